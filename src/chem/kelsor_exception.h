@@ -1,0 +1,25 @@
+#pragma once
+// The application's error classes.
+
+#include <stdexcept>
+#include <string>
+
+namespace kelsor {
+
+/// The application's error: carries the message text shown to the user.
+class EKelsorException : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// Raised by the structure readers for counts the data model cannot hold.
+/// The message is formatted from a text with one "%d" placeholder.
+class EStrImp : public EKelsorException {
+ public:
+  using EKelsorException::EKelsorException;
+  EStrImp(const std::string& format, int value);
+};
+
+/// Replaces the first "%d" of Format by the decimal text of Value.
+std::string FormatMessage(const std::string& format, int value);
+
+}  // namespace kelsor

@@ -1,0 +1,104 @@
+#pragma once
+// The fixed-size connection table of one structure.
+
+#include <cstdint>
+#include <type_traits>
+
+namespace kelsor {
+
+inline constexpr int MaxAtoms = 10;
+inline constexpr int MaxNeighbours = 11;
+inline constexpr int MaxBonds = 20;
+
+/// Bond codes stored in TAtom::Bonds.
+using TBondCode = std::uint8_t;
+inline constexpr TBondCode BondNone = 0;
+inline constexpr TBondCode BondSingle = 1;
+inline constexpr TBondCode BondDouble = 2;
+inline constexpr TBondCode BondTriple = 3;
+inline constexpr TBondCode BondAromatic = 4;
+inline constexpr TBondCode BondStereoDown = 6;
+inline constexpr TBondCode BondAny = 8;
+
+/// Charge value that marks an uncharged doublet radical.
+inline constexpr std::int8_t RadicalCharge = 7;
+
+/// AtomFlags: bits 0-3 implicit hydrogen count, bits 4-6 property bits, bit 7 stereo centre.
+inline constexpr std::uint8_t HCountMask = 0x0F;
+inline constexpr std::uint8_t PropertyBitsMask = 0x70;
+inline constexpr std::uint8_t StereoFlag = 0x80;
+
+#pragma pack(push, 1)
+/// One atom. Packed: ten of them form one 320-byte block that is copied as a whole.
+/// Array fields are 1-based in the file formats and the text; here index 0 is slot 1.
+struct TAtom {
+  std::uint8_t Element;       ///< atomic number; 0 unknown; 120 "Q", 121 "A"
+  std::int8_t Charge;         ///< formal charge, or RadicalCharge
+  std::int8_t NeighbourCount; ///< used slots of Neighbours and Bonds
+  std::int8_t MassDiff;       ///< mass number minus that of the main isotope; 0 natural mix
+  std::uint8_t AtomFlags;     ///< HCount, property bits, StereoFlag
+  std::uint8_t AtomLabel;     ///< extra per-atom number; 0 none
+  std::int16_t X;             ///< grid coordinates
+  std::int16_t Y;
+  std::uint8_t Neighbours[MaxNeighbours];  ///< atom numbers (1-based) of the bonded atoms
+  std::uint8_t Bonds[MaxNeighbours];       ///< bond code of the bond to Neighbours[k]
+
+  int HCount() const { return AtomFlags & HCountMask; }
+  void SetHCount(int h) { AtomFlags = static_cast<std::uint8_t>((AtomFlags & ~HCountMask) | (h & HCountMask)); }
+  bool IsStereoCentre() const { return (AtomFlags & StereoFlag) != 0; }
+  /// Slot k (1-based, as neighbour slots are numbered everywhere else).
+  std::uint8_t& Neighbour(int k) { return Neighbours[k - 1]; }
+  std::uint8_t Neighbour(int k) const { return Neighbours[k - 1]; }
+  std::uint8_t& Bond(int k) { return Bonds[k - 1]; }
+  std::uint8_t Bond(int k) const { return Bonds[k - 1]; }
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TAtom) == 32);
+static_assert(sizeof(TAtom[MaxAtoms]) == 320);
+static_assert(std::is_trivially_copyable_v<TAtom>);
+
+/// Group and period of an element and whether valence rules give it implicit hydrogens.
+struct TPeriodicPosition {
+  int Group = 0;
+  int Period = 0;
+  bool HasValenceRule = false;
+};
+TPeriodicPosition PeriodicPosition(std::uint8_t element);
+
+/// Connection table of up to MaxAtoms atoms. Atom numbers are 1-based: use Atom(i) for atom i.
+/// Every bond is held in both end atoms with the same code.
+class TStructure {
+ public:
+  std::uint8_t AtomCount = 0;
+  TAtom Atoms[MaxAtoms] = {};  ///< Atoms[i - 1] is atom i
+  std::int16_t MinX = 0;
+  std::int16_t MinY = 0;
+  double ScaleX = 0;
+  double ScaleY = 0;
+
+  TAtom& Atom(int number) { return Atoms[number - 1]; }
+  const TAtom& Atom(int number) const { return Atoms[number - 1]; }
+
+  /// Copies AtomCount, MinX/MinY, the scales and atoms 1..AtomCount of Source.
+  void Assign(const TStructure& source);
+  /// Slot k (1-based) of atom's neighbour list that holds Other; 0 when not listed.
+  int FindNeighbour(int atom, int other) const;
+  /// The connection table is consistent (counts in range, every bond on both sides, same code).
+  bool IsValid() const;
+  /// Removes atom Index; its bonds must already be gone.
+  void DeleteAtom(int index);
+  /// Bond order sum of one atom: aromatic bonds count 2 for the first, 1 for each further one.
+  std::uint8_t BondOrderSum(int atom) const;
+  /// Sets HCount of every ordinary heavy atom from valence rules; returns Budget minus the total given.
+  int ComputeHydrogens(int budget);
+  /// Turns terminal explicit hydrogen atoms into HCount of their neighbour.
+  void FoldHydrogens(bool deleteAtoms);
+  /// Recomputes MinX/MinY and mirrors X (horizontal) or Y inside the bounding box.
+  void MirrorCoordinates(bool horizontal);
+  /// Renumbers atoms component by component. Arrays are indexed by 1-based atom number minus 1.
+  void SortComponents(std::uint8_t& componentCount, std::uint8_t orderInComponent[MaxAtoms],
+                      std::uint8_t newNumber[MaxAtoms]);
+};
+
+}  // namespace kelsor
