@@ -1,0 +1,45 @@
+#pragma once
+// The in-memory structure set: up to MaxSetEntries structures read from a text file.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "structure/dataset.h"
+#include "structure/structure.h"
+
+namespace kelsor {
+
+/// The stored structures of a TStructureSet; destroying the list frees every structure in list order.
+class TStructurList {
+ public:
+  TStructurList() = default;
+  TStructurList(const TStructurList&) = delete;
+  TStructurList& operator=(const TStructurList&) = delete;
+  ~TStructurList();
+
+  int Count() const { return static_cast<int>(Items.size()); }
+  /// Entry Index (0-based).
+  const TStructure& operator[](int index) const { return *Items[static_cast<std::size_t>(index)]; }
+  /// Takes ownership of Structure and adds it at the end.
+  void Add(std::unique_ptr<TStructure> structure) { Items.push_back(std::move(structure)); }
+
+ private:
+  std::vector<std::unique_ptr<TStructure>> Items;
+};
+
+/// A set that keeps only the structure of each entry, in memory. An entry's identifier is
+/// its 1-based position; names, formulas and spectra of the current entry are not stored.
+class TStructureSet : public TDataset {
+ public:
+  TStructureSet() = default;
+
+  TStructurList List;
+
+  /// Loads entry Index (0-based) into the current entry; false (and a cleared entry) past the end.
+  bool Fetch(std::int32_t index, TEntryParts parts) override;
+  /// Stores a copy of the current structure; false when it is not valid or the set is full.
+  bool Append() override;
+};
+
+}  // namespace kelsor
