@@ -1,0 +1,77 @@
+// Renumbering a structure component by component.
+#include <cstring>
+
+#include "structure/structure.h"
+
+namespace kelsor {
+
+void TStructure::SortComponents(std::uint8_t& componentCount, std::uint8_t orderInComponent[MaxAtoms],
+                                std::uint8_t newNumber[MaxAtoms]) {
+  componentCount = 0;
+  if (AtomCount == 0) return;
+  const int count = AtomCount;
+
+  // Labelling: every atom ends with the label of its connected component.
+  std::uint8_t label[MaxAtoms + 1] = {};
+  for (int i = 1; i <= count; ++i) {
+    const TAtom& a = Atom(i);
+    for (int k = 1; k <= a.NeighbourCount; ++k) {
+      const int n = a.Neighbour(k);
+      if (i >= n) continue;
+      int lab = label[n];
+      int other = 0;
+      if (label[i] != 0) {
+        other = lab;
+        lab = label[i];
+      }
+      if (lab == 0) {
+        lab = i;
+      } else if (other != 0 && other != lab) {
+        for (int j = 1; j <= count; ++j) {
+          if (label[j] == other) label[j] = static_cast<std::uint8_t>(lab);
+        }
+      }
+      label[i] = static_cast<std::uint8_t>(lab);
+      label[n] = static_cast<std::uint8_t>(lab);
+    }
+    if (label[i] == 0) label[i] = static_cast<std::uint8_t>(i);
+  }
+
+  // Counting: order number of each atom inside its component.
+  std::uint8_t componentOfLabel[MaxAtoms + 1] = {};
+  std::uint8_t size[MaxAtoms + 1] = {};
+  std::uint8_t order[MaxAtoms + 1] = {};
+  for (int i = 1; i <= count; ++i) {
+    std::uint8_t& c = componentOfLabel[label[i]];
+    if (c == 0) c = ++componentCount;
+    order[i] = ++size[c];
+  }
+
+  // Renumbering, one component after the other, into a fresh atom array.
+  TAtom work[MaxAtoms] = {};
+  int placed = 0;
+  int start = 1;
+  while (start != 0) {
+    const int base = placed;
+    const int lab = label[start];
+    int next = 0;
+    for (int i = start; i <= count; ++i) {
+      if (label[i] != lab) {
+        if (next == 0 && order[i] == 1) next = i;
+        continue;
+      }
+      TAtom& t = work[placed];
+      t = Atom(i);
+      for (int k = 1; k <= t.NeighbourCount; ++k) {
+        t.Neighbour(k) = static_cast<std::uint8_t>(base + order[t.Neighbour(k)]);
+      }
+      ++placed;
+      orderInComponent[placed - 1] = order[i];
+      newNumber[i - 1] = static_cast<std::uint8_t>(placed);
+    }
+    start = next;
+  }
+  std::memcpy(Atoms, work, sizeof(Atoms));
+}
+
+}  // namespace kelsor

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "structure/structure.h"
+#include "structure/structure_builder.h"
+
+namespace kelsor {
+namespace {
+
+using testing::MakeStructure;
+
+TEST(SortComponents, EmptyStructureHasNoComponents) {
+  TStructure s;
+  std::uint8_t count = 99;
+  std::uint8_t order[MaxAtoms] = {};
+  std::uint8_t newNumber[MaxAtoms] = {};
+  s.SortComponents(count, order, newNumber);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(SortComponents, GathersInterleavedFragments) {
+  // Fragments 1-3-5 and 2-4, elements chosen so each atom is recognisable.
+  TStructure s = MakeStructure({6, 7, 8, 9, 16}, {{1, 3, 1}, {3, 5, 2}, {2, 4, 3}});
+  std::uint8_t count = 0;
+  std::uint8_t order[MaxAtoms] = {};
+  std::uint8_t newNumber[MaxAtoms] = {};
+  s.SortComponents(count, order, newNumber);
+
+  EXPECT_EQ(count, 2);
+  const int elements[] = {6, 8, 16, 7, 9};
+  const int orders[] = {1, 2, 3, 1, 2};
+  const int newNumbers[] = {1, 4, 2, 5, 3};
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s.Atom(i).Element, elements[i - 1]);
+    EXPECT_EQ(order[i - 1], orders[i - 1]);
+    EXPECT_EQ(newNumber[i - 1], newNumbers[i - 1]);
+  }
+  EXPECT_EQ(s.Atom(2).Neighbour(1), 1);
+  EXPECT_EQ(s.Atom(2).Neighbour(2), 3);
+  EXPECT_EQ(s.Atom(2).Bond(2), 2);
+  EXPECT_EQ(s.Atom(4).Neighbour(1), 5);
+  EXPECT_EQ(s.Atom(5).Bond(1), 3);
+  EXPECT_TRUE(s.IsValid());
+}
+
+TEST(SortComponents, MergesGroupsJoinedLateAndKeepsConnectedOrder) {
+  // 1-4 and 2-5 start as separate groups until bond 4-5 merges them; 3-6 is a second component.
+  TStructure s = MakeStructure({6, 7, 8, 9, 16, 17}, {{1, 4, 1}, {2, 5, 1}, {4, 5, 1}, {3, 6, 2}});
+  std::uint8_t count = 0;
+  std::uint8_t order[MaxAtoms] = {};
+  std::uint8_t newNumber[MaxAtoms] = {};
+  s.SortComponents(count, order, newNumber);
+  EXPECT_EQ(count, 2);
+  const int elements[] = {6, 7, 9, 16, 8, 17};
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(s.Atom(i).Element, elements[i - 1]) << "atom " << i;
+  EXPECT_EQ(order[4], 1);
+  EXPECT_TRUE(s.IsValid());
+
+  TStructure chain = MakeStructure({6, 7, 8}, {{1, 2, 1}, {2, 3, 1}});
+  const TStructure before = chain;
+  chain.SortComponents(count, order, newNumber);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(std::memcmp(chain.Atoms, before.Atoms, sizeof(chain.Atoms)), 0);
+}
+
+TEST(SortComponents, SingleAtomsEachFormAComponent) {
+  TStructure s = MakeStructure({6, 7, 8}, {});
+  std::uint8_t count = 0;
+  std::uint8_t order[MaxAtoms] = {};
+  std::uint8_t newNumber[MaxAtoms] = {};
+  s.SortComponents(count, order, newNumber);
+  EXPECT_EQ(count, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(order[i], 1);
+    EXPECT_EQ(newNumber[i], i + 1);
+  }
+}
+
+}  // namespace
+}  // namespace kelsor
