@@ -1,0 +1,79 @@
+#include "chem/element_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kelsor {
+
+TElementRecord ElementTable[MaxElements] = {};
+std::uint8_t ElementCount = 0;
+
+namespace {
+
+// Fills the table before main runs. Code running in another file's static
+// initialiser must call LoadElementTable itself: the order is not defined.
+struct TBuiltInTableLoader {
+  TBuiltInTableLoader() { LoadElementTable(); }
+} BuiltInTableLoader;
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+std::string TElementSymbol::ToString() const {
+  return std::string(Chars, std::min<std::size_t>(Length, sizeof Chars));
+}
+
+TElementSymbol TElementSymbol::FromText(const std::string& Text) {
+  TElementSymbol symbol{};
+  symbol.Length = static_cast<std::uint8_t>(std::min<std::size_t>(Text.size(), sizeof symbol.Chars));
+  std::memcpy(symbol.Chars, Text.data(), symbol.Length);
+  return symbol;
+}
+
+bool TElementSymbol::operator==(const TElementSymbol& other) const {
+  if (Length != other.Length) return false;
+  const std::size_t n = std::min<std::size_t>(Length, sizeof Chars);
+  return std::memcmp(Chars, other.Chars, n) == 0;
+}
+
+void LoadElementTable() {
+  std::memcpy(ElementTable, ElementTableResource, sizeof ElementTable);
+  ElementCount = BuiltInElementCount;
+}
+
+std::uint8_t SymbolToElement(const std::string& Symbol) {
+  TElementSymbol wanted = TElementSymbol::FromText(Symbol);
+  if (wanted.Length >= 1) wanted.Chars[0] = AsciiUpper(wanted.Chars[0]);
+  // The second character is made upper case and then moved up by 32, as a
+  // letter comes out in lower case; other characters move along with it.
+  if (wanted.Length == 2)
+    wanted.Chars[1] = static_cast<char>(static_cast<std::uint8_t>(AsciiUpper(wanted.Chars[1])) + 32);
+  for (int k = 0; k < ElementCount; ++k)
+    if (ElementTable[k].Symbol == wanted) return ElementTable[k].AtomicNumber;
+  if (wanted == TElementSymbol::FromText("Q")) return QueryAtomQ;
+  if (wanted == TElementSymbol::FromText("A")) return QueryAtomA;
+  return 0;
+}
+
+std::string ElementToSymbol(std::uint8_t AtomicNumber) {
+  for (int k = 0; k < ElementCount; ++k)
+    if (ElementTable[k].AtomicNumber == AtomicNumber) return ElementTable[k].Symbol.ToString();
+  if (AtomicNumber == QueryAtomQ) return "Q";
+  if (AtomicNumber == QueryAtomA) return "A";
+  return "X";
+}
+
+int MainIsotopeMass(std::uint8_t AtomicNumber) {
+  for (int k = 0; k < ElementCount; ++k) {
+    const TElementRecord& entry = ElementTable[k];
+    if (entry.AtomicNumber != AtomicNumber) continue;
+    int best = 0;
+    for (int i = 1; i < MaxIsotopes && entry.Abundance[i] > 0; ++i)
+      if (entry.Abundance[i] > entry.Abundance[best]) best = i;
+    return entry.MassNumber[best];
+  }
+  return 0;
+}
+
+}  // namespace kelsor

@@ -1,0 +1,66 @@
+#pragma once
+// Pulling numbers out of text lines, and a few small text and time helpers.
+//
+// Position rule of the scanners: a line S has its characters numbered from 1,
+// and the position P counts the characters already consumed, so a scan reads
+// S[P + 1] first. A caller starts each line with P = 0 and hands the same P to
+// the following scans of that line. A scan that stops on a character leaves P
+// on it (S[P] is the separator that ended the number); a scan that runs out of
+// text leaves P = length + 1, which tells the caller the line is used up.
+
+#include <cstdint>
+#include <string>
+
+namespace kelsor {
+
+/// What `ScanInt` returns when the scanned number is not a short integer.
+inline constexpr int NoIntValue = 32767;
+/// What `ScanLong` returns when the scanned number is not a 32-bit integer.
+inline constexpr int NoLongValue = 2147483647;
+
+/// Values of the `NumberKind` result of `ScanNumber`.
+inline constexpr std::uint8_t NumberKindReal = 0;   ///< point, exponent or |x| > 2147483647
+inline constexpr std::uint8_t NumberKindShort = 1;  ///< integer text, |x| <= 32767
+inline constexpr std::uint8_t NumberKindLong = 2;   ///< integer text, 32767 < |x| <= 2147483647
+
+/// The decimal point of every scan. It is "." from start-up on and nothing in
+/// the core changes it, so numbers in files are read with "." whatever the
+/// process locale. (There is no window whose creation would set it.)
+extern char ScanDecimalPoint;
+
+/// Scans the next number of S after position P: skips what cannot start a
+/// number, takes digits, signs, one decimal point and an exponent, and stops
+/// on the first character that cannot continue the number. Returns its value
+/// (0 when nothing convertible was found) and its kind in NumberKind.
+/// Never consults the C library's locale.
+double ScanNumber(const std::string& S, std::uint8_t& NumberKind, int& P);
+
+/// `ScanNumber`, answering the value when it is a short integer (kind 1),
+/// else `NoIntValue`. Moves P exactly as `ScanNumber` does.
+int ScanInt(const std::string& S, int& P);
+
+/// `ScanNumber`, answering the value when it is an integer of kind 1 or 2,
+/// else `NoLongValue`. Moves P exactly as `ScanNumber` does.
+int ScanLong(const std::string& S, int& P);
+
+/// Replaces every occurrence of F in T by R. Does nothing when T is empty or R
+/// itself contains F (which also covers an empty F). When R is shorter than F,
+/// each round replaces the first occurrence left, including ones a replacement
+/// formed, until none is left (so runs collapse: "a    b", "  ", " " gives
+/// "a b"). When R is not shorter, occurrences are replaced from left to right
+/// and the inserted text is not searched again, so the work always ends.
+void ReplaceAll(std::string& T, const std::string& F, const std::string& R);
+
+/// The decimal text of Value ("-" for negatives), padded on the left with
+/// blanks to Width characters; a longer number is not cut, Width 0 pads nothing.
+void IntToText(int Value, int Width, std::string& Text);
+/// `IntToText` answering the text.
+std::string IntToText(int Value, int Width = 0);
+
+/// 1 for x > 0, -1 for x < 0, 0 for zero (either sign) and for not-a-number.
+int SignOf(double x);
+
+/// Milliseconds since local midnight; take differences of two readings to time a run.
+int MillisecondsToday();
+
+}  // namespace kelsor

@@ -1,0 +1,212 @@
+#include "chem/scanning.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace kelsor {
+namespace {
+
+struct ScanCase {
+  const char* text;
+  int startP;
+  double value;
+  int kind;
+  int endP;
+};
+
+// P counts consumed characters: a scan that stops leaves P on the character
+// that ended the number, one that runs out of text leaves P = length + 1.
+const ScanCase kScanCases[] = {
+    {"  12abc", 0, 12, 1, 5},
+    {"12", 0, 12, 1, 3},
+    {"1,5", 0, 1, 1, 2},
+    {"1,5", 2, 5, 1, 4},
+    {"x-5", 0, -5, 1, 4},
+    {"- 5", 0, -5, 1, 4},
+    {"5-3", 0, 5, 1, 2},
+    {"+7", 0, 7, 1, 3},
+    {"3.0", 0, 3, 0, 4},
+    {"1e-3", 0, 0.001, 0, 5},
+    {"2e3 ", 0, 2000, 0, 4},
+    {"12E", 0, 12, 1, 3},
+    {"12Ex", 0, 0, 0, 4},  // "E" with something after it is taken; "12E" is no number
+    {"E5", 0, 5, 1, 3},
+    {".5", 0, 0.5, 0, 3},
+    {"..5", 0, 0.5, 0, 4},
+    {"1.2.3", 0, 1.2, 0, 4},
+    {"--5", 0, 0, 1, 4},
+    {"-", 0, 0, 1, 2},
+    {"5E+", 0, 0, 0, 4},
+    {"1E5E3", 0, 0, 0, 6},
+    {"1E400", 0, 0, 0, 6},
+    {"32767", 0, 32767, 1, 6},
+    {"-32768", 0, -32768, 2, 7},
+    {"40000", 0, 40000, 2, 6},
+    {"2147483647", 0, 2147483647.0, 2, 11},
+    {"-2147483648", 0, -2147483648.0, 0, 12},
+    {"3000000000", 0, 3e9, 0, 11},
+    {"", 0, 0, 1, 1},
+    {"abc", 0, 0, 1, 4},
+    {"ab12", 2, 12, 1, 5},
+    {"12", 5, 0, 1, 6},  // already past the end
+    {"7", -3, 7, 1, 2},  // a position before the line reads from its start
+};
+
+TEST(ScanNumberTest, FollowsTheDocumentedCases) {
+  for (const ScanCase& c : kScanCases) {
+    SCOPED_TRACE(std::string("text '") + c.text + "' from " + std::to_string(c.startP));
+    int p = c.startP;
+    std::uint8_t kind = 99;
+    const double value = ScanNumber(c.text, kind, p);
+    EXPECT_DOUBLE_EQ(value, c.value);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(p, c.endP);
+  }
+}
+
+TEST(ScanNumberTest, ReadsSuccessiveNumbersOfALine) {
+  const std::string line = "  6  2  12.011";
+  int p = 0;
+  EXPECT_EQ(ScanInt(line, p), 6);
+  EXPECT_EQ(line[p - 1], ' ');
+  EXPECT_EQ(ScanInt(line, p), 2);
+  std::uint8_t kind = 1;
+  EXPECT_DOUBLE_EQ(ScanNumber(line, kind, p), 12.011);
+  EXPECT_EQ(kind, 0);
+  EXPECT_GT(p, static_cast<int>(line.size()));
+  EXPECT_EQ(ScanInt(line, p), 0);
+}
+
+TEST(ScanNumberTest, LeavesThePositionOnTheRangeDash) {
+  const std::string text = "C2-5H12";
+  int p = 1;
+  EXPECT_EQ(ScanInt(text, p), 2);
+  EXPECT_EQ(text[p - 1], '-');
+  EXPECT_EQ(ScanInt(text, p), 5);
+  EXPECT_EQ(text[p - 1], 'H');
+}
+
+TEST(ScanNumberTest, ConvertsExactlyLikeTheDecimalText) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"99.985", 99.985}, {"0.01492", 0.01492}, {"1.107", 1.107}, {"-0.1E-2", -0.001},
+               {"12345678901234567890123", 12345678901234567890123.0}, {"0.1", 0.1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    int p = 0;
+    std::uint8_t kind = 0;
+    EXPECT_EQ(ScanNumber(c.text, kind, p), c.value);  // bit for bit
+  }
+}
+
+struct WrapperCase {
+  const char* text;
+  int asInt;
+  int asLong;
+};
+
+TEST(ScanIntTest, AnswersTheSentinelsForNumbersOfTheWrongKind) {
+  const WrapperCase cases[] = {
+      {"3.0", NoIntValue, NoLongValue}, {"40000", NoIntValue, 40000},
+      {"3000000000", NoIntValue, NoLongValue}, {"-12", -12, -12},
+      {"", 0, 0}, {"no digits here", 0, 0},
+      {"1e2", NoIntValue, NoLongValue}, {"-2147483647", NoIntValue, -2147483647},
+  };
+  for (const WrapperCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    int p = 0;
+    EXPECT_EQ(ScanInt(c.text, p), c.asInt);
+    const int afterInt = p;
+    p = 0;
+    EXPECT_EQ(ScanLong(c.text, p), c.asLong);
+    EXPECT_EQ(p, afterInt);
+  }
+}
+
+TEST(ScanNumberTest, UsesTheScanDecimalPoint) {
+  ScanDecimalPoint = ',';
+  int p = 0;
+  std::uint8_t kind = 1;
+  const double value = ScanNumber("1,5;2.5", kind, p);
+  ScanDecimalPoint = '.';
+  EXPECT_DOUBLE_EQ(value, 1.5);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(p, 4);
+}
+
+TEST(ScanNumberTest, IgnoresACommaLocale) {
+  ASSERT_EQ(ScanDecimalPoint, '.');
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr)
+    GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine (scripts/setup generates it)";
+  // The locale is in force: the C library now reads a comma as the decimal point.
+  const double byCLibrary = std::strtod("2,5", nullptr);
+  int p = 0;
+  std::uint8_t kind = 1;
+  const double dotted = ScanNumber("12.011", kind, p);
+  p = 0;
+  const double commaed = ScanNumber("2,5", kind, p);
+  std::setlocale(LC_ALL, previous.c_str());
+  EXPECT_EQ(byCLibrary, 2.5);
+  EXPECT_DOUBLE_EQ(dotted, 12.011);
+  EXPECT_DOUBLE_EQ(commaed, 2);
+  EXPECT_EQ(p, 2);
+}
+
+TEST(ReplaceAllTest, ReplacesUntilNoOccurrenceIsLeft) {
+  const struct {
+    const char* text;
+    const char* find;
+    const char* replacement;
+    const char* expected;
+  } cases[] = {
+      {"a    b", "  ", " ", "a b"},        // runs collapse: replacements are searched again
+      {"aaaa", "aa", "a", "a"},
+      {"banana", "an", "AN", "bANANa"},
+      {"abc", "b", "xyz", "axyzc"},
+      {"abc", "b", "", "ac"},
+      {"", "a", "b", ""},                 // empty text
+      {"aXa", "a", "ba", "aXa"},          // the replacement contains the search text
+      {"abc", "", "x", "abc"},            // empty search text
+      {"aab", "ab", "bbaa", "abbaa"},     // would grow for ever if searched again
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + c.find + " / " + c.replacement);
+    std::string text = c.text;
+    ReplaceAll(text, c.find, c.replacement);
+    EXPECT_EQ(text, c.expected);
+  }
+}
+
+TEST(IntToTextTest, PadsOnTheLeftAndNeverCuts) {
+  EXPECT_EQ(IntToText(7, 3), "  7");
+  EXPECT_EQ(IntToText(-12, 0), "-12");
+  EXPECT_EQ(IntToText(-5, 4), "  -5");
+  EXPECT_EQ(IntToText(12345, 3), "12345");
+  EXPECT_EQ(IntToText(-2147483647 - 1, 0), "-2147483648");
+  std::string out = "old";
+  IntToText(42, 5, out);
+  EXPECT_EQ(out, "   42");
+}
+
+TEST(SignOfTest, TreatsBothZerosAndNotANumberAsZero) {
+  EXPECT_EQ(SignOf(-0.0), 0);
+  EXPECT_EQ(SignOf(0.0), 0);
+  EXPECT_EQ(SignOf(std::nan("")), 0);
+  EXPECT_EQ(SignOf(1e-300), 1);
+  EXPECT_EQ(SignOf(-2.5), -1);
+}
+
+TEST(MillisecondsTodayTest, StaysWithinOneDay) {
+  const int ms = MillisecondsToday();
+  EXPECT_GE(ms, 0);
+  EXPECT_LT(ms, 24 * 3600 * 1000);
+}
+
+}  // namespace
+}  // namespace kelsor
