@@ -1,0 +1,59 @@
+#include "app/batch_settings.h"
+
+#include <fstream>
+
+#include "app/file_names.h"
+#include "chem/scanning.h"
+
+namespace kelsor {
+
+std::string CommandValue(const std::string& line) {
+  const auto equals = line.find('=');
+  if (equals == std::string::npos) return "";
+  const auto start = line.find_first_not_of(' ', equals + 1);
+  return start == std::string::npos ? std::string() : line.substr(start);
+}
+
+bool IsNameGiven(const std::string& path) { return !path.empty(); }
+
+TBatchSettings ParseCommandFile(const std::string& path) {
+  TBatchSettings settings;
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) return settings;
+
+  // Tested in this order; the first key that matches decides.
+  struct TKey {
+    const char* Upper;
+    std::string TBatchSettings::*Setting;  // null for the option word
+  };
+  static const TKey keys[] = {
+      {"SUBSTR FILE", &TBatchSettings::SubstrFileName},
+      {"STRUCTURE FILE", &TBatchSettings::StructureFileName},
+      {"RESULT FILE", &TBatchSettings::ResultFileName},
+      {"S-MATRIX PARAM", nullptr},
+      {"PROGRESS FILE", &TBatchSettings::ProgressFileName},
+      {"STOP FILE", &TBatchSettings::StopFileName},
+      {"SEM END FILE", &TBatchSettings::SemEndFileName},
+      {"ELEMENTTABLE", &TBatchSettings::ElementFileName},
+  };
+
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string upper = UpperCase(line);
+    for (const TKey& key : keys) {
+      if (upper.compare(0, std::char_traits<char>::length(key.Upper), key.Upper) != 0) continue;
+      const std::string value = CommandValue(line);
+      if (key.Setting) {
+        settings.*key.Setting = value;
+      } else {
+        int position = 0;
+        settings.SMatrixParam = ScanInt(value, position);
+      }
+      break;
+    }
+  }
+  return settings;
+}
+
+}  // namespace kelsor

@@ -1,0 +1,71 @@
+#pragma once
+// The result file of an S-matrix run: text lines ended by CR LF, in two layouts.
+//
+// Normal layout (one line per molecular structure, one column per substructure):
+//   Number of substructures=     2            size lines, with OptHeader; counts right-aligned
+//   Number of molecular structures=     3     in 6 characters (more when longer)
+//   0,1,2                                     with OptSubstructureIds: the substructure
+//                                             identifiers, led by the corner cell "0" and the
+//                                             separator when OptStructureIds is also set
+//        1,1,0                                per molecular structure: with OptStructureIds its
+//                                             identifier right-aligned in 6 and the separator,
+//                                             then the values joined by the value delimiter
+// Transposed layout (direct output, one line per substructure): the size lines; in batch mode
+// the line "Matrix is too large: Output file containes transposed matrix."; with OptStructureIds
+// the molecular structure identifiers (corner cell with OptSubstructureIds); per substructure its
+// identifier without padding and the separator (OptSubstructureIds), then the values.
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/bit_vector.h"
+#include "app/result_options.h"
+
+namespace kelsor {
+
+class TDataset;
+
+/// The text of the batch-mode line that announces the transposed layout.
+inline constexpr const char* TransposedNotice =
+    "Matrix is too large: Output file containes transposed matrix.";
+
+/// A text file whose lines end with CR LF. Remembers whether every write went through.
+class TResultFile {
+ public:
+  /// Creates (or empties) Path for writing; false when that is impossible.
+  bool Create(const std::string& path);
+  void Write(const std::string& text);
+  void EndLine() { Write("\r\n"); }
+  void WriteLine(const std::string& text) { Write(text); EndLine(); }
+  /// Closes the file; true when it was created and everything was written.
+  bool Close();
+  /// Closes and deletes the file: a failed run leaves nothing that could pass for a result.
+  void Discard();
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::ofstream out_;
+  std::string path_;
+};
+
+/// "Number of substructures=" and "Number of molecular structures=" with their counts.
+void WriteSizeLines(TResultFile& file, std::int32_t substructures, std::int32_t molecules);
+
+/// The identifiers of all entries of Set in set order (Fetch 0, 1, ... until it fails).
+std::vector<std::int32_t> CollectIdents(TDataset& set);
+
+/// An identifier line: optionally the corner cell "0" and Separator, then the identifiers in
+/// decimal without padding, Separator between two of them and nothing after the last.
+std::string IdentifierLine(const std::vector<std::int32_t>& idents, bool corner,
+                           const std::string& separator);
+
+/// Writes the normal layout after the search (without the size lines): the substructure
+/// identifier line when asked for, then one line per molecular structure with the values of the
+/// first Completed substructures (row k of Matrix, bit j for molecular structure j).
+void WriteNormalMatrix(TResultFile& file, TDataset& substructures, TDataset& molecules,
+                       const std::vector<TBitVector>& matrix, std::int32_t completed,
+                       TResultOptions options);
+
+}  // namespace kelsor

@@ -1,0 +1,85 @@
+#include "app/batch_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_folder.h"
+
+namespace kelsor {
+namespace {
+
+using testing::TTempFolder;
+
+TEST(CommandValue, IsTheTextAfterTheFirstEqualsWithoutLeadingBlanks) {
+  EXPECT_EQ(CommandValue("Result File=out.txt"), "out.txt");
+  EXPECT_EQ(CommandValue("Result File =   out.txt  "), "out.txt  ");
+  EXPECT_EQ(CommandValue("Result File=a=b"), "a=b");
+  EXPECT_EQ(CommandValue("Result File=   "), "");
+  EXPECT_EQ(CommandValue("Result File"), "");
+  EXPECT_EQ(CommandValue("X=\tname"), "\tname");  // only spaces count as blanks
+}
+
+TEST(ParseCommandFile, ReadsEveryKeyWhateverItsCaseAndKeepsTheValuesAsWritten) {
+  TTempFolder folder;
+  const std::string file = folder.Write("job.cmd",
+                                        "substr file=frag.sdf\r\n"
+                                        "STRUCTURE FILE = Mol.SDF\r\n"
+                                        "Result File=out/Result.txt\r\n"
+                                        "s-matrix param = 23\r\n"
+                                        "Progress File=progress.txt\r\n"
+                                        "Stop File=STOP.TXT\r\n"
+                                        "Sem End File=ready.txt\r\n"
+                                        "ElementTable=elements.txt\r\n");
+  const TBatchSettings settings = ParseCommandFile(file);
+  EXPECT_EQ(settings.SubstrFileName, "frag.sdf");
+  EXPECT_EQ(settings.StructureFileName, "Mol.SDF");
+  EXPECT_EQ(settings.ResultFileName, "out/Result.txt");
+  EXPECT_EQ(settings.SMatrixParam, 23);
+  EXPECT_EQ(settings.ProgressFileName, "progress.txt");
+  EXPECT_EQ(settings.StopFileName, "STOP.TXT");
+  EXPECT_EQ(settings.SemEndFileName, "ready.txt");
+  EXPECT_EQ(settings.ElementFileName, "elements.txt");
+}
+
+TEST(ParseCommandFile, KeysMustStartTheLineAndLaterLinesWin) {
+  TTempFolder folder;
+  const std::string file = folder.Write("job.cmd",
+                                        "SUBSTR FILE NAME = X\n"
+                                        " Result File=ignored.txt\n"
+                                        "Stop File=first\n"
+                                        "Stop File=second\n"
+                                        "# a comment line\n"
+                                        "Sem End File");  // no "=", no line end
+  const TBatchSettings settings = ParseCommandFile(file);
+  EXPECT_EQ(settings.SubstrFileName, "X");
+  EXPECT_EQ(settings.ResultFileName, "");
+  EXPECT_EQ(settings.StopFileName, "second");
+  EXPECT_EQ(settings.SemEndFileName, "");
+}
+
+TEST(ParseCommandFile, ReadsTheOptionWordWithTheIntegerScanner) {
+  struct TCase {
+    const char* Line;
+    TResultOptions Expected;
+  };
+  const TCase cases[] = {
+      {"S-Matrix Param=23", 23},       {"S-Matrix Param=", 0},
+      {"S-Matrix Param=23.0", 32767},  {"S-Matrix Param=x71", 71},
+      {"S-Matrix Param=40000", 32767}, {"Result File=a.txt", 0},
+  };
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    EXPECT_EQ(ParseCommandFile(folder.Write("job.cmd", std::string(c.Line) + "\r\n")).SMatrixParam, c.Expected);
+  }
+}
+
+TEST(ParseCommandFile, LeavesEverythingEmptyForAFileThatCannotBeOpened) {
+  TTempFolder folder;
+  const TBatchSettings settings = ParseCommandFile(folder / "missing.cmd");
+  EXPECT_EQ(settings.SubstrFileName, "");
+  EXPECT_EQ(settings.ResultFileName, "");
+  EXPECT_EQ(settings.SMatrixParam, 0);
+}
+
+}  // namespace
+}  // namespace kelsor
