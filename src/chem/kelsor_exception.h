@@ -1,6 +1,7 @@
 #pragma once
 // The application's error classes.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,11 @@ class EStrImp : public EKelsorException {
  public:
   using EKelsorException::EKelsorException;
   EStrImp(const std::string& format, int value);
+
+  /// Where the reader stood: the file's name and the 1-based number of the line it read last.
+  /// Empty and 0 when unknown. They travel beside the message, which stays the user-facing text.
+  std::string FileName;
+  std::int32_t LineNumber = 0;
 };
 
 /// Replaces the first "%d" of Format by the decimal text of Value.

@@ -1,0 +1,66 @@
+#pragma once
+// Line-by-line reading of a structure text file for the readers.
+
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <string>
+
+#include "chem/kelsor_exception.h"
+
+namespace kelsor {
+
+/// The lines of a text file, with its name and the number of the line read last, so that a reader
+/// can say where an error is. Lines may end with LF or CR LF; the line end is not part of a line.
+/// Blank lines (nothing but blanks and tabs) at the end of the file are not input: once only they
+/// remain, the source is at its end.
+class TLineSource {
+ public:
+  /// Reads from Stream, which must outlive the source; FileName only names it in messages.
+  TLineSource(std::istream& stream, std::string fileName);
+  /// Opens the file Path for reading; see IsOpen.
+  explicit TLineSource(const std::string& path);
+  TLineSource(const TLineSource&) = delete;
+  TLineSource& operator=(const TLineSource&) = delete;
+
+  /// False when the file could not be opened.
+  bool IsOpen() const { return Stream != nullptr; }
+  /// No line other than blank lines remains.
+  bool AtEnd();
+  /// The next line, without its line end; an empty line once the file is used up.
+  std::string ReadLine();
+  /// The next line that is not blank, without reading anything; nullptr at the end.
+  const std::string* PeekNonBlank();
+
+  const std::string& FileName() const { return Name; }
+  /// 1-based number of the line read last; 0 before the first.
+  std::int32_t LineNumber() const { return Line; }
+
+  /// An import error with the message Format (one "%d" placeholder) and the current file and line.
+  EStrImp Error(const std::string& format, int value) const;
+
+ private:
+  struct TBlankRun {
+    std::string Text;
+    std::int64_t Count;
+  };
+
+  bool GetLine(std::string& line);
+  void CountLine();
+
+  std::unique_ptr<std::ifstream> Owned;
+  std::istream* Stream = nullptr;
+  std::string Name;
+  std::int32_t Line = 0;
+  // Read ahead by AtEnd/PeekNonBlank: runs of blank lines, then at most one line that is not blank.
+  std::deque<TBlankRun> Blanks;
+  std::string Next;
+  bool HasNext = false;
+};
+
+/// The line has nothing but blanks and tabs.
+bool IsBlankLine(const std::string& line);
+
+}  // namespace kelsor

@@ -1,0 +1,199 @@
+#include "structure/molfile_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "chem/element_table.h"
+#include "chem/scanning.h"
+
+namespace kelsor {
+namespace {
+
+constexpr int MaxAtomLists = 30;
+constexpr int GridSteps = 63;
+
+/// Columns First..Last (1-based) of Line; shorter or empty when the line is shorter.
+std::string Columns(const std::string& line, std::size_t first, std::size_t last) {
+  if (line.size() < first) return {};
+  return line.substr(first - 1, last - first + 1);
+}
+
+int IntField(const std::string& line, std::size_t first, std::size_t last) {
+  int pos = 0;
+  return ScanInt(Columns(line, first, last), pos);
+}
+
+double RealField(const std::string& line, std::size_t first, std::size_t last) {
+  int pos = 0;
+  std::uint8_t kind = 0;
+  return ScanNumber(Columns(line, first, last), kind, pos);
+}
+
+bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+
+std::string TrimBlanks(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+/// Rounds to the nearest grid point, halves to the even one; anything off the grid becomes 0.
+std::int16_t ToGrid(double value) {
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= 0 && rounded <= GridSteps)) return 0;
+  return static_cast<std::int16_t>(rounded);
+}
+
+/// The charge field: 1, 2, 3 give +3, +2, +1; 4 marks a doublet radical; 5..8 give -1..-4.
+std::int8_t ChargeFromCode(int code) {
+  if (code == NoIntValue || code < -8 || code > 8 || code == 0) return 0;
+  if (code == 4) return RadicalCharge;
+  return static_cast<std::int8_t>(4 - code);
+}
+
+TBondCode BondFromType(int type, int stereo) {
+  if (type < 0 || type > 4) return BondAny;
+  if (type == 1 && stereo == 6) return BondStereoDown;
+  return static_cast<TBondCode>(type);
+}
+
+/// After "M  END" an SD record goes on with data items ("> <NAME>" lines and their values) and ends
+/// with "$$$$". A file of plain Molfiles goes on with the next header instead.
+bool SdTrailerFollows(TLineSource& file) {
+  const std::string* next = file.PeekNonBlank();
+  return next != nullptr && (StartsWith(*next, "$$$$") || StartsWith(*next, "> ") || *next == ">");
+}
+
+}  // namespace
+
+// V2000 connection table, fixed columns (1-based, inclusive):
+//   header   line 1 molecule name; line 2 program line, ident in its last five characters when it is
+//            longer than 51; line 3 comment
+//   counts   1-3 atoms, 4-6 bond lines, 7-9 atom lists
+//   atom     1-10 x, 11-20 y, 21-30 z (unused), 32-34 symbol, 35-36 mass difference,
+//            37-39 charge code, 40-42 stereo parity
+//   bond     1-3 first atom, 4-6 second atom, 7-9 bond type, 10-12 bond stereo
+// then atom list lines, property lines and "M  END"; in an SD file data items and "$$$$".
+std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::int32_t& ident) {
+  ident = 0;
+  structure.AtomCount = 0;
+  if (file.AtEnd()) return ResultNoRecord | ResultEndOfFile;
+
+  std::int32_t result = 0;
+  bool ok = true;
+
+  if (!file.ReadLine().empty()) result |= MolfileHasName;
+  const std::string programLine = file.ReadLine();
+  if (programLine.size() > 51) {
+    int pos = static_cast<int>(programLine.size()) - 5;
+    ident = ScanLong(programLine, pos);
+    if (ident == NoLongValue) ident = 0;
+  }
+  file.ReadLine();
+
+  const std::string counts = file.ReadLine();
+  const int atoms = IntField(counts, 1, 3);
+  if (atoms < 1 || atoms > MaxAtoms) throw file.Error("Illegal number of atoms (allowed 1 - %d).", MaxAtoms);
+  const int bondLines = IntField(counts, 4, 6);
+  if (bondLines > MaxBonds) throw file.Error("Illegal number of bonds (allowed 1 - %d).", MaxBonds);
+  int atomLists = IntField(counts, 7, 9);
+  if (atomLists > MaxAtomLists) {
+    atomLists = 0;
+    ok = false;
+  }
+
+  double xs[MaxAtoms] = {};
+  double ys[MaxAtoms] = {};
+  std::int8_t parity[MaxAtoms] = {};
+  double minX = 30000, maxX = -30000, minY = 30000, maxY = -30000;
+  int atomsRead = 0;
+  while (atomsRead < atoms && !file.AtEnd() && ok) {
+    const std::string line = file.ReadLine();
+    TAtom& atom = structure.Atoms[atomsRead];
+    const double x = RealField(line, 1, 10);
+    const double y = RealField(line, 11, 20);
+    atom.Element = SymbolToElement(line.size() >= 32 ? TrimBlanks(Columns(line, 32, 34)) : std::string("X"));
+    const int massDiff = IntField(line, 35, 36);
+    atom.MassDiff = (massDiff == NoIntValue || massDiff < -15 || massDiff > 15) ? 0 : static_cast<std::int8_t>(massDiff);
+    atom.NeighbourCount = 0;
+    atom.AtomFlags = 0;
+    atom.Charge = ChargeFromCode(IntField(line, 37, 39));
+    parity[atomsRead] = static_cast<std::int8_t>(IntField(line, 40, 42));
+    xs[atomsRead] = x;
+    ys[atomsRead] = y;
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+    ++atomsRead;
+  }
+  // Atoms the counts line announced but the file cut off are not part of the structure.
+  structure.AtomCount = static_cast<std::uint8_t>(atomsRead);
+  if (atomsRead < atoms) result |= ResultEndOfFile;
+
+  if (maxX == minX) maxX = minX + 2;
+  if (maxY == minY) maxY = minY + 2;
+  const double stepX = (maxX - minX) / GridSteps;
+  const double stepY = (maxY - minY) / GridSteps;
+  if (stepX > 0 && stepY > 0) {
+    result |= MolfileScaled;
+    for (int i = 0; i < atomsRead; ++i) {
+      structure.Atoms[i].X = ToGrid((xs[i] - minX) / stepX);
+      structure.Atoms[i].Y = ToGrid((ys[i] - minY) / stepY);
+    }
+  }
+
+  int bondsRead = 0;
+  while (bondsRead < bondLines && !file.AtEnd() && ok) {
+    const std::string line = file.ReadLine();
+    ++bondsRead;
+    const int a = IntField(line, 1, 3);
+    const int b = IntField(line, 4, 6);
+    const TBondCode code = BondFromType(IntField(line, 7, 9), IntField(line, 10, 12));
+    if (a < 1 || a > atomsRead || b < 1 || b > atomsRead || structure.FindNeighbour(a, b) != 0) continue;
+    TAtom& first = structure.Atom(a);
+    TAtom& second = structure.Atom(b);
+    // A bond from an atom to itself takes two slots of that atom.
+    const int slotsOfA = (a == b) ? 2 : 1;
+    if (first.NeighbourCount + slotsOfA > MaxNeighbours || second.NeighbourCount >= MaxNeighbours) {
+      ok = false;
+      break;
+    }
+    first.Neighbours[first.NeighbourCount] = static_cast<std::uint8_t>(b);
+    first.Bonds[first.NeighbourCount] = code;
+    ++first.NeighbourCount;
+    second.Neighbours[second.NeighbourCount] = static_cast<std::uint8_t>(a);
+    second.Bonds[second.NeighbourCount] = code;
+    ++second.NeighbourCount;
+  }
+  if (!ok) structure.AtomCount = 0;
+  result |= (bondsRead < bondLines) ? ResultEndOfFile : MolfileBondsComplete;
+
+  for (int k = 1; k <= structure.AtomCount; ++k) {
+    TAtom& atom = structure.Atom(k);
+    if (parity[k - 1] != 1 && parity[k - 1] != 2) continue;
+    if (parity[k - 1] == 1 && (atom.NeighbourCount == 3 || atom.NeighbourCount == 4)) {
+      std::swap(atom.Neighbours[0], atom.Neighbours[1]);
+      std::swap(atom.Bonds[0], atom.Bonds[1]);
+    }
+    atom.AtomFlags |= StereoFlag;
+  }
+
+  for (int i = 0; i < atomLists && !file.AtEnd(); ++i) file.ReadLine();
+  std::string line = file.AtEnd() ? std::string() : file.ReadLine();
+  while (!file.AtEnd() && !StartsWith(line, "$$$$") && !StartsWith(line, "M  END")) line = file.ReadLine();
+  if (StartsWith(line, "M  END") && SdTrailerFollows(file)) {
+    // The record's "$$$$" belongs to it, not to the next record's header.
+    do line = file.ReadLine();
+    while (!StartsWith(line, "$$$$") && !file.AtEnd());
+  }
+
+  structure.MirrorCoordinates(false);
+  if (!ok) return ResultRefused;
+  if (file.AtEnd()) result |= ResultEndOfFile;
+  return result;
+}
+
+}  // namespace kelsor
