@@ -1,0 +1,207 @@
+#include "structure/database.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace kelsor {
+
+std::string DataBaseFileName(const std::string& baseName, const std::string& upperExtension) {
+  const std::string upper = baseName + upperExtension;
+  if (FileExists(upper)) return upper;
+  std::string lowerExtension = upperExtension;
+  std::transform(lowerExtension.begin(), lowerExtension.end(), lowerExtension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = baseName + lowerExtension;
+  return FileExists(lower) ? lower : upper;
+}
+
+std::unique_ptr<TDataBase> TDataBase::Create(const std::string& baseName) {
+  auto dataFile = TBinaryFile::Open(DataBaseFileName(baseName, ".SLB"), TBinaryFile::TMode::Read);
+  if (!dataFile) return nullptr;
+  auto indexFile = TBinaryFile::Open(DataBaseFileName(baseName, ".IDN"), TBinaryFile::TMode::Read);
+  if (!indexFile) return nullptr;
+
+  std::unique_ptr<TDataBase> base(new TDataBase());
+  // A partial last block or index record is not counted: entries pointing into it are reported.
+  base->Count = static_cast<std::int32_t>(
+      std::min<std::int64_t>(indexFile->Size() / IndexRecordSize, std::numeric_limits<std::int32_t>::max()));
+  base->BlockCount = static_cast<std::int32_t>(std::min<std::int64_t>(dataFile->Size() / BlockSize, MaxBlockNumber));
+  base->DataFile = std::move(dataFile);
+  base->IndexFile = std::move(indexFile);
+  base->BlockBuffer = std::make_unique<std::array<std::uint8_t, BlockSize>>();
+  base->LoadedBlock = 0;
+  base->Spectrum = std::make_unique<TMassSpec>();
+  return base;
+}
+
+TDataBase::~TDataBase() = default;
+
+void TDataBase::SetPosition(std::int32_t position) {
+  CurBlock = position / BlockSize;
+  CurOffset = position % BlockSize;
+}
+
+std::int32_t TDataBase::CurrentPosition() {
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(CurBlock) * BlockSize + CurOffset);
+}
+
+bool TDataBase::Append() { return false; }
+
+TIndexRecord TDataBase::ReadIndexRecord(std::int32_t number) {
+  std::uint8_t bytes[IndexRecordSize];
+  IndexFile->ReadAt(static_cast<std::int64_t>(number) * IndexRecordSize, bytes, IndexRecordSize);
+  IndexPosition = number + 1;
+  return TIndexRecord{ReadInt32LE(bytes), ReadInt32LE(bytes + 4)};
+}
+
+void TDataBase::LoadBlock(std::int32_t block) {
+  LoadedBlock = 0;  // the buffer is undefined if the read fails
+  DataFile->ReadAt(static_cast<std::int64_t>(block - 1) * BlockSize, BlockBuffer->data(), BlockSize);
+  LoadedBlock = block;
+}
+
+void TDataBase::ClearEntry(TEntryParts parts) {
+  TDataset::Fetch(0, parts);
+  if ((parts & PartExtra) != 0) ExtraData.fill(0);
+}
+
+void TDataBase::NoteFault(TEntryFault fault, const std::string& detail) {
+  if (fault <= entryFault_) return;
+  entryFault_ = fault;
+  entryError_ = DataFile->Path() + ", record at block " + std::to_string(CurBlock) + ", offset " +
+                std::to_string(CurOffset) + ": " + detail + ".";
+}
+
+void TDataBase::MarkCorrupt(const std::string& detail, TEntryParts parts) {
+  ClearEntry(parts);
+  NoteFault(TEntryFault::Corrupt, detail);
+}
+
+bool TDataBase::Fetch(std::int32_t index, TEntryParts parts) {
+  TDataset::Fetch(index, parts);
+  entryFault_ = TEntryFault::None;
+  entryError_.clear();
+  if (index < 0 || index >= Count) return false;
+  const TIndexRecord record = ReadIndexRecord(index);
+  SetPosition(record.EntryPosition);
+
+  std::string indexFault;
+  if (CurBlock < 1 || CurBlock > BlockCount || CurOffset < 1)
+    indexFault = "points to position " + std::to_string(record.EntryPosition) + ", outside the data file of " +
+                 std::to_string(BlockCount) + " blocks";
+  else if (!ReadCurrent(parts))
+    indexFault = "points to position " + std::to_string(record.EntryPosition) + ", after the last record of the data file";
+  if (!indexFault.empty()) {
+    ClearEntry(parts);
+    entryFault_ = TEntryFault::Corrupt;
+    entryError_ = IndexFile->Path() + ", record " + std::to_string(index) + " (identifier " +
+                  std::to_string(record.Ident) + "): " + indexFault + ".";
+  }
+  // A corrupt record's own identifier is not to be trusted; the index names the entry.
+  if (entryFault_ == TEntryFault::Corrupt) Ident = record.Ident;
+  return true;
+}
+
+bool TDataBase::FetchAt(std::int32_t position, TEntryParts parts) {
+  SetPosition(position);
+  return ReadCurrent(parts);
+}
+
+bool TDataBase::ReadCurrent(TEntryParts parts) {
+  entryFault_ = TEntryFault::None;
+  entryError_.clear();
+  for (;;) {
+    if (CurBlock < 1 || CurBlock > BlockCount) return false;
+    if (CurBlock != LoadedBlock) LoadBlock(CurBlock);
+    RecordLength = (CurOffset >= 1 && CurOffset <= BlockSize - 1) ? ReadUInt16LE(BlockBuffer->data() + CurOffset - 1) : 0;
+    if (RecordLength > 0) {
+      const std::int32_t payloadStart = CurOffset + 1;  // 0-based index of the first payload byte
+      if (payloadStart + RecordLength > BlockSize) {
+        MarkCorrupt("its length " + std::to_string(RecordLength) + " runs past the end of the block", parts);
+        return true;
+      }
+      DecodeEntry(std::span<const std::uint8_t>(BlockBuffer->data() + payloadStart, RecordLength), parts);
+      return true;
+    }
+    ++CurBlock;
+    CurOffset = 1;
+  }
+}
+
+void TDataBase::DecodeEntry(std::span<const std::uint8_t> payload, TEntryParts parts) {
+  TRecordSections sections;
+  std::string error;
+  const bool split = SplitRecord(payload, sections, error);
+  TEntryFault fault = TEntryFault::None;
+  if (split) {
+    if ((parts & PartExtra) != 0) std::copy(sections.ExtraData.begin(), sections.ExtraData.end(), ExtraData.begin());
+    if ((parts & PartFormula) != 0) fault = DecodeFormulaCodes(sections.Formula, Formula, error);
+    if (fault != TEntryFault::Corrupt && (parts & PartName) != 0) DecodeNameCodes(sections.Name, Name);
+    if (fault != TEntryFault::Corrupt && (parts & PartStructure) != 0) {
+      fault = DecodeStructureCodes(sections.Structure, Structure, error);
+      if (fault == TEntryFault::TooManyAtoms) {
+        NoteFault(fault, error);
+        fault = TEntryFault::None;
+      }
+    }
+    if (fault != TEntryFault::Corrupt && (parts & PartSpectrum) != 0) {
+      Spectrum->PeakCount = 0;
+      if (sections.HasSpectrum) fault = DecodeSpectrumCodes(sections.Spectrum, *Spectrum, error);
+      if (fault == TEntryFault::TooManyPeaks) NoteFault(fault, error);
+    }
+  }
+  if (!split || fault == TEntryFault::Corrupt) MarkCorrupt(error, parts);
+  // The fixed numbers come with every entry, also with one whose codes cannot be read.
+  if (payload.size() >= RecordNumbersSize) {
+    Ident = ReadInt32LE(payload.data());
+    CasNumber = ReadInt32LE(payload.data() + 4);
+    MolWeight = static_cast<std::int16_t>(ReadUInt16LE(payload.data() + 8));
+  }
+}
+
+bool TDataBase::FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t& recordNumber) {
+  const std::int32_t n = Count;
+  IndexPosition = 0;
+  recordNumber = 0;
+  if (n == 0) return false;
+  record = ReadIndexRecord(n - 1);
+  if (record.Ident == ident) {
+    recordNumber = n - 1;
+    return true;
+  }
+  if (record.Ident < ident) {
+    recordNumber = IndexPosition = n;
+    return false;
+  }
+  record = ReadIndexRecord(0);
+  if (record.Ident == ident) {
+    recordNumber = 0;
+    return true;
+  }
+  if (record.Ident > ident) {
+    recordNumber = IndexPosition = 0;
+    return false;
+  }
+  std::int32_t lo = 0;
+  std::int32_t hi = n;
+  std::int32_t i = n / 2;
+  do {
+    record = ReadIndexRecord(i);
+    if (record.Ident > ident)
+      hi = i;
+    else if (record.Ident < ident)
+      lo = i;
+    else
+      break;
+    i = lo + (hi - lo) / 2;
+  } while (hi - lo >= 2);
+  if (record.Ident == ident) {
+    recordNumber = i;
+    return true;
+  }
+  recordNumber = IndexPosition = hi;
+  return false;
+}
+
+}  // namespace kelsor

@@ -1,0 +1,103 @@
+#pragma once
+// The file-backed structure set: a data file of coded entry records and a sorted index file.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "structure/binary_file.h"
+#include "structure/database_codes.h"
+#include "structure/database_record.h"
+#include "structure/dataset.h"
+
+namespace kelsor {
+
+/// A database B is the data file B.SLB and the index file B.IDN (on a case-sensitive file system
+/// B.slb and B.idn are used when the upper-case names do not exist).
+///
+/// Data file: blocks of BlockSize bytes numbered from 1, block k at offset (k - 1) * BlockSize.
+/// Each block holds records from its 1-based offset 1: a uint16 LE payload length L, then L
+/// payload bytes (layout: TRecordSections). A length of 0, or fewer than 2 bytes left, ends the
+/// used part of a block; records never cross a block end.
+///
+/// Index file: 8-byte records (int32 LE Ident, int32 LE EntryPosition) in ascending identifier
+/// order, one per entry; EntryPosition = block * BlockSize + offset of the record's length prefix.
+/// Entry i of Fetch is index record i.
+///
+/// Bad files. The database is outside input, and every entry that Fetch reaches is either read or
+/// reported: Fetch returns false only past the last index record. When the entry it reaches
+/// cannot be decoded (its index position lies outside the data file or past its last record, its
+/// record runs past its block, a section runs past its record, a code group is cut off, an atom
+/// has more than MaxNeighbours neighbours or names an atom above the atom count, the bonds do not
+/// agree on both sides, more than MaxFormulaEntries formula groups), Fetch still returns true,
+/// with EntryFault() == TEntryFault::Corrupt, EntryError() telling the file, position and fault,
+/// the current entry cleared (no atoms, empty formula, name and spectrum; ExtraData zero when
+/// asked for) and Ident taken from the index record. A record of more than MaxAtoms atoms gives
+/// TEntryFault::TooManyAtoms and an empty structure; more than MaxPeaks peaks give
+/// TEntryFault::TooManyPeaks and the first MaxPeaks peaks. A structure that is delivered always
+/// passes TStructure::IsValid. Read errors of the files themselves (a file that shrinks while
+/// open) raise EKelsorException.
+class TDataBase : public TDataset {
+ public:
+  /// Opens B.SLB and B.IDN for reading; none when either cannot be opened.
+  static std::unique_ptr<TDataBase> Create(const std::string& baseName);
+  ~TDataBase() override;
+
+  /// Slot 0: clears the current entry and loads entry Index (0-based, identifier order);
+  /// false only when there is no such index record.
+  bool Fetch(std::int32_t index, TEntryParts parts) override;
+  /// Slot 1: binary search of the index file. Found: Record and RecordNumber are the entry's.
+  /// Not found: RecordNumber (and IndexPosition) is the insertion point, the record number
+  /// before which Ident would go; Record holds the last record probed.
+  bool FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t& recordNumber) override;
+  /// Slot 2: loads the entry whose length prefix stands at Position, without clearing the
+  /// current entry first. A position at the end of a block's used part (or at offset 0 or past
+  /// 16383) moves on to the first record of the next block; false past the last block.
+  bool FetchAt(std::int32_t position, TEntryParts parts) override;
+  /// Slot 3: CurBlock * BlockSize + CurOffset.
+  std::int32_t CurrentPosition() override;
+  /// Slot 4: a database opened here is read only; entries are stored with TDataBaseWriter.
+  bool Append() override;
+  /// Slot 5: loads the record at CurBlock/CurOffset (or the next one, see FetchAt).
+  virtual bool ReadCurrent(TEntryParts parts);
+
+  /// How the entry of the last Fetch, FetchAt or ReadCurrent came through.
+  TEntryFault EntryFault() const { return entryFault_; }
+  /// Why, when EntryFault() is not None: names the data file and the record's block and offset.
+  const std::string& EntryError() const { return entryError_; }
+
+  const std::string& DataFileName() const { return DataFile->Path(); }
+  const std::string& IndexFileName() const { return IndexFile->Path(); }
+
+  // Wider than 16 bits so that every block an int32 position can address is reachable.
+  std::int32_t BlockCount = 0;    ///< whole blocks in the data file, taken at opening
+  std::int32_t RecordLength = 0;  ///< length prefix at the current position, as last read
+  std::int32_t LoadedBlock = 0;   ///< block now in BlockBuffer; 0 = none
+  std::int32_t CurBlock = 0;      ///< block of the current position
+  std::int32_t CurOffset = 0;     ///< 1-based offset of the current position's length prefix
+  std::int32_t IndexPosition = 0; ///< index record the last FindIdent ended at
+
+ private:
+  TDataBase() = default;
+  void SetPosition(std::int32_t position);
+  TIndexRecord ReadIndexRecord(std::int32_t number);
+  void LoadBlock(std::int32_t block);
+  void DecodeEntry(std::span<const std::uint8_t> payload, TEntryParts parts);
+  void ClearEntry(TEntryParts parts);
+  void NoteFault(TEntryFault fault, const std::string& detail);
+  void MarkCorrupt(const std::string& detail, TEntryParts parts);
+
+  std::unique_ptr<std::array<std::uint8_t, BlockSize>> BlockBuffer;
+  std::unique_ptr<TBinaryFile> DataFile;
+  std::unique_ptr<TBinaryFile> IndexFile;
+  TEntryFault entryFault_ = TEntryFault::None;
+  std::string entryError_;
+};
+
+/// The file name of one database file: BaseName + UpperExtension, or BaseName + the lower-case
+/// extension when only that file exists.
+std::string DataBaseFileName(const std::string& baseName, const std::string& upperExtension);
+
+}  // namespace kelsor

@@ -1,0 +1,106 @@
+#include "structure/database_record.h"
+
+#include <algorithm>
+
+#include "structure/database_codes.h"
+
+namespace kelsor {
+namespace {
+constexpr std::uint16_t SpectrumFollows = 0x8000;
+constexpr std::size_t MaxStructureCodes = 0x7FFF;
+}  // namespace
+
+bool SplitRecord(std::span<const std::uint8_t> payload, TRecordSections& sections, std::string& error) {
+  const std::size_t size = payload.size();
+  if (size < RecordHeaderSize + 1) {
+    error = "the record of " + std::to_string(size) + " bytes is shorter than its fixed header";
+    return false;
+  }
+  const std::uint8_t* p = payload.data();
+  sections.Ident = ReadInt32LE(p);
+  sections.CasNumber = ReadInt32LE(p + 4);
+  sections.MolWeight = static_cast<std::int16_t>(ReadUInt16LE(p + 8));
+  sections.ExtraData = payload.subspan(10, ExtraDataSize);
+
+  // Each step checks that a length byte and the section it announces lie inside the payload.
+  std::size_t pos = RecordHeaderSize;
+  const std::size_t formulaLength = p[pos++];
+  if (pos + formulaLength + 1 > size) {
+    error = "the formula section runs past the end of the record";
+    return false;
+  }
+  sections.Formula = payload.subspan(pos, formulaLength);
+  pos += formulaLength;
+  const std::size_t nameLength = p[pos++];
+  if (pos + nameLength + 2 > size) {
+    error = "the name section runs past the end of the record";
+    return false;
+  }
+  sections.Name = payload.subspan(pos, nameLength);
+  pos += nameLength;
+  const std::uint16_t structureHeader = ReadUInt16LE(p + pos);
+  pos += 2;
+  const std::size_t structureLength = structureHeader & 0x7FFF;
+  sections.HasSpectrum = (structureHeader & SpectrumFollows) != 0;
+  if (pos + structureLength + (sections.HasSpectrum ? 2 : 0) > size) {
+    error = "the structure section runs past the end of the record";
+    return false;
+  }
+  sections.Structure = payload.subspan(pos, structureLength);
+  pos += structureLength;
+  sections.Spectrum = {};
+  if (sections.HasSpectrum) {
+    const std::size_t spectrumLength = ReadUInt16LE(p + pos);
+    pos += 2;
+    if (pos + spectrumLength > size) {
+      error = "the spectrum section runs past the end of the record";
+      return false;
+    }
+    sections.Spectrum = payload.subspan(pos, spectrumLength);
+  }
+  return true;
+}
+
+bool EncodeRecord(const TDataBaseEntry& entry, std::vector<std::uint8_t>& payload, std::string& error) {
+  std::vector<std::uint8_t> formula, name, structure, spectrum;
+  if (!EncodeFormulaCodes(entry.Formula, formula, error) || !EncodeNameCodes(entry.Name, name, error) ||
+      !EncodeStructureCodes(entry.Structure, structure, error) ||
+      !EncodeSpectrumCodes(entry.Spectrum, spectrum, error))
+    return false;
+  if (formula.size() > 255) {
+    error = "the formula needs " + std::to_string(formula.size()) + " codes, more than 255";
+    return false;
+  }
+  if (structure.size() > MaxStructureCodes) {
+    error = "the structure needs too many codes";
+    return false;
+  }
+  const bool hasSpectrum = entry.Spectrum.PeakCount > 0;
+  const std::size_t size = RecordHeaderSize + 1 + formula.size() + 1 + name.size() + 2 + structure.size() +
+                           (hasSpectrum ? 2 + spectrum.size() : 0);
+  if (size > static_cast<std::size_t>(MaxRecordPayload)) {
+    error = "the coded entry needs " + std::to_string(size) + " bytes, more than a block holds";
+    return false;
+  }
+  payload.assign(RecordHeaderSize, 0);
+  WriteInt32LE(payload.data(), entry.Ident);
+  WriteInt32LE(payload.data() + 4, entry.CasNumber);
+  WriteUInt16LE(payload.data() + 8, static_cast<std::uint16_t>(entry.MolWeight));
+  std::copy(entry.ExtraData.begin(), entry.ExtraData.end(), payload.begin() + 10);
+  payload.push_back(static_cast<std::uint8_t>(formula.size()));
+  payload.insert(payload.end(), formula.begin(), formula.end());
+  payload.push_back(static_cast<std::uint8_t>(name.size()));
+  payload.insert(payload.end(), name.begin(), name.end());
+  std::uint8_t word[2];
+  WriteUInt16LE(word, static_cast<std::uint16_t>(structure.size() | (hasSpectrum ? SpectrumFollows : 0)));
+  payload.insert(payload.end(), word, word + 2);
+  payload.insert(payload.end(), structure.begin(), structure.end());
+  if (hasSpectrum) {
+    WriteUInt16LE(word, static_cast<std::uint16_t>(spectrum.size()));
+    payload.insert(payload.end(), word, word + 2);
+    payload.insert(payload.end(), spectrum.begin(), spectrum.end());
+  }
+  return true;
+}
+
+}  // namespace kelsor

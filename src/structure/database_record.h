@@ -1,0 +1,90 @@
+#pragma once
+// One coded entry record of a database data file and the little-endian fields around it.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "chem/formula.h"
+#include "chem/mass_spec.h"
+#include "structure/dataset.h"
+#include "structure/structure.h"
+
+namespace kelsor {
+
+/// Size of a data file block; records are packed from the block's start and never cross its end.
+inline constexpr int BlockSize = 16384;
+/// Size of one index file record.
+inline constexpr int IndexRecordSize = 8;
+/// Largest block number whose positions (block * BlockSize + offset) fit an int32.
+inline constexpr std::int32_t MaxBlockNumber = 131071;
+/// Largest payload of a record: a whole block but its 2-byte length prefix.
+inline constexpr int MaxRecordPayload = BlockSize - 2;
+
+/// One database entry as stored, for writing.
+struct TDataBaseEntry {
+  std::int32_t Ident = 0;
+  std::int32_t CasNumber = 0;
+  std::int16_t MolWeight = 0;
+  std::array<std::uint8_t, ExtraDataSize> ExtraData{};
+  TFormula Formula;
+  std::string Name;
+  TStructure Structure;
+  TMassSpec Spectrum;  ///< no spectrum section is stored when it has no peaks
+};
+
+inline std::uint16_t ReadUInt16LE(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::int32_t ReadInt32LE(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                   (static_cast<std::uint32_t>(p[2]) << 16) |
+                                   (static_cast<std::uint32_t>(p[3]) << 24));
+}
+inline void WriteUInt16LE(std::uint8_t* p, std::uint16_t value) {
+  p[0] = static_cast<std::uint8_t>(value);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+}
+inline void WriteInt32LE(std::uint8_t* p, std::int32_t value) {
+  const auto u = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+/// The fixed header and the four variable sections of one record payload.
+///
+/// Payload layout (offsets from the first payload byte, all numbers little-endian):
+///   0  int32  Ident            4  int32  CasNumber        8  int16  MolWeight
+///   10 28 bytes ExtraData      38 4 bytes reserved, not interpreted
+///   42 uint8 F, then F formula codes
+///   uint8 N, then N name codes
+///   uint16 structure header: bits 0-14 S, bit 15 = a spectrum section follows; then S structure codes
+///   only with bit 15: uint16 P, then P spectrum codes
+/// The record ends with its last section; bytes after it are ignored.
+struct TRecordSections {
+  std::int32_t Ident = 0;
+  std::int32_t CasNumber = 0;
+  std::int16_t MolWeight = 0;
+  std::span<const std::uint8_t> ExtraData;
+  std::span<const std::uint8_t> Formula;
+  std::span<const std::uint8_t> Name;
+  std::span<const std::uint8_t> Structure;
+  bool HasSpectrum = false;
+  std::span<const std::uint8_t> Spectrum;
+};
+
+/// Size of the fixed header before the formula length byte.
+inline constexpr std::size_t RecordHeaderSize = 42;
+/// Bytes that hold Ident, CasNumber and MolWeight.
+inline constexpr std::size_t RecordNumbersSize = 10;
+
+/// Splits Payload into its sections; false with Error when the payload is shorter than its
+/// header or a section length runs past its end.
+bool SplitRecord(std::span<const std::uint8_t> payload, TRecordSections& sections, std::string& error);
+
+/// Codes Entry as a record payload; false with Error when a part has no coded form or the
+/// payload would not fit a block.
+bool EncodeRecord(const TDataBaseEntry& entry, std::vector<std::uint8_t>& payload, std::string& error);
+
+}  // namespace kelsor

@@ -1,0 +1,98 @@
+#include "structure/database_writer.h"
+
+#include <algorithm>
+
+#include "chem/kelsor_exception.h"
+
+namespace kelsor {
+
+std::unique_ptr<TDataBaseWriter> TDataBaseWriter::CreateNew(const std::string& baseName) {
+  const std::string dataName = baseName + ".SLB";
+  const std::string indexName = baseName + ".IDN";
+  auto dataFile = TBinaryFile::Open(dataName, TBinaryFile::TMode::Create);
+  if (!dataFile) throw EKelsorException("Cannot create the database file " + dataName + ".");
+  auto indexFile = TBinaryFile::Open(indexName, TBinaryFile::TMode::Create);
+  if (!indexFile) throw EKelsorException("Cannot create the database file " + indexName + ".");
+  return std::unique_ptr<TDataBaseWriter>(new TDataBaseWriter(std::move(dataFile), std::move(indexFile)));
+}
+
+TDataBaseWriter::TDataBaseWriter(std::unique_ptr<TBinaryFile> dataFile, std::unique_ptr<TBinaryFile> indexFile)
+    : dataFile_(std::move(dataFile)), indexFile_(std::move(indexFile)), block_(BlockSize, 0) {}
+
+TDataBaseWriter::~TDataBaseWriter() {
+  try {
+    Close();
+  } catch (const EKelsorException&) {
+    // Nobody is left to tell; callers that care call Close themselves.
+  }
+}
+
+bool TDataBaseWriter::Append(const TDataset& set) {
+  auto entry = std::make_unique<TDataBaseEntry>();
+  entry->Ident = set.Ident;
+  entry->CasNumber = set.CasNumber;
+  entry->MolWeight = set.MolWeight;
+  entry->ExtraData = set.ExtraData;
+  entry->Formula = set.Formula;
+  entry->Name = set.Name;
+  entry->Structure = set.Structure;
+  if (set.Spectrum) entry->Spectrum = *set.Spectrum;
+  return Append(*entry);
+}
+
+bool TDataBaseWriter::Append(const TDataBaseEntry& entry) {
+  refusal_.clear();
+  const std::string which = "Entry " + std::to_string(entry.Ident);
+  if (closed_) {
+    refusal_ = which + ": the database is already closed.";
+    return false;
+  }
+  const auto slot = std::lower_bound(index_.begin(), index_.end(), entry.Ident,
+                                     [](const TIndexRecord& r, std::int32_t ident) { return r.Ident < ident; });
+  if (slot != index_.end() && slot->Ident == entry.Ident) {
+    refusal_ = which + ": the identifier is already stored.";
+    return false;
+  }
+  std::string error;
+  if (!EncodeRecord(entry, payload_, error)) {
+    refusal_ = which + ": " + error + ".";
+    return false;
+  }
+  const auto recordSize = static_cast<std::int32_t>(payload_.size() + 2);
+  if (blockUsed_ + recordSize > BlockSize) {
+    if (blockNumber_ == MaxBlockNumber) {
+      refusal_ = which + ": the database is full.";
+      return false;
+    }
+    WriteBlock();
+    ++blockNumber_;
+    blockUsed_ = 0;
+    std::fill(block_.begin(), block_.end(), 0);
+  }
+  const std::int32_t offset = blockUsed_ + 1;  // 1-based position of the length prefix
+  WriteUInt16LE(block_.data() + blockUsed_, static_cast<std::uint16_t>(payload_.size()));
+  std::copy(payload_.begin(), payload_.end(), block_.begin() + blockUsed_ + 2);
+  blockUsed_ += recordSize;
+  index_.insert(slot, TIndexRecord{entry.Ident, blockNumber_ * BlockSize + offset});
+  return true;
+}
+
+void TDataBaseWriter::WriteBlock() {
+  dataFile_->WriteAt(static_cast<std::int64_t>(blockNumber_ - 1) * BlockSize, block_.data(), BlockSize);
+}
+
+void TDataBaseWriter::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (blockUsed_ > 0) WriteBlock();
+  std::vector<std::uint8_t> bytes(index_.size() * IndexRecordSize);
+  for (std::size_t i = 0; i < index_.size(); ++i) {
+    WriteInt32LE(bytes.data() + i * IndexRecordSize, index_[i].Ident);
+    WriteInt32LE(bytes.data() + i * IndexRecordSize + 4, index_[i].EntryPosition);
+  }
+  if (!bytes.empty()) indexFile_->WriteAt(0, bytes.data(), bytes.size());
+  dataFile_->Close();
+  indexFile_->Close();
+}
+
+}  // namespace kelsor

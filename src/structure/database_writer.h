@@ -1,0 +1,63 @@
+#pragma once
+// Builds a new database (B.SLB and B.IDN) from entries.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "structure/binary_file.h"
+#include "structure/database_record.h"
+#include "structure/dataset.h"
+
+namespace kelsor {
+
+/// Writes a new database in the layout TDataBase reads. Records are packed into the data file's
+/// blocks in the order they are appended, none crossing a block end; the index is kept sorted by
+/// identifier and written by Close. Typical use:
+///
+///   auto writer = TDataBaseWriter::CreateNew("/data/mine");   // mine.SLB, mine.IDN
+///   while (reader fills set.Structure ...) if (!writer->Append(set)) report(writer->RefusalReason());
+///   writer->Close();
+class TDataBaseWriter {
+ public:
+  /// Creates (or empties) BaseName.SLB and BaseName.IDN; raises EKelsorException naming the file
+  /// when either cannot be created.
+  static std::unique_ptr<TDataBaseWriter> CreateNew(const std::string& baseName);
+  /// Closes the database if Close was not called; errors are lost then, so call Close.
+  ~TDataBaseWriter();
+  TDataBaseWriter(const TDataBaseWriter&) = delete;
+  TDataBaseWriter& operator=(const TDataBaseWriter&) = delete;
+
+  /// Stores Entry. False, with RefusalReason(), for an identifier already stored, a part the coded
+  /// form cannot carry (see EncodeRecord), a full database, or a closed writer. HCount and
+  /// AtomLabel of the atoms are not stored. Raises EKelsorException on a write error.
+  bool Append(const TDataBaseEntry& entry);
+  /// Stores the current entry of Set (identifier, CAS number, molecular weight, extra data,
+  /// formula, name, structure and spectrum).
+  bool Append(const TDataset& set);
+  /// Why the last Append refused its entry.
+  const std::string& RefusalReason() const { return refusal_; }
+  /// Entries stored so far.
+  std::int32_t Count() const { return static_cast<std::int32_t>(index_.size()); }
+
+  /// Writes the last block and the sorted index and closes both files; raises EKelsorException
+  /// when that fails. Further Appends are refused.
+  void Close();
+
+ private:
+  TDataBaseWriter(std::unique_ptr<TBinaryFile> dataFile, std::unique_ptr<TBinaryFile> indexFile);
+  void WriteBlock();
+
+  std::unique_ptr<TBinaryFile> dataFile_;
+  std::unique_ptr<TBinaryFile> indexFile_;
+  std::vector<std::uint8_t> block_;   ///< the block being filled
+  std::int32_t blockNumber_ = 1;      ///< its number
+  std::int32_t blockUsed_ = 0;        ///< bytes of it in use
+  std::vector<TIndexRecord> index_;   ///< sorted by identifier
+  std::vector<std::uint8_t> payload_;
+  std::string refusal_;
+  bool closed_ = false;
+};
+
+}  // namespace kelsor
