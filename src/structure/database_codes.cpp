@@ -207,8 +207,8 @@ TEntryFault DecodeStructureCodes(std::span<const std::uint8_t> codes, TStructure
     const TAtom& a = structure.Atoms[i];
     for (int k = 0; k < a.NeighbourCount; ++k)
       if (a.Neighbours[k] > atoms) {
-        error = AtomText(i + 1) + " names neighbour " + std::to_string(a.Neighbours[k]) + " of only " +
-                std::to_string(atoms) + " atoms";
+        error = AtomText(i + 1) + " names neighbour " + std::to_string(a.Neighbours[k]) + ", above the atom count " +
+                std::to_string(atoms);
         return TEntryFault::Corrupt;
       }
   }
