@@ -86,12 +86,15 @@ bool TDataBase::Fetch(std::int32_t index, TEntryParts parts) {
   const TIndexRecord record = ReadIndexRecord(index);
   SetPosition(record.EntryPosition);
 
+  const std::string position = "points to position " + std::to_string(record.EntryPosition);
   std::string indexFault;
-  if (CurBlock < 1 || CurBlock > BlockCount || CurOffset < 1)
-    indexFault = "points to position " + std::to_string(record.EntryPosition) + ", outside the data file of " +
+  if (CurBlock < 1 || CurBlock > BlockCount)
+    indexFault = position + " in block " + std::to_string(CurBlock) + ", outside the data file of " +
                  std::to_string(BlockCount) + " blocks";
+  else if (CurOffset < 1)
+    indexFault = position + ", offset 0 of block " + std::to_string(CurBlock) + ", where no record starts";
   else if (!ReadCurrent(parts))
-    indexFault = "points to position " + std::to_string(record.EntryPosition) + ", after the last record of the data file";
+    indexFault = position + ", after the last record of the data file";
   if (!indexFault.empty()) {
     ClearEntry(parts);
     entryFault_ = TEntryFault::Corrupt;
