@@ -1,0 +1,116 @@
+// Fetch speed of the structure database: entries per second of a walk with PartStructure, as the
+// S-matrix run does it, over a database of a few thousand generated entries.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "structure/database.h"
+#include "structure/database_writer.h"
+
+namespace {
+
+using namespace kelsor;
+
+constexpr int EntryCount = 5000;
+
+/// A ten-atom ring with a side chain, a formula, a name and a spectrum of 120 peaks; varies with I.
+TDataBaseEntry MakeEntry(int i) {
+  auto e = std::make_unique<TDataBaseEntry>();
+  e->Ident = 100000 + i;
+  e->CasNumber = 50000 + i;
+  e->MolWeight = static_cast<std::int16_t>(100 + i % 300);
+  TStructure& s = e->Structure;
+  s.AtomCount = MaxAtoms;
+  auto bond = [&s](int a, int b, int code) {
+    TAtom& x = s.Atom(a);
+    TAtom& y = s.Atom(b);
+    x.Neighbours[x.NeighbourCount] = static_cast<std::uint8_t>(b);
+    x.Bonds[x.NeighbourCount++] = static_cast<std::uint8_t>(code);
+    y.Neighbours[y.NeighbourCount] = static_cast<std::uint8_t>(a);
+    y.Bonds[y.NeighbourCount++] = static_cast<std::uint8_t>(code);
+  };
+  for (int a = 1; a <= MaxAtoms; ++a) {
+    s.Atom(a).Element = static_cast<std::uint8_t>((a + i) % 3 == 0 ? 8 : 6);
+    s.Atom(a).X = static_cast<std::int16_t>((a * 7 + i) % 64);
+    s.Atom(a).Y = static_cast<std::int16_t>((a * 13 + i) % 64);
+  }
+  for (int a = 1; a <= 6; ++a) bond(a, a % 6 + 1, 4);
+  for (int a = 7; a <= MaxAtoms; ++a) bond(a - 1 == 6 ? 1 + i % 6 : a - 1, a, 1 + (a + i) % 3);
+  s.Atom(8).Charge = static_cast<std::int8_t>(i % 2);
+  e->Formula = TFormula{};
+  e->Formula.EntryCount = 3;
+  const std::uint8_t elements[] = {6, 1, 8};
+  for (int k = 0; k < 3; ++k) {
+    e->Formula.Elements[k] = elements[k];
+    e->Formula.Amounts[k] = static_cast<std::uint8_t>(2 + (i + k) % 20);
+  }
+  e->Name = "METHYLPHENYLKETON " + std::to_string(i);
+  for (int p = 0; p < 120; ++p) {
+    e->Spectrum.Masses[p] = 10 + p * 3 + i % 3;
+    e->Spectrum.Intensities[p] = (p * 977 + i) % 8192;
+  }
+  e->Spectrum.PeakCount = 120;
+  return *e;
+}
+
+/// Builds the database once per process in the temporary folder.
+std::string BenchDataBase() {
+  static const std::string base = [] {
+    const std::string name =
+        (std::filesystem::temp_directory_path() / ("kelsor_bench_db_" + std::to_string(::getpid()))).string();
+    auto writer = TDataBaseWriter::CreateNew(name);
+    for (int i = 0; i < EntryCount; ++i) writer->Append(MakeEntry(i));
+    writer->Close();
+    std::atexit([] {
+      const std::string n =
+          (std::filesystem::temp_directory_path() / ("kelsor_bench_db_" + std::to_string(::getpid()))).string();
+      std::filesystem::remove(n + ".SLB");
+      std::filesystem::remove(n + ".IDN");
+    });
+    return name;
+  }();
+  return base;
+}
+
+void WalkDataBase(benchmark::State& state, TEntryParts parts) {
+  auto db = TDataBase::Create(BenchDataBase());
+  if (!db) {
+    state.SkipWithError("database did not open");
+    return;
+  }
+  for (auto _ : state) {
+    std::int32_t i = 0;
+    while (db->Fetch(i, parts)) ++i;
+    benchmark::DoNotOptimize(db->Structure.AtomCount);
+  }
+  state.SetItemsProcessed(state.iterations() * db->Count);
+  state.counters["blocks"] = db->BlockCount;
+}
+
+void BM_FetchStructure(benchmark::State& state) { WalkDataBase(state, PartStructure); }
+void BM_FetchAllParts(benchmark::State& state) {
+  WalkDataBase(state, PartFormula | PartSpectrum | PartStructure | PartExtra | PartName);
+}
+
+void BM_FindIdent(benchmark::State& state) {
+  auto db = TDataBase::Create(BenchDataBase());
+  std::int32_t ident = 100000;
+  for (auto _ : state) {
+    TIndexRecord record;
+    std::int32_t number = 0;
+    benchmark::DoNotOptimize(db->FindIdent(ident, record, number));
+    ident = 100000 + (ident * 7919 + 13) % EntryCount;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_FetchStructure)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchAllParts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindIdent);
+
+}  // namespace
