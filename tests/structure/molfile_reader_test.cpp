@@ -82,6 +82,17 @@ TEST_F(MolfileReader, ReadsSingleMolfileAndScalesOntoTheGridWithYTurnedOver) {
   EXPECT_EQ(s_.AtomCount, 0);
 }
 
+TEST_F(MolfileReader, DataItemsAndDollarLineAfterMEndBelongToTheirRecord) {
+  const char* trailers[] = {"", "$$$$\n", "\n$$$$\n", "> <NAME>\nwater\n\n$$$$\n", ">  <CAS> (1)\n7732-18-5\n\n> <X>\n\n$$$$\n"};
+  for (const char* trailer : trailers) {
+    SCOPED_TRACE(trailer);
+    EXPECT_EQ(ReadOne(Record(kWaterCounts, kWaterBody) + trailer + Record(kWaterCounts, kWaterBody, "second")),
+              Complete);
+    EXPECT_EQ(ReadNext(), Complete | ResultEndOfFile);
+    EXPECT_EQ(s_.AtomCount, 3);
+  }
+}
+
 TEST_F(MolfileReader, CrLfLinesReadAsLfLines) {
   const std::string text = Record(kWaterCounts, kWaterBody) + "\n\n";
   ReadOne(text);
