@@ -304,6 +304,37 @@ TEST_F(DataBaseFiles, OpensLowerCaseExtensionsAndRefusesMissingFiles) {
   EXPECT_EQ(TDataBase::Create(Base() + "2"), nullptr);  // a folder is no data file
 }
 
+TEST(StoredDataBase, ReadsTheThreeEntryFixture) {
+  // tests/data/database/three.{SLB,IDN}: written by the database writer, kept to catch format drift.
+  auto db = TDataBase::Create(std::string(KELSOR_TEST_DATA_DIR) + "/database/three");
+  ASSERT_NE(db, nullptr);
+  ASSERT_EQ(db->Count, 3);
+  const char* names[] = {"ETHANOL", "ACETATE-1-13C", "BENZENE"};
+  const int atoms[] = {3, 4, 6};
+  for (std::int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(db->Fetch(i, PartStructure | PartName | PartFormula | PartSpectrum));
+    EXPECT_EQ(db->EntryFault(), TEntryFault::None);
+    EXPECT_EQ(db->Ident, i + 1);
+    EXPECT_EQ(db->Name, names[i]);
+    EXPECT_EQ(db->Structure.AtomCount, atoms[i]);
+    EXPECT_TRUE(db->Structure.IsValid());
+  }
+  EXPECT_EQ(db->MolWeight, 78);
+  EXPECT_EQ(db->CasNumber, 71432);
+  EXPECT_EQ(db->Structure.Atom(6).Bond(1), BondAromatic);
+  ASSERT_EQ(db->Spectrum->PeakCount, 6);
+  EXPECT_EQ(db->Spectrum->Masses[4], 78);
+  EXPECT_EQ(db->Spectrum->Intensities[4], 1000);
+
+  ASSERT_TRUE(db->Fetch(1, PartStructure | PartFormula));
+  EXPECT_EQ(db->Structure.Atom(2).MassDiff, 1);
+  EXPECT_EQ(db->Structure.Atom(2).AtomFlags, 0x10);
+  EXPECT_EQ(db->Structure.Atom(3).Charge, -1);
+  EXPECT_EQ(db->Formula.EntryCount, 4);
+  EXPECT_EQ(db->Formula.Isotopes[1], 13);
+}
+
 // ---- Damaged files: every entry is still reached, and a damaged one says why ----
 
 struct DamageCase {
