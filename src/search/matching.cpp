@@ -1,0 +1,433 @@
+// Matching a prepared query against one target structure: a backtracking search that places
+// the query component by component, grows each component from its start atom, follows
+// unbranched chains without choice points and checks ring closures against the pair list.
+//
+// Every query bond is checked exactly where the search reaches it: as the bond that adds a new
+// pair, or as a ring closure onto two atoms already paired. Ring closures are checked from both
+// of their ends and leave no marks at other levels, so retrying a branch never leaves a slot of
+// another level blocked; a component of a single atom is moved to its next target atom when the
+// search falls back to it. Together these make the search exhaustive: it returns true exactly
+// when a complete match exists.
+
+#include "search/substructure.h"
+
+namespace kelsor {
+namespace {
+
+constexpr int MaxSlots = 16;
+
+/// A query atom placed at a branching point (a component start, or an atom whose query atom
+/// has two or more neighbours and whose target atom has more than two). Slot tables are
+/// indexed by 1-based neighbour slot.
+struct TSearchLevel {
+  std::uint8_t T;
+  std::uint8_t Q;
+  std::uint8_t FromT;     ///< target atom T was reached from; 0 for a component start
+  std::uint8_t FromSlot;  ///< slot of FromT in T's neighbours
+  std::uint8_t K;         ///< query slot most recently assigned here; 0 none
+  bool QueryPending[MaxSlots + 1];
+  std::uint8_t TargetSlot[MaxSlots + 1];
+  bool TargetFree[MaxSlots + 1];
+  bool NoNewPair[MaxSlots + 1];
+};
+
+bool ElementsCompatible(std::uint8_t q, std::uint8_t t) {
+  if (q == t) return true;
+  if (q == 120) return true;  // Q: any atom
+  if (q == 121) return t != 6 && t != 1 && t < 100;  // A: any atom but carbon and hydrogen
+  return false;
+}
+
+bool BondsCompatible(std::uint8_t qb, std::uint8_t tb) {
+  if (qb == tb) return true;
+  switch (qb) {
+    case BondSingle: return tb == BondStereoDown;
+    case BondStereoDown: return tb == BondSingle;
+    case BondAny: return true;
+    case BondQueryNotTriple: return tb < 5 && tb != BondTriple;
+    case BondQueryDoubleOrTriple: return tb == BondDouble || tb == BondTriple;
+    default: return false;
+  }
+}
+
+class TSearch {
+ public:
+  TSearch(TSubStructure& query, const TAtom* target, int targetCount)
+      : Query(query), Target(target), TargetCount(targetCount), Options(query.SearchOptions) {}
+
+  bool Run();
+
+ private:
+  enum class TStep { FirstStart, ProcessLevel, Try, Retry, Backtrack, LevelExhausted, FallBack,
+                     ComponentDone, Match };
+
+  const TAtom& QAtom(int q) const { return Query.Atoms[q - 1]; }
+  const TAtom& TAtomOf(int t) const { return Target[t - 1]; }
+
+  bool AtomsCompatible(int q, int t) const;
+  bool PlaceComponentStart(int q, int afterT);
+  void CreateLevel(int t, int q, int fromT, int fromQ);
+  void AppendPair(int t, int q, int parent);
+  void DropNewestPair();
+  void UndoBranch(int l);
+  bool ExtendPair(int k, int s);
+  bool ChainStep();
+  bool ChiralityAgrees(int l) const;
+  void RecordMatch();
+  /// The highest level at or below L that can still change: one with an assigned slot, or a
+  /// later component's start (which moves to its next target atom). 0 when none.
+  int FallBackLevel(int l) const;
+  /// The start of a component other than the first: it can move to its next target atom.
+  bool IsMovableComponentStart(int l) const {
+    return (Options & SearchComponents) != 0 && l > 1 && Levels[l].FromT == 0;
+  }
+
+  TSubStructure& Query;
+  const TAtom* Target;
+  const int TargetCount;
+  const std::uint8_t Options;
+
+  int PairCount = 0;
+  std::uint8_t Parent[MaxAtoms + 1];                 ///< by 1-based pair number
+  std::uint8_t TargetOf[MaxAtoms + 1] = {};          ///< by query atom; 0 while unpaired
+  std::uint8_t QueryOf[MaxAtoms + 1] = {};           ///< by target atom; 0 while unpaired
+  TSearchLevel Levels[MaxAtoms + 1];                 ///< 1-based
+  int Depth = 0;
+  int L = 0;
+
+  // The atoms the last ExtendPair stood on.
+  int CurQ = 0, CurT = 0, FromQ = 0, FromT = 0;
+  bool Chain = false;
+};
+
+bool TSearch::AtomsCompatible(int q, int t) const {
+  const TAtom& qa = QAtom(q);
+  const TAtom& ta = TAtomOf(t);
+  if (!ElementsCompatible(qa.Element, ta.Element)) return false;
+  if (Options & SearchPropertyBits) {
+    const int qp = qa.AtomFlags & PropertyBitsMask;
+    const int tp = ta.AtomFlags & PropertyBitsMask;
+    if (qp != tp && qp != 0 && tp != 0) return false;
+  }
+  if (Options & SearchAtomLabel) {
+    if (qa.AtomLabel != ta.AtomLabel && qa.AtomLabel != 0 && ta.AtomLabel != 0) return false;
+  }
+  if (Options & SearchExactDegree) {
+    if (ta.NeighbourCount != qa.NeighbourCount) return false;
+  } else if (ta.NeighbourCount < qa.NeighbourCount) {
+    return false;
+  }
+  return ta.HCount() >= qa.HCount();
+}
+
+void TSearch::AppendPair(int t, int q, int parent) {
+  ++PairCount;
+  Query.MatchPairs[PairCount - 1] = {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(q)};
+  Parent[PairCount] = static_cast<std::uint8_t>(parent);
+  TargetOf[q] = static_cast<std::uint8_t>(t);
+  QueryOf[t] = static_cast<std::uint8_t>(q);
+}
+
+void TSearch::DropNewestPair() {
+  const TMatchPair p = Query.MatchPairs[PairCount - 1];
+  TargetOf[p.Query] = 0;
+  QueryOf[p.Target] = 0;
+  if (Depth > 0 && Levels[Depth].T == p.Target) --Depth;
+  --PairCount;
+}
+
+void TSearch::CreateLevel(int t, int q, int fromT, int fromQ) {
+  TSearchLevel& lev = Levels[++Depth];
+  lev.T = static_cast<std::uint8_t>(t);
+  lev.Q = static_cast<std::uint8_t>(q);
+  lev.FromT = static_cast<std::uint8_t>(fromT);
+  lev.FromSlot = 0;
+  lev.K = 0;
+  const TAtom& ta = TAtomOf(t);
+  for (int s = 1; s <= ta.NeighbourCount; ++s) {
+    const bool isFrom = fromT != 0 && ta.Neighbour(s) == fromT;
+    lev.TargetFree[s] = !isFrom;
+    if (isFrom && lev.FromSlot == 0) lev.FromSlot = static_cast<std::uint8_t>(s);
+  }
+  const TAtom& qa = QAtom(q);
+  for (int s = 1; s <= qa.NeighbourCount; ++s) {
+    lev.QueryPending[s] = fromQ == 0 || qa.Neighbour(s) != fromQ;
+    lev.TargetSlot[s] = 0;
+    lev.NoNewPair[s] = true;
+  }
+}
+
+bool TSearch::PlaceComponentStart(int q, int afterT) {
+  if (TargetOf[q] == 0) {
+    for (int t = afterT + 1; t <= TargetCount; ++t) {
+      if (QueryOf[t] != 0 || !AtomsCompatible(q, t)) continue;
+      AppendPair(t, q, 0);
+      CreateLevel(t, q, 0, 0);
+      L = Depth;
+      return true;
+    }
+  }
+  L = Depth;
+  return false;
+}
+
+void TSearch::UndoBranch(int l) {
+  const int t = Levels[l].T;
+  while (PairCount > 0 && Query.MatchPairs[PairCount - 1].Target != t && Parent[PairCount] != t) {
+    DropNewestPair();
+  }
+  if (PairCount > 0 && Parent[PairCount] == t) DropNewestPair();
+}
+
+bool TSearch::ExtendPair(int k, int s) {
+  FromQ = CurQ;
+  FromT = CurT;
+  const TAtom& fq = QAtom(FromQ);
+  const TAtom& ft = TAtomOf(FromT);
+  const int q = fq.Neighbour(k);
+  const int t = ft.Neighbour(s);
+  CurQ = q;
+  CurT = t;
+  Chain = false;
+  if (!AtomsCompatible(q, t) || !BondsCompatible(fq.Bond(k), ft.Bond(s))) return false;
+
+  TSearchLevel& cur = Levels[L];
+  const bool fromLevelAtom = FromT == cur.T;
+  if (TargetOf[q] == t) {
+    // The bond closes a ring onto atoms already paired.
+    if (fromLevelAtom) cur.NoNewPair[k] = true;
+    return true;
+  }
+  if (TargetOf[q] != 0 || QueryOf[t] != 0) return false;
+
+  AppendPair(t, q, FromT);
+  if (fromLevelAtom) cur.NoNewPair[k] = false;
+  if (QAtom(q).NeighbourCount > 1) {
+    if (TAtomOf(t).NeighbourCount > 2) {
+      CreateLevel(t, q, FromT, FromQ);
+    } else {
+      Chain = true;  // both atoms have exactly two neighbours: the way on is fixed
+    }
+  }
+  return true;
+}
+
+bool TSearch::ChainStep() {
+  const TAtom& qa = QAtom(CurQ);
+  const TAtom& ta = TAtomOf(CurT);
+  const int k = qa.Neighbour(1) == FromQ ? 2 : 1;
+  const int s = ta.Neighbour(1) == FromT ? 2 : 1;
+  return ExtendPair(k, s);
+}
+
+bool TSearch::ChiralityAgrees(int l) const {
+  const TSearchLevel& lev = Levels[l];
+  const int d = QAtom(lev.Q).NeighbourCount;
+  // Fewer than three neighbours arrange no configuration to compare.
+  if (d < 3) return true;
+  int p[MaxSlots + 1];
+  int odd = 0;
+  for (int i = 1; i <= d; ++i) {
+    p[i] = lev.TargetSlot[i] != 0 ? lev.TargetSlot[i] : lev.FromSlot;
+    odd ^= p[i] & 1;
+  }
+  const int s = d == 4 ? 2 : 1;
+  const int a = p[s], b = p[s + 1], c = p[s + 2];
+  const bool cyclic = a < b ? (c > b || c < a) : (c > b && c < a);
+  if (d == 4) return cyclic == ((p[1] & 1) != 0);
+  if (d == 3 && TAtomOf(lev.T).NeighbourCount == 4) return cyclic == (odd != 0);
+  return cyclic;
+}
+
+void TSearch::RecordMatch() {
+  const int n = Query.AtomCount;
+  bool inMatch[MaxAtoms + 1] = {};
+  for (int q = 1; q <= n; ++q) inMatch[TargetOf[q]] = true;
+  TMatchNode** tail = &Query.MatchList;
+  for (TMatchNode* node = Query.MatchList; node != nullptr; node = node->Next) {
+    bool same = true;
+    for (int q = 0; q < n && same; ++q) {
+      const int t = node->Atoms[q];
+      same = t >= 1 && t <= MaxAtoms && inMatch[t];
+    }
+    if (same) return;
+    tail = &node->Next;
+  }
+  TMatchNode* node = new TMatchNode;
+  for (int q = 1; q <= MaxAtoms; ++q) node->Atoms[q - 1] = q <= n ? TargetOf[q] : 0;
+  *tail = node;
+}
+
+int TSearch::FallBackLevel(int l) const {
+  while (l > 0 && Levels[l].K == 0 && !IsMovableComponentStart(l)) --l;
+  return l;
+}
+
+bool TSearch::Run() {
+  const bool stereo = (Options & SearchStereo) != 0;
+  const bool allMatches = (Options & SearchAllMatches) != 0;
+  bool result = false;
+  int candidate = 0;
+  int k = 0;
+  int s = 0;
+  TStep step = TStep::FirstStart;
+  for (;;) {
+    switch (step) {
+      case TStep::FirstStart: {
+        while (PairCount > 0) DropNewestPair();
+        Depth = 0;
+        if (!PlaceComponentStart(Query.StartAtom, candidate)) return result;
+        candidate = Query.MatchPairs[0].Target;
+        L = 1;
+        step = TStep::ProcessLevel;
+        break;
+      }
+      case TStep::ProcessLevel: {
+        TSearchLevel& lev = Levels[L];
+        const int d = QAtom(lev.Q).NeighbourCount;
+        int next = lev.K + 1;
+        while (next <= d && !lev.QueryPending[next]) ++next;
+        if (next <= d) {
+          k = next;
+          s = 0;
+          step = TStep::Try;
+        } else if (stereo && QAtom(lev.Q).IsStereoCentre() && TAtomOf(lev.T).IsStereoCentre() &&
+                   !ChiralityAgrees(L)) {
+          // A centre that reached this test has at least three neighbours, so K is assigned.
+          k = lev.K;
+          step = TStep::Retry;
+        } else if (++L <= Depth) {
+          step = TStep::ProcessLevel;
+        } else {
+          step = TStep::ComponentDone;
+        }
+        break;
+      }
+      case TStep::Try: {
+        TSearchLevel& lev = Levels[L];
+        const int nt = TAtomOf(lev.T).NeighbourCount;
+        int free = s + 1;
+        while (free <= nt && !lev.TargetFree[free]) ++free;
+        if (free > nt) {
+          step = TStep::Backtrack;
+          break;
+        }
+        lev.K = static_cast<std::uint8_t>(k);
+        lev.TargetSlot[k] = static_cast<std::uint8_t>(free);
+        CurQ = lev.Q;
+        CurT = lev.T;
+        bool ok = ExtendPair(k, free);
+        if (ok) {
+          lev.TargetFree[free] = false;
+          lev.QueryPending[k] = false;
+          while (ok && Chain) ok = ChainStep();
+        }
+        step = ok ? TStep::ProcessLevel : TStep::Retry;
+        break;
+      }
+      case TStep::Retry: {
+        TSearchLevel& lev = Levels[L];
+        s = lev.TargetSlot[k];
+        if (s != 0) {
+          lev.TargetFree[s] = true;
+          if (!lev.NoNewPair[k]) {
+            UndoBranch(L);
+            lev.NoNewPair[k] = true;
+          }
+        }
+        step = TStep::Try;
+        break;
+      }
+      case TStep::Backtrack: {
+        TSearchLevel& lev = Levels[L];
+        if (lev.TargetSlot[k] > 0) {
+          lev.QueryPending[k] = true;
+          lev.TargetFree[lev.TargetSlot[k]] = true;
+          lev.TargetSlot[k] = 0;
+        }
+        --k;
+        while (k > 0 && lev.TargetSlot[k] == 0) --k;
+        lev.K = static_cast<std::uint8_t>(k);
+        step = k > 0 ? TStep::Retry : TStep::LevelExhausted;
+        break;
+      }
+      case TStep::LevelExhausted: {
+        if (IsMovableComponentStart(L)) {
+          const int q = Levels[L].Q;
+          const int t = Levels[L].T;
+          while (PairCount > 0 && Query.MatchPairs[PairCount - 1].Target != t) DropNewestPair();
+          DropNewestPair();
+          if (PlaceComponentStart(q, t)) {
+            step = TStep::ProcessLevel;
+            break;
+          }
+        }
+        step = TStep::FallBack;
+        break;
+      }
+      case TStep::FallBack: {
+        L = FallBackLevel(L);
+        if (L == 0) {
+          step = TStep::FirstStart;  // this candidate for the first start is exhausted
+        } else if (Levels[L].K != 0) {
+          k = Levels[L].K;
+          step = TStep::Retry;
+        } else {
+          step = TStep::LevelExhausted;  // a later component's start moves on
+        }
+        break;
+      }
+      case TStep::ComponentDone: {
+        if (PairCount >= Query.AtomCount) {
+          step = TStep::Match;
+          break;
+        }
+        int highest = 0;
+        for (int i = 0; i < PairCount; ++i) {
+          if (Query.MatchPairs[i].Query > highest) highest = Query.MatchPairs[i].Query;
+        }
+        int q = 0;
+        for (int m = 0; m < 2 * MaxAtoms && Query.ComponentStarts[m] != 0; ++m) {
+          if (Query.ComponentStarts[m] > highest) {
+            q = Query.ComponentStarts[m];
+            break;
+          }
+        }
+        if (q != 0 && PlaceComponentStart(q, 0)) {
+          step = PairCount >= Query.AtomCount ? TStep::Match : TStep::ProcessLevel;
+        } else {
+          L = Depth;
+          step = TStep::FallBack;
+        }
+        break;
+      }
+      case TStep::Match: {
+        Query.MatchSize = static_cast<std::uint8_t>(PairCount);
+        result = true;
+        if (!allMatches) return true;
+        RecordMatch();
+        L = Depth;
+        step = TStep::FallBack;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool TSubStructure::Matches(const TAtom* targetAtoms, std::uint8_t targetCount) {
+  MatchSize = 0;
+  if (AtomCount > targetCount) return false;
+  if (AtomCount == 0) {
+    // The empty mapping is a complete match of a query without atoms.
+    if (SearchOptions & SearchAllMatches) {
+      if (MatchList == nullptr) MatchList = new TMatchNode;
+    }
+    return true;
+  }
+  TSearch search(*this, targetAtoms, targetCount);
+  return search.Run();
+}
+
+}  // namespace kelsor

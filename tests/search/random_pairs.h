@@ -1,0 +1,227 @@
+#pragma once
+// Seeded random query/target pairs for comparing the search with the reference matcher:
+// targets of 1..10 atoms with chains, rings and several fragments; queries cut from the
+// target (so that hits are common) or made up freely, with query atoms Q and A, query bonds
+// 8, 9 and 10, explicit hydrogens, property bits, labels and stereo marks.
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
+#include "search/substructure.h"
+#include "structure/structure.h"
+
+namespace kelsor::testing {
+
+class TRandomPairs {
+ public:
+  explicit TRandomPairs(std::uint32_t seed) : Rng(seed) {}
+
+  /// Fills Target and the loaded, prepared Query; the options are chosen at random too.
+  void Next(TStructure& target, TSubStructure& query) {
+    target = TStructure();
+    const bool ringRich = Chance(0.35);
+    if (ringRich) {
+      MakeRingRich(target);
+    } else {
+      MakeRandom(target, Between(1, MaxAtoms));
+    }
+    std::uint8_t options = 0;
+    if (Chance(0.25)) options |= SearchAllMatches;
+    if (Chance(0.15)) options |= SearchExactDegree;
+    if (Chance(0.2)) options |= SearchPropertyBits;
+    if (Chance(0.25)) options |= SearchStereo;
+    if (Chance(0.2)) options |= SearchAtomLabel;
+    if (Chance(0.1)) options |= SearchComponents;  // must be corrected by the preparation
+
+    TStructure q;
+    if (Chance(0.7)) {
+      CutFrom(target, q, ringRich);
+    } else {
+      MakeRandom(q, Between(1, std::min<int>(target.AtomCount + 1, MaxAtoms)));
+    }
+    query.ClearMatchList();
+    query.AtomCount = q.AtomCount;
+    std::copy(std::begin(q.Atoms), std::end(q.Atoms), std::begin(query.Atoms));
+    query.SearchOptions = options;
+    query.PrepareQuery();
+  }
+
+  int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
+  bool Chance(double p) { return std::bernoulli_distribution(p)(Rng); }
+
+ private:
+  int RandomElement() {
+    static constexpr int Elements[] = {6, 6, 6, 6, 6, 7, 8, 8, 16, 17, 9, 35, 1, 15, 5};
+    return Elements[Between(0, static_cast<int>(std::size(Elements)) - 1)];
+  }
+
+  int RandomBond() {
+    static constexpr int Codes[] = {1, 1, 1, 1, 2, 2, 3, 4, 4, 6, 0};
+    return Codes[Between(0, static_cast<int>(std::size(Codes)) - 1)];
+  }
+
+  static bool Bonded(const TStructure& s, int a, int b) { return s.FindNeighbour(a, b) != 0; }
+
+  static void Bond(TStructure& s, int a, int b, int code) {
+    TAtom& x = s.Atom(a);
+    TAtom& y = s.Atom(b);
+    if (a == b || x.NeighbourCount >= MaxNeighbours || y.NeighbourCount >= MaxNeighbours ||
+        Bonded(s, a, b))
+      return;
+    x.Neighbours[x.NeighbourCount] = static_cast<std::uint8_t>(b);
+    x.Bonds[x.NeighbourCount++] = static_cast<std::uint8_t>(code);
+    y.Neighbours[y.NeighbourCount] = static_cast<std::uint8_t>(a);
+    y.Bonds[y.NeighbourCount++] = static_cast<std::uint8_t>(code);
+  }
+
+  void RandomAtomFlags(TAtom& a) {
+    a.AtomFlags = static_cast<std::uint8_t>(Between(0, 3));
+    if (Chance(0.2)) a.AtomFlags |= static_cast<std::uint8_t>(Between(1, 7) << 4);
+    if (Chance(0.3)) a.AtomFlags |= StereoFlag;
+    a.AtomLabel = Chance(0.2) ? static_cast<std::uint8_t>(Between(1, 3)) : 0;
+  }
+
+  void MakeRandom(TStructure& s, int n) {
+    s = TStructure();
+    s.AtomCount = static_cast<std::uint8_t>(n);
+    for (int i = 1; i <= n; ++i) {
+      s.Atom(i).Element = static_cast<std::uint8_t>(RandomElement());
+      RandomAtomFlags(s.Atom(i));
+    }
+    // A forest that is mostly one tree, then a few ring-closing bonds.
+    for (int i = 2; i <= n; ++i) {
+      if (Chance(0.85)) Bond(s, i, Between(1, i - 1), RandomBond());
+    }
+    const int extra = Between(0, 3);
+    for (int e = 0; e < extra && n >= 3; ++e) Bond(s, Between(1, n), Between(1, n), RandomBond());
+    // Denser graphs now and then: fused rings and branched centres.
+    if (Chance(0.1)) {
+      for (int e = 0; e < 6; ++e) Bond(s, Between(1, n), Between(1, n), RandomBond());
+    }
+  }
+
+  /// Two or three small rings joined at one atom or one bond, with pendant atoms: atoms that
+  /// lie in several rings are where ring closures are hardest to get right.
+  void MakeRingRich(TStructure& s) {
+    s = TStructure();
+    const int n = Between(6, MaxAtoms);
+    s.AtomCount = static_cast<std::uint8_t>(n);
+    // Mostly carbon, so that a heteroatom is often the only one of its kind.
+    for (int i = 1; i <= n; ++i) {
+      s.Atom(i).Element = static_cast<std::uint8_t>(Chance(0.7) ? 6 : RandomElement());
+      RandomAtomFlags(s.Atom(i));
+    }
+    int next = 2;
+    const int rings = Between(2, 3);
+    for (int r = 0; r < rings && next <= n; ++r) {
+      const int size = Between(3, 4);
+      // Each ring starts at atom 1 (spiro) or at a random atom already placed.
+      int first = r < 2 || Chance(0.5) ? 1 : Between(1, next - 1);
+      int prev = first;
+      for (int j = 1; j < size && next <= n; ++j) {
+        Bond(s, prev, next, RandomBond());
+        prev = next++;
+      }
+      Bond(s, prev, first, RandomBond());
+    }
+    while (next <= n) {
+      Bond(s, next, Between(1, next - 1), RandomBond());
+      ++next;
+    }
+  }
+
+  /// Reorders the first M entries of Order into atoms grown outward from Order[0] along
+  /// bonds, so that the cut is connected where the target allows and keeps whole rings.
+  void GrowConnected(const TStructure& target, int* order, int m) {
+    bool taken[MaxAtoms + 1] = {};
+    int count = 1;
+    taken[order[0]] = true;
+    for (int tries = 0; count < m && tries < 200; ++tries) {
+      const TAtom& a = target.Atom(order[Between(0, count - 1)]);
+      if (a.NeighbourCount == 0) continue;
+      const int nb = a.Neighbour(Between(1, a.NeighbourCount));
+      if (taken[nb]) continue;
+      taken[nb] = true;
+      for (int i = count; i < target.AtomCount; ++i) {
+        if (order[i] == nb) {
+          std::swap(order[i], order[count]);
+          break;
+        }
+      }
+      ++count;
+    }
+  }
+
+  /// A query made of some target atoms with some of their bonds, mutated and reordered.
+  void CutFrom(const TStructure& target, TStructure& q, bool fromFirstAtom) {
+    const int n = target.AtomCount;
+    int order[MaxAtoms];
+    for (int i = 0; i < n; ++i) order[i] = i + 1;
+    std::shuffle(order, order + n, Rng);
+    const int m = Between(1, n);
+    if (fromFirstAtom) {
+      // Grow from the atom where the rings meet.
+      std::swap(order[0], *std::find(order, order + n, 1));
+      GrowConnected(target, order, m);
+    } else if (Chance(0.5)) {
+      GrowConnected(target, order, m);
+    }
+    int newNumber[MaxAtoms + 1] = {};
+    for (int i = 0; i < m; ++i) newNumber[order[i]] = i + 1;
+
+    q = TStructure();
+    q.AtomCount = static_cast<std::uint8_t>(m);
+    // Skeleton queries of mostly Q atoms fit many places of the target: hard ring closures.
+    const double anyAtom = Chance(0.3) ? 0.5 : 0.06;
+    const double dropBond = Chance(0.5) ? 0.0 : 0.15;
+    for (int i = 1; i <= m; ++i) {
+      const TAtom& src = target.Atom(order[i - 1]);
+      TAtom& a = q.Atom(i);
+      a.Element = src.Element;
+      a.AtomFlags = src.AtomFlags;
+      a.AtomLabel = src.AtomLabel;
+      if (Chance(0.3)) a.SetHCount(Between(0, a.HCount()));
+      if (Chance(0.05)) a.SetHCount(a.HCount() + 1);
+      if (Chance(0.1)) a.AtomFlags ^= StereoFlag;
+      const double r = std::uniform_real_distribution<double>(0, 1)(Rng);
+      if (r < anyAtom) {
+        a.Element = 120;
+      } else if (r < anyAtom + 0.06) {
+        a.Element = 121;
+      } else if (r < anyAtom + 0.1) {
+        a.Element = static_cast<std::uint8_t>(RandomElement());
+      }
+    }
+    for (int i = 1; i <= m; ++i) {
+      const TAtom& src = target.Atom(order[i - 1]);
+      for (int k = 1; k <= src.NeighbourCount; ++k) {
+        const int other = newNumber[src.Neighbour(k)];
+        if (other <= i || Chance(dropBond)) continue;
+        int code = src.Bond(k);
+        const double r = std::uniform_real_distribution<double>(0, 1)(Rng);
+        if (r < 0.05) {
+          code = 8;
+        } else if (r < 0.1) {
+          code = 9;
+        } else if (r < 0.14) {
+          code = 10;
+        } else if (r < 0.18) {
+          code = RandomBond();
+        }
+        Bond(q, i, other, code);
+      }
+    }
+    // Now and then an explicit terminal hydrogen, which the preparation folds.
+    if (q.AtomCount < MaxAtoms && Chance(0.1)) {
+      const int h = ++q.AtomCount;
+      q.Atom(h) = TAtom{};
+      q.Atom(h).Element = 1;
+      Bond(q, h, Between(1, h - 1), 1);
+    }
+  }
+
+  std::mt19937 Rng;
+};
+
+}  // namespace kelsor::testing
