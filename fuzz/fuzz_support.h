@@ -23,13 +23,22 @@ namespace kelsor::fuzz {
     if (!(condition)) ::kelsor::fuzz::Fail(#condition); \
   } while (0)
 
-/// A file of this process in the temporary folder, named with Suffix (".mol", ".lxf" ...),
+/// Folder for the input files: $TMPDIR if set, else /dev/shm when there is one (a file
+/// rewritten for every input costs ten times as much on disk), else the system's temporary folder.
+inline std::filesystem::path TempFolder() {
+  std::error_code ignored;
+  if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm", ignored) &&
+      ::access("/dev/shm", W_OK) == 0)
+    return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+/// A file of this process in TempFolder, named with Suffix (".mol", ".lxf" ...),
 /// removed when the process ends.
 class TTempFile {
  public:
   explicit TTempFile(const std::string& suffix)
-      : path_(std::filesystem::temp_directory_path() /
-              ("kelsor_fuzz_" + std::to_string(::getpid()) + suffix)) {}
+      : path_(TempFolder() / ("kelsor_fuzz_" + std::to_string(::getpid()) + suffix)) {}
   ~TTempFile() {
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
