@@ -9,6 +9,7 @@
 
 #include "chem/kelsor_exception.h"
 #include "fuzz_support.h"
+#include "structure_checks.h"
 #include "structure/line_source.h"
 #include "structure/molfile_reader.h"
 #include "structure/structure.h"
@@ -19,24 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
   TLineSource file(stream, "fuzz.sdf");
   try {
-    for (int record = 0; record < 100000; ++record) {
+    for (;;) {
       TStructure structure;
       std::int32_t ident = 0;
+      const std::int32_t linesBefore = file.LineNumber();
       const std::int32_t result = ReadMolfileRecord(structure, file, ident);
       if (result == ResultRefused) break;
+      // An import calls the reader until the end of the file: every record must move on.
+      KELSOR_FUZZ_CHECK((result & ResultEndOfFile) || file.LineNumber() > linesBefore);
       KELSOR_FUZZ_CHECK(structure.AtomCount <= MaxAtoms);
-      if (structure.IsValid()) {
-        TStructure molecule;
-        molecule.Assign(structure);
-        molecule.ComputeHydrogens(255);
-        molecule.FoldHydrogens(true);
-        KELSOR_FUZZ_CHECK(molecule.IsValid());
-        std::uint8_t components = 0;
-        std::uint8_t order[MaxAtoms] = {};
-        std::uint8_t numbers[MaxAtoms] = {};
-        molecule.SortComponents(components, order, numbers);
-        KELSOR_FUZZ_CHECK(molecule.IsValid());
-      }
+      fuzz::ExerciseStructure(structure);
       if (result & ResultEndOfFile) break;
     }
   } catch (const EStrImp&) {
