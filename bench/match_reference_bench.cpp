@@ -1,0 +1,61 @@
+// The long comparison of the substructure search with the exhaustive reference matcher: one
+// run over a million seeded random pairs (the ordinary test run compares a few thousand).
+// Any disagreement stops the run with an error naming the pair.
+
+#include <benchmark/benchmark.h>
+
+#include <set>
+#include <string>
+
+#include "../tests/search/random_pairs.h"
+#include "../tests/search/reference_matcher.h"
+#include "search/substructure.h"
+
+namespace {
+
+using namespace kelsor;
+
+std::set<std::uint16_t> CollectedSets(const TSubStructure& query) {
+  std::set<std::uint16_t> sets;
+  for (const TMatchNode* node = query.MatchList; node != nullptr; node = node->Next) {
+    std::uint16_t set = 0;
+    for (int q = 0; q < query.AtomCount; ++q) set |= static_cast<std::uint16_t>(1u << (node->Atoms[q] - 1));
+    sets.insert(set);
+  }
+  return sets;
+}
+
+void BM_RandomPairsAgreeWithReference(benchmark::State& state) {
+  const int pairCount = static_cast<int>(state.range(0));
+  const auto seed = static_cast<std::uint32_t>(state.range(1));
+  for (auto _ : state) {
+    kelsor::testing::TRandomPairs pairs(seed);
+    TStructure target;
+    TSubStructure query;
+    long hits = 0;
+    for (int i = 0; i < pairCount; ++i) {
+      pairs.Next(target, query);
+      const bool found = query.Matches(target);
+      kelsor::testing::TReferenceMatcher reference(query, target.Atoms, target.AtomCount);
+      const std::set<std::uint16_t> expected = reference.DistinctMatches();
+      bool agree = found == !expected.empty();
+      if (agree && (query.SearchOptions & SearchAllMatches)) agree = CollectedSets(query) == expected;
+      if (!agree) {
+        state.SkipWithError(("disagreement at pair " + std::to_string(i) + " of seed " +
+                             std::to_string(seed)).c_str());
+        return;
+      }
+      hits += found;
+    }
+    state.counters["pairs"] = pairCount;
+    state.counters["hits"] = static_cast<double>(hits);
+  }
+}
+
+BENCHMARK(BM_RandomPairsAgreeWithReference)
+    ->Args({1000000, 1})
+    ->Args({1000000, 20261215})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
