@@ -9,6 +9,7 @@
 // search falls back to it. Together these make the search exhaustive: it returns true exactly
 // when a complete match exists.
 
+#include "chem/element_table.h"
 #include "search/substructure.h"
 
 namespace kelsor {
@@ -33,8 +34,8 @@ struct TSearchLevel {
 
 bool ElementsCompatible(std::uint8_t q, std::uint8_t t) {
   if (q == t) return true;
-  if (q == 120) return true;  // Q: any atom
-  if (q == 121) return t != 6 && t != 1 && t < 100;  // A: any atom but carbon and hydrogen
+  if (q == QueryAtomQ) return true;
+  if (q == QueryAtomA) return t != 6 && t != 1 && t < 100;  // any atom but carbon and hydrogen
   return false;
 }
 
