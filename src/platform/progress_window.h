@@ -14,6 +14,8 @@ class TProgressWindow {
   virtual void SetGeneral(const std::string& text) = 0;  ///< lblGeneral
   /// True once the user has pressed Cancel; never reset.
   virtual bool Cancelled() const = 0;
+  /// Greys out the Cancel button once the work can no longer be cancelled.
+  virtual void DisableCancel() {}
 };
 
 }  // namespace kelsor

@@ -1,0 +1,166 @@
+#include "app/batch_run.h"
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "app/batch_settings.h"
+#include "app/import.h"
+#include "app/smatrix.h"
+#include "app/status_files.h"
+#include "chem/element_table.h"
+#include "chem/kelsor_exception.h"
+#include "chem/scanning.h"
+#include "platform/user_interface.h"
+#include "structure/dataset.h"
+
+namespace kelsor {
+namespace {
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
+}
+
+/// Shows a message of the run on standard error: one output line per line of the text.
+void Report(std::ostream& err, const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    if (c == '\r') {
+      if (!line.empty()) err << line << '\n';
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) err << line << '\n';
+  err.flush();
+}
+
+/// Imports one set; a reader error counts as a failed import and its message goes to Err.
+bool ImportForBatch(const std::string& fileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
+                    std::ostream& err) {
+  try {
+    return ImportAll(fileName, set, ui, true);
+  } catch (const EStrImp& error) {
+    Report(err, fileName + ": " + error.what());
+    return false;
+  }
+}
+
+std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set->Count : 0; }
+
+}  // namespace
+
+int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options) {
+  std::ostream& out = *options.Out;
+  std::ostream& err = *options.Err;
+  TBatchSettings settings;
+  bool batchMode = false;
+  bool progressReported = false;
+
+  // Everything below may fail in ways no file foresees; the run still ends with a code.
+  auto finishWithCode = [&](std::int32_t code) {
+    WriteProgress(settings.ProgressFileName, IntToText(-code, 0), out);
+    progressReported = true;
+  };
+
+  int status = BatchFailed;
+  try {
+    std::string message;
+    if (IsNameGiven(commandFileName) && FileExists(commandFileName)) {
+      settings = ParseCommandFile(commandFileName);
+      batchMode = true;
+    } else {
+      message = "Invalid command file name.";
+    }
+    if (batchMode && !IsNameGiven(settings.ProgressFileName)) {
+      message += "\rInvalid progress file name.";
+      batchMode = false;
+    }
+    const bool started = batchMode;
+    if (!batchMode) Report(err, message);
+
+    std::int32_t code = 0;
+    auto check = [&](bool failed, std::int32_t bit) {
+      if (failed) {
+        code |= bit;
+        batchMode = false;
+      }
+    };
+    check(IsNameGiven(settings.SubstrFileName) && !FileExists(settings.SubstrFileName), BatchNoSubstrFile);
+    check(IsNameGiven(settings.StructureFileName) && !FileExists(settings.StructureFileName), BatchNoStructureFile);
+    check(!IsNameGiven(settings.ResultFileName), BatchNoResultFile);
+    check(!IsNameGiven(settings.StopFileName), BatchNoStopFile);
+    check(!IsNameGiven(settings.SemEndFileName), BatchNoSemEndFile);
+
+    if (batchMode && IsNameGiven(settings.ElementFileName) && ReadElementFile(settings.ElementFileName) != 0) {
+      Report(err, settings.ElementFileName + ": Invalid Elementfile.");
+      check(true, BatchBadElementFile);
+    }
+
+    TQuietUserInterface ui;
+    std::unique_ptr<TDataset> substructures;
+    std::unique_ptr<TDataset> molecules;
+    if (batchMode && IsNameGiven(settings.SubstrFileName) &&
+        !ImportForBatch(settings.SubstrFileName, substructures, ui, err))
+      code = SubstructureImportFailed + EntriesOf(substructures);
+    if (batchMode && IsNameGiven(settings.StructureFileName) &&
+        !ImportForBatch(settings.StructureFileName, molecules, ui, err))
+      code = StructureImportFailed + EntriesOf(molecules);
+
+    if (code != 0) {
+      finishWithCode(code);
+    } else if (substructures) {
+      TSMatrixEnvironment environment;
+      environment.UI = &ui;
+      environment.BatchMode = true;
+      environment.ProgressFileName = settings.ProgressFileName;
+      environment.StopFileName = settings.StopFileName;
+      environment.Console = &out;
+      environment.MatrixByteLimit = options.MatrixByteLimit;
+      TDataset& against = molecules ? *molecules : *substructures;
+      const TSMatrixResult result =
+          ComputeSMatrix(*substructures, against, settings.ResultFileName, settings.SMatrixParam, environment);
+      if (result.UnreadableEntries > 0) Report(err, "Warning: " + UnreadableEntriesText(result));
+      switch (result.Outcome) {
+        case TSMatrixOutcome::ResultFileFailed:
+          Report(err, settings.ResultFileName + ": the result file cannot be written.");
+          finishWithCode(BatchResultFileFailed);
+          break;
+        case TSMatrixOutcome::Stopped:
+          progressReported = true;
+          status = BatchStopped;
+          break;
+        default:
+          // An empty substructure set reports no percentage during the run.
+          if (result.Started == 0) WriteProgress(settings.ProgressFileName, IntToText(100, 4), out);
+          progressReported = true;
+          status = BatchSucceeded;
+          break;
+      }
+    } else {
+      WriteProgress(settings.ProgressFileName, "-1", out);
+      progressReported = true;
+    }
+    if (!started && status == BatchFailed) status = BatchNotStarted;
+  } catch (const std::exception& error) {
+    Report(err, std::string("Error: ") + error.what());
+    status = BatchFailed;
+  } catch (...) {
+    Report(err, "Error: unknown failure.");
+    status = BatchFailed;
+  }
+  if (status == BatchFailed && !progressReported) {
+    try {
+      finishWithCode(BatchUnexpectedError);
+    } catch (...) {
+    }
+  }
+  // The semaphore file ends every attempt, also a failed one.
+  if (IsNameGiven(settings.SemEndFileName)) WriteSemaphoreFile(settings.SemEndFileName);
+  return status;
+}
+
+}  // namespace kelsor

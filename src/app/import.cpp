@@ -1,0 +1,136 @@
+#include "app/import.h"
+
+#include <cstring>
+
+#include "app/file_names.h"
+#include "chem/scanning.h"
+#include "search/substructure.h"
+#include "structure/database.h"
+#include "structure/lexiform_reader.h"
+#include "structure/line_source.h"
+#include "structure/molfile_reader.h"
+#include "structure/structure_set.h"
+
+namespace kelsor {
+namespace {
+
+/// Counters of one import from a text file.
+struct TImportCounters {
+  std::int32_t Records = 0;  ///< records read (Molfile branch) or stored (LXF branch)
+  std::int32_t Errors = 0;   ///< records the set refused on Append
+  bool Refused = false;      ///< a reader refused a record: the import ends
+};
+
+void ReadMolfileRecords(TLineSource& file, TStructureSet& set, TImportCounters& counters,
+                        TProgressWindow* window, TMessagePump& pump) {
+  do {
+    ++counters.Records;
+    std::int32_t ident = 0;
+    const std::int32_t code = ReadMolfileRecord(set.Structure, file, ident);
+    if (code == ResultRefused) {
+      counters.Refused = true;
+    } else if (code & ResultNoRecord) {
+      // Nothing but blank lines was left (an empty file): there is no record to store.
+      --counters.Records;
+      break;
+    } else {
+      PerceiveAromaticity(set.Structure, pump);
+    }
+    if (ident == 0) ident = counters.Records;
+    set.Ident = ident;
+    if (window) window->SetItem(IntToText(ident, 8));
+    if (!counters.Refused && !set.Append()) ++counters.Errors;
+    if (window) window->SetGeneral("Number of imported items:" + IntToText(counters.Records - counters.Errors, 5));
+    pump.DispatchOne();
+  } while (!file.AtEnd() && !(window && window->Cancelled()) && !counters.Refused &&
+           counters.Records <= MaxSetEntries);
+}
+
+void ReadLexiformRecords(TLineSource& file, TStructureSet& set, TImportCounters& counters,
+                         TProgressWindow* window, TMessagePump& pump) {
+  std::int32_t code = 0;
+  do {
+    code = ReadLexiformRecord(set, file);
+    if (code == ResultRefused) counters.Refused = true;
+    else PerceiveAromaticity(set.Structure, pump);
+    if (window && counters.Records % 32 == 0) {
+      window->SetItem(IntToText(set.Ident, 8));
+      window->SetGeneral("Number of imported items:" + IntToText(counters.Records, 5));
+    }
+    pump.DispatchOne();
+    if ((code & 127) != 0 && !counters.Refused) {
+      if (set.Append()) ++counters.Records;
+      else ++counters.Errors;
+    }
+    pump.DispatchOne();
+  } while (!(code & ResultEndOfFile) && !(window && window->Cancelled()) && !counters.Refused &&
+           counters.Records <= MaxSetEntries);
+}
+
+bool ImportDatabase(const std::string& importFileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
+                    bool batchMode) {
+  set = TDataBase::Create(FileNameWithoutExtension(importFileName));
+  if (!set) return false;
+  if (!batchMode) ui.ShowMessage("Database with " + IntToText(set->Count, 0) + " entries opened.", "Import Result");
+  return true;
+}
+
+}  // namespace
+
+void PerceiveAromaticity(TStructure& structure, TMessagePump& pump) {
+  TSubStructure work;
+  work.AtomCount = structure.AtomCount;
+  std::memcpy(work.Atoms, structure.Atoms, sizeof work.Atoms);
+  if (!work.HasAromaticBond()) work.PerceiveAromaticRings(pump);
+  std::memcpy(structure.Atoms, work.Atoms, sizeof structure.Atoms);
+}
+
+std::string ImportSummaryText(bool canceled, std::int32_t imported, std::int32_t errors) {
+  return std::string(canceled ? "Import canceled." : "Import complete.") + '\r' +
+         "Number of imported items:" + IntToText(imported, 5) + ". Number of errors:" + IntToText(errors, 4);
+}
+
+bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
+               bool batchMode) {
+  set.reset();
+  const std::string extension = UpperCase(FileExtension(importFileName));
+  if (extension == "SLB") return ImportDatabase(importFileName, set, ui, batchMode);
+
+  TLineSource file(importFileName);
+  if (!file.IsOpen()) {
+    // No record can be read: the import ends with no set.
+    if (!batchMode) ui.ShowMessage("Cannot open the file " + importFileName + ".", "Error");
+    return false;
+  }
+  auto owned = std::make_unique<TStructureSet>();
+  TStructureSet& structures = *owned;
+  set = std::move(owned);
+  std::unique_ptr<TProgressWindow> window;
+  if (!batchMode) {
+    window = ui.CreateProgressWindow("Importing Structures");
+    window->SetTitle("ID-Number:");
+  }
+
+  TImportCounters counters;
+  // Ends the import on every path, also when a reader raised an error.
+  auto finish = [&] {
+    if (structures.Count == 0) set.reset();
+    if (!batchMode) {
+      const bool canceled = counters.Refused || window->Cancelled();
+      const std::int32_t imported = set ? set->Count : 0;
+      window.reset();
+      ui.ShowMessage(ImportSummaryText(canceled, imported, counters.Errors), "Kelsor");
+    }
+  };
+  try {
+    if (extension == "LXF") ReadLexiformRecords(file, structures, counters, window.get(), ui.Pump());
+    else ReadMolfileRecords(file, structures, counters, window.get(), ui.Pump());
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return !counters.Refused;
+}
+
+}  // namespace kelsor

@@ -1,0 +1,215 @@
+#include "app/smatrix.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "app/bit_vector.h"
+#include "app/result_file.h"
+#include "app/status_files.h"
+#include "chem/scanning.h"
+#include "search/substructure.h"
+#include "structure/database.h"
+#include "structure/dataset.h"
+
+namespace kelsor {
+namespace {
+
+constexpr std::int32_t MillisecondsPerDay = 86400000;
+
+/// Allocates one row per substructure with one bit per molecular structure; an empty matrix
+/// when that is not possible (or larger than allowed): the run then writes directly.
+bool AllocateBitMatrix(std::vector<TBitVector>& matrix, std::int32_t n, std::int32_t m,
+                       std::uint64_t byteLimit) {
+  try {
+    const std::uint64_t bytes = static_cast<std::uint64_t>(n) * TBitVector::BytesFor(m);
+    if (bytes > byteLimit) throw std::bad_alloc();
+    matrix.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t k = 0; k < n; ++k) matrix.emplace_back(m);
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  std::vector<TBitVector>().swap(matrix);
+  return false;
+}
+
+/// Copies the set's current structure (count and atom block) into a working object.
+void CopyEntry(const TDataset& set, TStructure& target) {
+  target.AtomCount = set.Structure.AtomCount;
+  std::memcpy(target.Atoms, set.Structure.Atoms, sizeof target.Atoms);
+}
+
+/// Loads a substructure into the query object and prepares it once for all molecular structures.
+/// Answers whether any query atom carries a hydrogen count.
+bool PrepareQuery(const TDataset& subSet, TSubStructure& query, TResultOptions options) {
+  CopyEntry(subSet, query);
+  query.SearchOptions = SearchOptionsOf(options);
+  if (!(options & OptIdentity)) query.FoldHydrogens(true);
+  query.SplitComponents();
+  if (query.ComponentStarts[0] != 0) query.ClearComponentLinks();
+  query.ChooseStartAtoms();
+  for (int i = 1; i <= query.AtomCount; ++i)
+    if (query.Atom(i).HCount() != 0) return true;
+  return false;
+}
+
+/// Counts a database entry whose structure could not be read: it takes part as an empty structure,
+/// which must not go unnoticed.
+void NoteUnreadableEntry(TDataset& set, TSMatrixResult& result) {
+  const auto* database = dynamic_cast<const TDataBase*>(&set);
+  if (database == nullptr) return;
+  const TEntryFault fault = database->EntryFault();
+  if (fault != TEntryFault::Corrupt && fault != TEntryFault::TooManyAtoms) return;
+  if (result.UnreadableEntries++ == 0) result.FirstUnreadableEntry = database->EntryError();
+}
+
+}  // namespace
+
+std::string UnreadableEntriesText(const TSMatrixResult& result) {
+  if (result.UnreadableEntries == 0) return "";
+  return IntToText(result.UnreadableEntries, 0) +
+         " database entries could not be read and were searched as empty structures.\r" +
+         result.FirstUnreadableEntry;
+}
+
+int SMatrixPercentage(std::int32_t k, std::int32_t n) {
+  if (n <= 0) return 100;
+  return static_cast<int>((static_cast<std::int64_t>(k) * 200 + n) / (2 * static_cast<std::int64_t>(n)));
+}
+
+std::int32_t ElapsedMilliseconds(std::int32_t start, std::int32_t end) {
+  std::int32_t elapsed = end - start;
+  if (elapsed < -100) elapsed += MillisecondsPerDay;
+  return elapsed;
+}
+
+std::string SearchTimeText(std::int32_t elapsedMs, char decimalSeparator) {
+  std::string seconds = elapsedMs < 0 ? "-" : "";
+  const std::int32_t magnitude = std::abs(elapsedMs);
+  seconds += std::to_string(magnitude / 1000);
+  std::string fraction = std::to_string(1000 + magnitude % 1000).substr(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) seconds += decimalSeparator + fraction;
+  if (seconds == "-0") seconds = "0";
+  return "Search time:" + seconds + " s.";
+}
+
+TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::string& fileName,
+                              TResultOptions options, const TSMatrixEnvironment& environment) {
+  TUserInterface& ui = *environment.UI;
+  const bool batch = environment.BatchMode;
+  const std::int32_t n = subSet.Count;
+  const std::int32_t m = molSet.Count;
+  TSMatrixResult result;
+
+  TResultFile file;
+  if (!file.Create(fileName)) {
+    if (!batch) ui.ShowMessage("Cannot create the result file " + fileName + ".", "Error");
+    result.Outcome = TSMatrixOutcome::ResultFileFailed;
+    return result;
+  }
+
+  try {
+    if (options & OptHeader) WriteSizeLines(file, n, m);
+    const std::string delimiter = ValueDelimiter(options);
+    const std::string separator = IdSeparator(options);
+
+    TSubStructure query;
+    TStructure target;
+    std::unique_ptr<TProgressWindow> window;
+    if (!batch) window = ui.CreateProgressWindow("Substructure Search");
+
+    bool goOn = true;
+    std::string stopLine;
+    std::vector<TBitVector> matrix;
+    const bool direct = !AllocateBitMatrix(matrix, n, m, environment.MatrixByteLimit);
+    if (direct) {
+      if (batch) file.WriteLine(TransposedNotice);
+      else ui.ShowMessage(TransposedNotice, "Warning");
+      if (options & OptStructureIds)
+        file.WriteLine(IdentifierLine(CollectIdents(molSet), (options & OptSubstructureIds) != 0, separator));
+    }
+    result.DirectOutput = direct;
+
+    const std::int32_t start = MillisecondsToday();
+    std::int32_t number = 0;  // K: the 1-based number of the substructure being searched
+    for (std::int32_t k = 0; subSet.Fetch(k, PartStructure) && goOn; ++k) {
+      // The matrix has a row for each of the Count entries; a set must not deliver more.
+      if (!direct && k >= n) break;
+      number = k + 1;
+      const std::int32_t ident = subSet.Ident;
+      NoteUnreadableEntry(subSet, result);
+      const bool queryHasHydrogens = PrepareQuery(subSet, query, options);
+      if (direct && (options & OptSubstructureIds)) file.Write(IntToText(ident, 0) + separator);
+
+      const int percent = SMatrixPercentage(number, n);
+      goOn = true;
+      if (batch) {
+        goOn = PollStopFile(environment.StopFileName, stopLine);
+        WriteProgress(environment.ProgressFileName, IntToText(percent, 4),
+                      environment.Console ? *environment.Console : std::cout);
+      } else {
+        window->SetTitle("Now searching:");
+        window->SetItem(IntToText(ident, 0));
+        window->SetGeneral("Already done:" + IntToText(percent, 4) + " %");
+      }
+      result.Started = number;
+
+      for (std::int32_t j = 0; goOn && molSet.Fetch(j, PartStructure); ++j) {
+        // Each molecular structure is counted once, in the pass of the first substructure.
+        if (k == 0 && &molSet != &subSet) NoteUnreadableEntry(molSet, result);
+        CopyEntry(molSet, target);
+        if (!(options & OptIdentity)) {
+          if (queryHasHydrogens) target.ComputeHydrogens(255);
+          target.FoldHydrogens(false);
+        }
+        if (direct && j > 0) file.Write(delimiter);
+        const bool found = query.Matches(target.Atoms, target.AtomCount);
+        if (direct) file.Write(found ? "1" : "0");
+        else if (found) matrix[static_cast<std::size_t>(k)].ChangeBit(j, BitSet);
+        ui.Pump().DispatchOne();
+        if (!batch) goOn = !window->Cancelled();
+      }
+      if (direct) file.EndLine();
+    }
+
+    if (!direct && (goOn || stopLine == "1")) {
+      const std::int32_t completed = goOn ? n : number - 1;
+      if (!batch) {
+        window->SetTitle("Search complete.");
+        window->SetItem(" ");
+        window->SetGeneral("Writing matrix to file.");
+        window->DisableCancel();
+      }
+      WriteNormalMatrix(file, subSet, molSet, matrix, completed, options);
+    }
+    std::vector<TBitVector>().swap(matrix);
+
+    if (!file.Close()) {
+      file.Discard();
+      if (!batch) ui.ShowMessage("Cannot write the result file " + fileName + ".", "Error");
+      result.Outcome = TSMatrixOutcome::ResultFileFailed;
+      return result;
+    }
+
+    result.ElapsedMs = ElapsedMilliseconds(start, MillisecondsToday());
+    result.TimeText = SearchTimeText(result.ElapsedMs, environment.DecimalSeparator);
+    result.Outcome = goOn ? TSMatrixOutcome::Complete : batch ? TSMatrixOutcome::Stopped : TSMatrixOutcome::Cancelled;
+    if (!batch) {
+      window.reset();
+      ui.ShowMessage(result.TimeText, goOn ? "Search complete" : "Search canceled");
+      if (result.UnreadableEntries > 0) ui.ShowMessage(UnreadableEntriesText(result), "Warning");
+    }
+    return result;
+  } catch (...) {
+    // A run that failed half-way leaves no file that could be taken for its result.
+    file.Discard();
+    throw;
+  }
+}
+
+}  // namespace kelsor

@@ -1,0 +1,69 @@
+#pragma once
+// The S-matrix run: every substructure of one set against every molecular structure of another
+// (or of the same) set, answers kept one bit per pair and written to the result file.
+
+#include <cstdint>
+#include <iosfwd>
+#include <limits>
+#include <string>
+
+#include "app/result_options.h"
+#include "platform/user_interface.h"
+
+namespace kelsor {
+
+class TDataset;
+
+/// How a run talks to its surroundings.
+struct TSMatrixEnvironment {
+  TUserInterface* UI = nullptr;  ///< progress window, messages, message pump (required)
+  /// Batch mode: no window and no message; the percentage goes to the progress file and the stop
+  /// file is polled before each substructure.
+  bool BatchMode = false;
+  std::string ProgressFileName;     ///< batch mode
+  std::string StopFileName;         ///< batch mode
+  std::ostream* Console = nullptr;  ///< where progress goes when no progress file is named
+  /// The largest bit matrix, in bytes, the run may hold; a larger one is treated like an
+  /// allocation failure and the answers go straight into the file in the transposed layout.
+  std::uint64_t MatrixByteLimit = std::numeric_limits<std::uint64_t>::max();
+  char DecimalSeparator = '.';      ///< of the search time text (the user's locale on a desktop)
+};
+
+enum class TSMatrixOutcome {
+  Complete,          ///< every pair was searched and the file written
+  Cancelled,         ///< Cancel pressed in the progress window
+  Stopped,           ///< the stop file appeared (batch mode)
+  ResultFileFailed,  ///< the result file could not be created or written; no file is left
+};
+
+struct TSMatrixResult {
+  TSMatrixOutcome Outcome = TSMatrixOutcome::Complete;
+  bool DirectOutput = false;     ///< the transposed layout was written during the search
+  std::int32_t Started = 0;      ///< substructures whose search began (progress was reported)
+  std::int32_t ElapsedMs = 0;
+  std::string TimeText;          ///< "Search time:12.5 s."
+  /// Database entries whose structure could not be read (damaged, or more atoms than a structure
+  /// holds); they took part as empty structures. The first one's description.
+  std::int32_t UnreadableEntries = 0;
+  std::string FirstUnreadableEntry;
+};
+
+/// The warning about unreadable database entries, empty when there were none.
+std::string UnreadableEntriesText(const TSMatrixResult& result);
+
+/// Runs the S-matrix of SubSet against MolSet into FileName with the option word Options. Both
+/// sets must exist (they may be the same set). Raises whatever the sets raise on read errors; the
+/// result file is then removed.
+TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::string& fileName,
+                              TResultOptions options, const TSMatrixEnvironment& environment);
+
+/// Percentage of substructure number K (1-based) of N, rounded half away from zero.
+int SMatrixPercentage(std::int32_t k, std::int32_t n);
+
+/// End minus Start in milliseconds of the day, corrected once when the clock passed midnight.
+std::int32_t ElapsedMilliseconds(std::int32_t start, std::int32_t end);
+
+/// "Search time:" + seconds (shortest text of at most 8 significant digits) + " s.".
+std::string SearchTimeText(std::int32_t elapsedMs, char decimalSeparator);
+
+}  // namespace kelsor
