@@ -1,0 +1,218 @@
+// End-to-end runs of the kelsor binary: command file in, result, progress and semaphore files out.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <iterator>
+#include <initializer_list>
+
+#include "run_kelsor.h"
+
+namespace kelsor {
+namespace {
+
+using testing::CopyFixture;
+using testing::ReadWholeFile;
+using testing::RunKelsor;
+using testing::TTempFolder;
+
+// Two substructures (C-O, C-Cl) and three molecular structures (ethanol, propane,
+// 2-chloroethanol): substructure 1 occurs in structures 1 and 3, substructure 2 in structure 3.
+const std::string Sub = "Substr File=two_fragments.sdf";
+const std::string Mol = "Structure File=three_molecules.sdf";
+const std::string Res = "Result File=result.txt";
+const std::string Prog = "Progress File=progress.txt";
+const std::string Stop = "Stop File=stop.txt";
+const std::string Sem = "Sem End File=ready.txt";
+const std::string Sizes = "Number of substructures=     2\r\nNumber of molecular structures=     3\r\n";
+const std::string Notice = "Matrix is too large: Output file containes transposed matrix.\r\n";
+
+std::string Param(int value) { return "S-Matrix Param=" + std::to_string(value); }
+
+/// Command file lines with CR LF ends; the standard six names plus Extra.
+std::string Job(std::initializer_list<std::string> extra) {
+  std::string text;
+  for (const std::string& line : {Sub, Mol, Res, Prog, Stop, Sem}) text += line + "\r\n";
+  for (const std::string& line : extra) text += line + "\r\n";
+  return text;
+}
+
+/// Command file lines with CR LF ends, exactly these.
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+constexpr const char* Absent = nullptr;
+
+struct TBatchCase {
+  const char* Name;
+  std::string CommandFile;
+  const char* StopFile;          // content of stop.txt, or Absent
+  const char* MatrixLimit;       // KELSOR_MATRIX_BYTE_LIMIT, or Absent
+  int Status;
+  const char* Progress;          // content of progress.txt, or Absent: no such file
+  std::string Result;            // content of result.txt; "<none>" = no such file
+  bool Semaphore;
+  const char* Stdout = "";
+  const char* StderrHas = "";
+};
+
+const std::string NoResult = "<none>";
+
+const TBatchCase Cases[] = {
+    // Normal layout, the option words of the result file's examples.
+    {"Comma sizes and both identifiers", Job({Param(0x17)}), Absent, Absent, 0, " 100\r\n",
+     Sizes + "0,1,2\r\n     1,1,0\r\n     2,0,0\r\n     3,1,1\r\n", true},
+    {"No delimiter sizes and identifiers", Job({Param(0x47)}), Absent, Absent, 0, " 100\r\n",
+     Sizes + "0,1,2\r\n     1,10\r\n     2,00\r\n     3,11\r\n", true},
+    {"Comma alone", Job({Param(0x10)}), Absent, Absent, 0, " 100\r\n", "1,0\r\n0,0\r\n1,1\r\n", true},
+    {"Size lines alone", Job({Param(0x1)}), Absent, Absent, 0, " 100\r\n", Sizes + "10\r\n00\r\n11\r\n", true},
+    {"Identifiers without delimiter bit", Job({Param(0x6)}), Absent, Absent, 0, " 100\r\n",
+     "0,1,2\r\n     1,10\r\n     2,00\r\n     3,11\r\n", true},
+    {"Comma wins over blank", Job({Param(0x30)}), Absent, Absent, 0, " 100\r\n", "1,0\r\n0,0\r\n1,1\r\n", true},
+    {"Blank", Job({Param(0x22)}), Absent, Absent, 0, " 100\r\n", "1 2\r\n1 0\r\n0 0\r\n1 1\r\n", true},
+    {"No option line", Job({}), Absent, Absent, 0, " 100\r\n", "10\r\n00\r\n11\r\n", true},
+    {"Substructures against themselves", Lines({Sub, Res, Prog, Stop, Sem, Param(0x17)}), Absent, Absent, 0,
+     " 100\r\n", "Number of substructures=     2\r\nNumber of molecular structures=     2\r\n"
+                 "0,1,2\r\n     1,1,0\r\n     2,0,1\r\n", true},
+
+    // Transposed layout: the bit matrix may not take a single byte.
+    {"Transposed comma sizes and identifiers", Job({Param(0x17)}), Absent, "1", 0, " 100\r\n",
+     Sizes + Notice + "0,1,2,3\r\n1,1,0,1\r\n2,0,0,1\r\n", true},
+    {"Transposed no delimiter", Job({Param(0x47)}), Absent, "1", 0, " 100\r\n",
+     Sizes + Notice + "0,1,2,3\r\n1,101\r\n2,001\r\n", true},
+    {"Transposed comma alone", Job({Param(0x10)}), Absent, "1", 0, " 100\r\n",
+     Notice + "1,0,1\r\n0,0,1\r\n", true},
+
+    // A stop file that exists before the run: nothing is searched.
+    {"Stop with 1 writes identifiers and empty rows", Job({Param(0x17)}), "1", Absent, 3, "  50\r\n",
+     Sizes + "0,1,2\r\n     1,\r\n     2,\r\n     3,\r\n", true},
+    {"Stop with 1 and CR LF", Job({Param(0x17)}), "1\r\nignored\r\n", Absent, 3, "  50\r\n",
+     Sizes + "0,1,2\r\n     1,\r\n     2,\r\n     3,\r\n", true},
+    {"Stop with 1 and a blank writes no matrix", Job({Param(0x17)}), "1 \r\n", Absent, 3, "  50\r\n", Sizes, true},
+    {"Empty stop file writes no matrix", Job({Param(0x17)}), "", Absent, 3, "  50\r\n", Sizes, true},
+    {"Stop with 0 writes no matrix", Job({Param(0x10)}), "0", Absent, 3, "  50\r\n", "", true},
+    {"Stop in transposed layout ends the first row after its identifier", Job({Param(0x17)}), "1", "1", 3,
+     "  50\r\n", Sizes + Notice + "0,1,2,3\r\n1,\r\n", true},
+
+    // Refused runs: the negated code, the semaphore file, no result file.
+    {"Substructure file missing", Lines({"Substr File=missing.sdf", Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1,
+     "-1\r\n", NoResult, true},
+    {"Structure file missing", Lines({Sub, "Structure File=missing.sdf", Res, Prog, Stop, Sem}), Absent, Absent, 1,
+     "-2\r\n", NoResult, true},
+    {"Result line starting with a blank", Lines({Sub, Mol, " " + Res, Prog, Stop, Sem}), Absent, Absent, 1,
+     "-4\r\n", NoResult, true},
+    {"No stop file named", Lines({Sub, Mol, Res, Prog, Sem}), Absent, Absent, 1, "-8\r\n", NoResult, true},
+    {"No stop file and no result file", Lines({Sub, Mol, Prog, Sem}), Absent, Absent, 1, "-12\r\n", NoResult, true},
+    {"No semaphore file named", Lines({Sub, Mol, Res, Prog, Stop}), Absent, Absent, 1, "-16\r\n", NoResult, false},
+    {"Every name missing but the progress file", Lines({"Substr File=a.sdf", "Structure File=b.sdf", Prog}), Absent,
+     Absent, 1, "-31\r\n", NoResult, false},
+    {"Element file that cannot be read", Job({"Elementtable=missing-elements.txt"}), Absent, Absent, 1,
+     "-32\r\n", NoResult, true, "", "Invalid Elementfile."},
+    {"Element file with an invalid block", Job({"Elementtable=bad-elements.txt"}), Absent, Absent, 1,
+     "-32\r\n", NoResult, true, "", "Invalid Elementfile."},
+    {"Refused substructure record after three entries",
+     Lines({"Substr File=refused_after_three.sdf", Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1, "-10004\r\n",
+     NoResult, true},
+    {"Refused molecular structure record after three entries",
+     Lines({Sub, "Structure File=refused_after_three.sdf", Res, Prog, Stop, Sem}), Absent, Absent, 1,
+     "-30004\r\n", NoResult, true},
+    {"Molecular import failure replaces the substructure code",
+     Lines({"Substr File=refused_after_three.sdf", "Structure File=refused_after_three.sdf", Res, Prog, Stop, Sem}),
+     Absent, Absent, 1, "-30004\r\n", NoResult, true},
+    {"Reader error counts the entries stored before it",
+     Lines({"Substr File=too_many_atoms_after_two.sdf", Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1,
+     "-10003\r\n", NoResult, true, "", "Illegal number of atoms (allowed 1 - 10)."},
+    {"No substructure set", Lines({Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1, "-1\r\n", NoResult, true},
+    {"Result file that cannot be created", Lines({Sub, Mol, "Result File=no-such-folder/result.txt", Prog, Stop, Sem}),
+     Absent, Absent, 1, "-64\r\n", NoResult, true, "", "no-such-folder/result.txt"},
+    {"No progress file named", Lines({Sub, Mol, Res, Stop, Sem}), Absent, Absent, 2, Absent, NoResult, true, "-1\n",
+     "Invalid progress file name."},
+    {"No progress file and no result file", Lines({Sub, Mol, Stop, Sem}), Absent, Absent, 2, Absent, NoResult, true,
+     "-4\n", "Invalid progress file name."},
+};
+
+class BatchRun : public ::testing::TestWithParam<TBatchCase> {};
+
+TEST_P(BatchRun, LeavesTheExpectedFiles) {
+  const TBatchCase& c = GetParam();
+  TTempFolder folder;
+  for (const char* fixture : {"two_fragments.sdf", "three_molecules.sdf", "refused_after_three.sdf",
+                              "too_many_atoms_after_two.sdf"})
+    CopyFixture(folder, fixture);
+  folder.Write("bad-elements.txt", "C\r\ncarbon\r\n\r\n  6  0  12.011\r\n");
+  folder.Write("job.cmd", c.CommandFile);
+  if (c.StopFile) folder.Write("stop.txt", c.StopFile);
+  std::map<std::string, std::string> environment;
+  if (c.MatrixLimit) environment["KELSOR_MATRIX_BYTE_LIMIT"] = c.MatrixLimit;
+
+  const auto run = RunKelsor(folder, {"job.cmd"}, environment);
+
+  EXPECT_EQ(run.Status, c.Status) << run.Err;
+  if (c.Progress) {
+    EXPECT_EQ(ReadWholeFile(folder / "progress.txt"), c.Progress);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(folder / "progress.txt"));
+  }
+  if (c.Result == NoResult) {
+    EXPECT_FALSE(std::filesystem::exists(folder / "result.txt"));
+  } else {
+    EXPECT_EQ(ReadWholeFile(folder / "result.txt"), c.Result);
+  }
+  if (c.Semaphore) {
+    EXPECT_EQ(ReadWholeFile(folder / "ready.txt"), "1");
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(folder / "ready.txt"));
+  }
+  EXPECT_EQ(run.Out, c.Stdout);
+  EXPECT_NE(run.Err.find(c.StderrHas), std::string::npos) << run.Err;
+  if (c.Status == 0) {
+    EXPECT_EQ(run.Err, "");
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / "stop.txt") == (c.StopFile != nullptr));  // never deleted
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchRun, ::testing::ValuesIn(Cases), [](const auto& param) {
+  std::string name;
+  for (const char* p = param.param.Name; *p; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  return name;
+});
+
+TEST(BatchStart, RefusesAMissingCommandFileAndWritesTheCodeToStandardOutput) {
+  TTempFolder folder;
+  const auto run = RunKelsor(folder, {"missing.cmd"});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Err, "Invalid command file name.\n");
+  EXPECT_EQ(run.Out, "-28\n");
+  // Only the captured output is there: no status file of any kind was written.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 2);
+}
+
+TEST(BatchStart, PrintsAUsageWithoutACommandFile) {
+  TTempFolder folder;
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
+    const auto run = RunKelsor(folder, arguments);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("usage: kelsor COMMANDFILE"), std::string::npos);
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
+TEST(BatchStart, UsesNamesLongerThan127CharactersInFull) {
+  TTempFolder folder;
+  CopyFixture(folder, "two_fragments.sdf");
+  CopyFixture(folder, "three_molecules.sdf");
+  const std::string longName = std::string(150, 'r') + ".txt";
+  const std::string shortened = longName.substr(0, 127);
+  folder.Write("job.cmd", Lines({Sub, Mol, "Result File=" + longName, Prog, Stop, Sem, Param(0x10)}));
+  const auto run = RunKelsor(folder, {"job.cmd"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(ReadWholeFile(folder / longName), "1,0\r\n0,0\r\n1,1\r\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / shortened));
+}
+
+}  // namespace
+}  // namespace kelsor

@@ -1,0 +1,190 @@
+#include "app/import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "chem/kelsor_exception.h"
+#include "structure/database_writer.h"
+#include "structure/dataset.h"
+#include "structure/structure_set.h"
+#include "temp_folder.h"
+
+namespace kelsor {
+namespace {
+
+using testing::TTempFolder;
+
+struct TBondLine {
+  int A, B, Order;
+};
+
+/// One SD record in fixed columns: the atoms on a horizontal line, then the bonds.
+std::string SdRecord(const std::vector<const char*>& symbols, const std::vector<TBondLine>& bonds,
+                     int atomLists = 0) {
+  char line[96];
+  std::string text = "record\r\n  test\r\n\r\n";
+  std::snprintf(line, sizeof line, "%3zu%3zu%3d  0  0  0  0  0  0  0999 V2000\r\n", symbols.size(), bonds.size(),
+                atomLists);
+  text += line;
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\r\n",
+                  static_cast<double>(i), 0.0, 0.0, symbols[i]);
+    text += line;
+  }
+  for (const TBondLine& b : bonds) {
+    std::snprintf(line, sizeof line, "%3d%3d%3d  0  0  0  0\r\n", b.A, b.B, b.Order);
+    text += line;
+  }
+  return text + "M  END\r\n> <NAME>\r\nrecord\r\n\r\n$$$$\r\n";
+}
+
+const std::string Ethanol = SdRecord({"C", "C", "O"}, {{1, 2, 1}, {2, 3, 1}});
+const std::string SelfBonded = SdRecord({"C", "O"}, {{1, 1, 1}, {1, 2, 1}});  // fails the validity check
+const std::string Refused = SdRecord({"C", "O"}, {{1, 2, 1}}, 31);           // too many atom lists
+const std::string Benzene =
+    SdRecord({"C", "C", "C", "C", "C", "C"}, {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}});
+
+std::string Repeat(const std::string& record, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += record;
+  return text;
+}
+
+/// One keyword structure record: a methanol connection table (C-O).
+std::string LexiformRecord(int ident) {
+  char line[64];
+  std::snprintf(line, sizeof line, "                %d\r\n", ident);
+  return std::string("/IDENT\r\n") + line +
+         "/CTAB     0  2\r\n"
+         " 6 12 0 0 0 0 2 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\r\n"
+         " 8 16 0 0 10 0 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\r\n"
+         "/EOR\r\n";
+}
+
+class Import : public ::testing::Test {
+ protected:
+  bool Run(const std::string& name, const std::string& content, bool batch = false) {
+    return ImportAll(folder.Write(name, content), set, ui, batch);
+  }
+  std::string Summary() const { return ui.Messages.empty() ? "" : ui.Messages.back().Text; }
+
+  TTempFolder folder;
+  TRecordingUserInterface ui;
+  std::unique_ptr<TDataset> set;
+};
+
+TEST_F(Import, StopsAfterElevenRecordsAndCountsTheEleventhAsAnError) {
+  EXPECT_TRUE(Run("DATA.sdf", Repeat(Ethanol, 25)));
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->Count, 10);
+  EXPECT_EQ(Summary(), "Import complete.\rNumber of imported items:   10. Number of errors:   1");
+  EXPECT_EQ(ui.ProgressTexts.front(), "ID-Number:");
+  EXPECT_EQ(ui.ProgressTexts[1], "       1");
+  EXPECT_EQ(ui.ProgressTexts[2], "Number of imported items:    1");
+}
+
+TEST_F(Import, CountsARecordTheSetRefusesAndGoesOn) {
+  EXPECT_TRUE(Run("data", Ethanol + SelfBonded + Ethanol));
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->Count, 2);
+  EXPECT_EQ(Summary(), "Import complete.\rNumber of imported items:    2. Number of errors:   1");
+}
+
+TEST_F(Import, EndsAtARefusedRecordKeepingTheEntriesBeforeIt) {
+  EXPECT_FALSE(Run("data.Sdf", Repeat(Ethanol, 3) + Refused + Ethanol));
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->Count, 3);
+  EXPECT_EQ(Summary(), "Import canceled.\rNumber of imported items:    3. Number of errors:   0");
+}
+
+TEST_F(Import, LeavesNoSetWhenTheFirstRecordIsRefusedOrTheFileIsEmpty) {
+  EXPECT_FALSE(Run("first.sdf", Refused));
+  EXPECT_FALSE(set);
+  EXPECT_EQ(Summary(), "Import canceled.\rNumber of imported items:    0. Number of errors:   0");
+  EXPECT_TRUE(Run("empty.sdf", "\r\n\r\n"));
+  EXPECT_FALSE(set);
+  EXPECT_EQ(Summary(), "Import complete.\rNumber of imported items:    0. Number of errors:   0");
+}
+
+TEST_F(Import, CancelKeepsTheRecordsReadSoFar) {
+  ui.CancelAfterUpdates = 5;  // title, then item and count of the first two records
+  EXPECT_TRUE(Run("data.sdf", Repeat(Ethanol, 6)));
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->Count, 2);
+  EXPECT_EQ(Summary().rfind("Import canceled.", 0), 0u);
+}
+
+TEST_F(Import, ReportsAFileThatCannotBeOpenedAndLeavesNoSet) {
+  EXPECT_FALSE(ImportAll(folder / "missing.sdf", set, ui, false));
+  EXPECT_FALSE(set);
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  EXPECT_EQ(ui.Messages[0].Caption, "Error");
+  EXPECT_NE(ui.Messages[0].Text.find("missing.sdf"), std::string::npos);
+}
+
+TEST_F(Import, PassesAReaderErrorOnAfterTheSummaryKeepingTheStoredEntries) {
+  const std::string tooManyAtoms = SdRecord({"C", "C", "C", "C", "C", "C", "C", "C", "C", "C", "C"}, {});
+  try {
+    Run("data.sdf", Repeat(Ethanol, 2) + tooManyAtoms);
+    FAIL() << "no reader error";
+  } catch (const EStrImp& error) {
+    EXPECT_NE(std::string(error.what()).find("Illegal number of atoms (allowed 1 - 10)."), std::string::npos);
+  }
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->Count, 2);
+  EXPECT_EQ(Summary(), "Import complete.\rNumber of imported items:    2. Number of errors:   0");
+}
+
+TEST_F(Import, ShowsNothingInBatchMode) {
+  EXPECT_FALSE(Run("data.sdf", Repeat(Ethanol, 3) + Refused, true));
+  EXPECT_TRUE(ui.Messages.empty());
+  EXPECT_TRUE(ui.ProgressTexts.empty());
+  EXPECT_EQ(set->Count, 3);
+}
+
+TEST_F(Import, RecodesKekuleRingsAsAromatic) {
+  EXPECT_TRUE(Run("benzene.mol", Benzene));
+  ASSERT_TRUE(set && set->Fetch(0, PartStructure));
+  for (int i = 1; i <= 6; ++i) {
+    const TAtom& atom = set->Structure.Atom(i);
+    ASSERT_EQ(atom.NeighbourCount, 2);
+    EXPECT_EQ(atom.Bond(1), BondAromatic);
+    EXPECT_EQ(atom.Bond(2), BondAromatic);
+  }
+}
+
+TEST_F(Import, ReadsKeywordFilesWholeAndCountsRecordsBeyondTen) {
+  std::string text;
+  for (int i = 1; i <= 15; ++i) text += LexiformRecord(1000 + i);
+  EXPECT_TRUE(Run("X.lxf", text + "/ENDE\r\n"));
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->Count, 10);
+  EXPECT_EQ(Summary(), "Import complete.\rNumber of imported items:   10. Number of errors:   5");
+}
+
+TEST_F(Import, OpensADatabaseByItsBaseName) {
+  TStructureSet entries;
+  entries.Structure.AtomCount = 0;
+  auto writer = TDataBaseWriter::CreateNew(folder / "lib");
+  for (int ident : {1001, 1002}) {
+    entries.Ident = ident;
+    ASSERT_TRUE(writer->Append(entries)) << writer->RefusalReason();
+  }
+  writer->Close();
+
+  EXPECT_TRUE(ImportAll(folder / "lib.SLB", set, ui, false));
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->Count, 2);
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  EXPECT_EQ(ui.Messages[0].Text, "Database with 2 entries opened.");
+  EXPECT_EQ(ui.Messages[0].Caption, "Import Result");
+  EXPECT_TRUE(ui.ProgressTexts.empty());
+
+  EXPECT_FALSE(ImportAll(folder / "other.slb", set, ui, false));
+  EXPECT_FALSE(set);
+  EXPECT_EQ(ui.Messages.size(), 1u);  // no message for a database that does not open
+}
+
+}  // namespace
+}  // namespace kelsor
