@@ -8,36 +8,14 @@
 #include "structure/database_writer.h"
 #include "structure/dataset.h"
 #include "structure/structure_set.h"
+#include "sd_text.h"
 #include "temp_folder.h"
 
 namespace kelsor {
 namespace {
 
+using testing::SdRecord;
 using testing::TTempFolder;
-
-struct TBondLine {
-  int A, B, Order;
-};
-
-/// One SD record in fixed columns: the atoms on a horizontal line, then the bonds.
-std::string SdRecord(const std::vector<const char*>& symbols, const std::vector<TBondLine>& bonds,
-                     int atomLists = 0) {
-  char line[96];
-  std::string text = "record\r\n  test\r\n\r\n";
-  std::snprintf(line, sizeof line, "%3zu%3zu%3d  0  0  0  0  0  0  0999 V2000\r\n", symbols.size(), bonds.size(),
-                atomLists);
-  text += line;
-  for (std::size_t i = 0; i < symbols.size(); ++i) {
-    std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\r\n",
-                  static_cast<double>(i), 0.0, 0.0, symbols[i]);
-    text += line;
-  }
-  for (const TBondLine& b : bonds) {
-    std::snprintf(line, sizeof line, "%3d%3d%3d  0  0  0  0\r\n", b.A, b.B, b.Order);
-    text += line;
-  }
-  return text + "M  END\r\n> <NAME>\r\nrecord\r\n\r\n$$$$\r\n";
-}
 
 const std::string Ethanol = SdRecord({"C", "C", "O"}, {{1, 2, 1}, {2, 3, 1}});
 const std::string SelfBonded = SdRecord({"C", "O"}, {{1, 1, 1}, {1, 2, 1}});  // fails the validity check

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "app/import.h"
+#include "app/result_file.h"
 #include "structure/dataset.h"
+#include "sd_text.h"
 #include "temp_folder.h"
 
 namespace kelsor {
@@ -88,6 +91,49 @@ TEST_F(InteractiveSMatrix, ReportsAResultFileThatCannotBeCreated) {
   EXPECT_EQ(ui.Messages[0].Text, "Cannot create the result file " + name + ".");
   EXPECT_EQ(ui.Messages[0].Caption, "Error");
   EXPECT_TRUE(ui.ProgressTexts.empty());
+}
+
+TEST(SMatrixIdentity, KeepsExplicitHydrogensAndComparesNeighbourCountsExactly) {
+  using testing::SdRecord;
+  TTempFolder folder;
+  TQuietUserInterface quiet;
+  // Query H-O-C; molecular structures: methanol with its hydroxyl hydrogen drawn, ethanol without.
+  std::unique_ptr<TDataset> queries, molecules;
+  ASSERT_TRUE(ImportAll(folder.Write("q.sdf", SdRecord({"H", "O", "C"}, {{1, 2, 1}, {2, 3, 1}})), queries, quiet, true));
+  ASSERT_TRUE(ImportAll(folder.Write("m.sdf", SdRecord({"C", "O", "H"}, {{1, 2, 1}, {2, 3, 1}}) +
+                                                  SdRecord({"C", "C", "O"}, {{1, 2, 1}, {2, 3, 1}})),
+                        molecules, quiet, true));
+  TSMatrixEnvironment environment;
+  environment.UI = &quiet;
+  environment.BatchMode = true;
+  std::ostringstream console;
+  environment.Console = &console;
+  environment.StopFileName = folder / "stop.txt";
+  struct TCase {
+    TResultOptions Options;
+    const char* Result;
+  };
+  // Without the identity check the hydrogen becomes a count on both sides and ethanol matches too.
+  const TCase cases[] = {{0x10, "1\r\n1\r\n"}, {0x210, "1\r\n0\r\n"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options);
+    ComputeSMatrix(*queries, *molecules, folder / "result.txt", c.Options, environment);
+    EXPECT_EQ(ReadWholeFile(folder / "result.txt"), c.Result);
+  }
+  EXPECT_EQ(console.str(), " 100\n 100\n");  // one substructure: its only percentage is 100
+}
+
+TEST(ResultFilePieces, SizeLinesWidenForLongCountsAndIdentifierLinesSeparateEveryIdentifier) {
+  TTempFolder folder;
+  TResultFile file;
+  ASSERT_TRUE(file.Create(folder / "r.txt"));
+  WriteSizeLines(file, 1234567, 3);
+  ASSERT_TRUE(file.Close());
+  EXPECT_EQ(ReadWholeFile(folder / "r.txt"),
+            "Number of substructures=1234567\r\nNumber of molecular structures=     3\r\n");
+  EXPECT_EQ(IdentifierLine({1001, -5, 7}, true, " "), "0 1001 -5 7");
+  EXPECT_EQ(IdentifierLine({1, 2}, false, ","), "1,2");
+  EXPECT_EQ(IdentifierLine({}, true, ","), "0,");
 }
 
 TEST(SMatrixPercentage, RoundsHalvesAwayFromZero) {
