@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "search/substructure.h"
 #include "structure/structure.h"
@@ -112,18 +113,28 @@ class TRandomPairs {
       s.Atom(i).Element = static_cast<std::uint8_t>(Chance(0.7) ? 6 : RandomElement());
       RandomAtomFlags(s.Atom(i));
     }
+    // A rare element where the rings meet makes it the start atom of queries cut around it.
+    if (Chance(0.5)) s.Atom(1).Element = 16;
     int next = 2;
     const int rings = Between(2, 3);
+    SpiroRings.clear();
     for (int r = 0; r < rings && next <= n; ++r) {
       const int size = Between(3, 4);
       // Each ring starts at atom 1 (spiro) or at a random atom already placed.
       int first = r < 2 || Chance(0.5) ? 1 : Between(1, next - 1);
+      std::vector<int> members;
       int prev = first;
       for (int j = 1; j < size && next <= n; ++j) {
         Bond(s, prev, next, RandomBond());
+        members.push_back(next);
         prev = next++;
       }
       Bond(s, prev, first, RandomBond());
+      if (first == 1 && members.size() >= 2) {
+        // Now and then the only heteroatom next to the centre lies in its first ring.
+        if (SpiroRings.empty() && Chance(0.5)) s.Atom(members.front()).Element = Chance(0.5) ? 8 : 7;
+        SpiroRings.push_back(members);
+      }
     }
     while (next <= n) {
       Bond(s, next, Between(1, next - 1), RandomBond());
@@ -159,8 +170,31 @@ class TRandomPairs {
     int order[MaxAtoms];
     for (int i = 0; i < n; ++i) order[i] = i + 1;
     std::shuffle(order, order + n, Rng);
-    const int m = Between(1, n);
-    if (fromFirstAtom) {
+    int m = Between(1, n);
+    bool generic[MaxAtoms + 1] = {};   // target atoms whose query atoms become Q
+    bool anyBonds[MaxAtoms + 1] = {};  // target atoms whose query bonds become any bonds
+    if (fromFirstAtom && SpiroRings.size() >= 2 && Chance(0.5)) {
+      // The spiro atom, the atoms of one of its rings as Q atoms, and one atom of another of
+      // its rings: the search may try the wrong ring first and must retry it cleanly.
+      const int use = Between(1, static_cast<int>(SpiroRings.size()) - 1);
+      const std::vector<int>& ring = SpiroRings[use];
+      const std::vector<int>& other = SpiroRings[Chance(0.5) ? 0 : Between(0, use - 1)];
+      m = 0;
+      order[m++] = 1;
+      for (int a : ring) order[m++] = a;
+      const int pendant = Chance(0.5) ? other.front() : other.back();
+      order[m++] = pendant;
+      anyBonds[pendant] = true;
+      std::shuffle(order + 1, order + m, Rng);  // the slot order of the spiro atom varies
+      int rest = m;
+      for (int a = 2; a <= n; ++a) {
+        if (std::find(order, order + m, a) == order + m) order[rest++] = a;
+      }
+      for (int a : ring) {
+        generic[a] = Chance(0.8);
+        anyBonds[a] = true;
+      }
+    } else if (fromFirstAtom) {
       // Grow from the atom where the rings meet.
       std::swap(order[0], *std::find(order, order + n, 1));
       GrowConnected(target, order, m);
@@ -173,7 +207,9 @@ class TRandomPairs {
     q = TStructure();
     q.AtomCount = static_cast<std::uint8_t>(m);
     // Skeleton queries of mostly Q atoms fit many places of the target: hard ring closures.
-    const double anyAtom = Chance(0.3) ? 0.5 : 0.06;
+    const bool skeleton = Chance(0.3);
+    const double anyAtom = skeleton ? 0.5 : 0.06;
+    const double anyBond = skeleton ? 0.5 : 0.05;
     const double dropBond = Chance(0.5) ? 0.0 : 0.15;
     for (int i = 1; i <= m; ++i) {
       const TAtom& src = target.Atom(order[i - 1]);
@@ -181,11 +217,14 @@ class TRandomPairs {
       a.Element = src.Element;
       a.AtomFlags = src.AtomFlags;
       a.AtomLabel = src.AtomLabel;
-      if (Chance(0.3)) a.SetHCount(Between(0, a.HCount()));
+      if (skeleton || Chance(0.3)) a.SetHCount(Between(0, a.HCount()));
       if (Chance(0.05)) a.SetHCount(a.HCount() + 1);
       if (Chance(0.1)) a.AtomFlags ^= StereoFlag;
       const double r = std::uniform_real_distribution<double>(0, 1)(Rng);
-      if (r < anyAtom) {
+      if (generic[order[i - 1]]) {
+        a.Element = 120;
+        a.SetHCount(0);
+      } else if (r < anyAtom) {
         a.Element = 120;
       } else if (r < anyAtom + 0.06) {
         a.Element = 121;
@@ -200,13 +239,15 @@ class TRandomPairs {
         if (other <= i || Chance(dropBond)) continue;
         int code = src.Bond(k);
         const double r = std::uniform_real_distribution<double>(0, 1)(Rng);
-        if (r < 0.05) {
+        if (anyBonds[order[i - 1]] || anyBonds[src.Neighbour(k)]) {
           code = 8;
-        } else if (r < 0.1) {
+        } else if (r < anyBond) {
+          code = 8;
+        } else if (r < anyBond + 0.05) {
           code = 9;
-        } else if (r < 0.14) {
+        } else if (r < anyBond + 0.09) {
           code = 10;
-        } else if (r < 0.18) {
+        } else if (r < anyBond + 0.13) {
           code = RandomBond();
         }
         Bond(q, i, other, code);
@@ -222,6 +263,7 @@ class TRandomPairs {
   }
 
   std::mt19937 Rng;
+  std::vector<std::vector<int>> SpiroRings;  ///< rings through atom 1 of a ring-rich target
 };
 
 }  // namespace kelsor::testing
