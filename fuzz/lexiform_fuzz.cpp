@@ -1,7 +1,7 @@
 // Seeds: tests/data/*.lxf tests/data/app/*.lxf
 // The Lexiform reader record by record over an arbitrary file into a structure set, as an
 // import reads it; every valid structure goes through what a search does to it.
-// TODO: go through the import driver once it exists.
+// import_fuzz covers the same reader through the import driver.
 
 #include <cstdint>
 #include <sstream>

@@ -1,7 +1,7 @@
 // Seeds: tests/data/*.mol tests/data/*.sdf tests/data/app/*.sdf
 // The Molfile/SD reader record by record over an arbitrary file, as an import reads it;
 // every structure it hands on goes through the hydrogen completion and folding of a search.
-// TODO: go through the import driver once it exists.
+// import_fuzz covers the same reader through the import driver.
 
 #include <cstdint>
 #include <sstream>
