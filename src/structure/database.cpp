@@ -86,16 +86,17 @@ bool TDataBase::Fetch(std::int32_t index, TEntryParts parts) {
   const TIndexRecord record = ReadIndexRecord(index);
   SetPosition(record.EntryPosition);
 
-  const std::string position = "points to position " + std::to_string(record.EntryPosition);
+  // The texts are built only for a fault: Fetch runs once per pair of an S-matrix run.
   std::string indexFault;
   if (CurBlock < 1 || CurBlock > BlockCount)
-    indexFault = position + " in block " + std::to_string(CurBlock) + ", outside the data file of " +
+    indexFault = " in block " + std::to_string(CurBlock) + ", outside the data file of " +
                  std::to_string(BlockCount) + " blocks";
   else if (CurOffset < 1)
-    indexFault = position + ", offset 0 of block " + std::to_string(CurBlock) + ", where no record starts";
+    indexFault = ", offset 0 of block " + std::to_string(CurBlock) + ", where no record starts";
   else if (!ReadCurrent(parts))
-    indexFault = position + ", after the last record of the data file";
+    indexFault = ", after the last record of the data file";
   if (!indexFault.empty()) {
+    indexFault.insert(0, "points to position " + std::to_string(record.EntryPosition));
     ClearEntry(parts);
     entryFault_ = TEntryFault::Corrupt;
     entryError_ = IndexFile->Path() + ", record " + std::to_string(index) + " (identifier " +
