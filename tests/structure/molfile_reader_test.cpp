@@ -309,6 +309,88 @@ TEST_F(MolfileReader, ToolkitSdFileGivesBondsAndChargesOfEveryRecord) {
   EXPECT_EQ(s_.Atom(2).Bond(2), BondDouble);
 }
 
+/// One atom as a test expects it: element, charge, mass difference, stereo flag, neighbours and
+/// their bond codes in slot order, grid coordinates (-1: not checked).
+struct TAtomSeen {
+  int Element, Charge, MassDiff;
+  bool Stereo;
+  std::vector<int> Neighbours, Bonds;
+  int X = -1, Y = -1;
+};
+
+TEST_F(MolfileReader, ToolkitSdFileWithAllFieldsReadsAtomByAtom) {
+  // Explicit hydrogens, a chiral flag on the counts line, atom lines with all their fields, bond lines
+  // with seven, blank name and comment lines, "M  CHG"/"M  ISO" lines and data items of several lines.
+  constexpr int F = 9, Na = 11, Cl = 17, Br = 35;
+  const struct {
+    std::int32_t Flags, Ident;
+    std::vector<TAtomSeen> Atoms;
+  } records[] = {
+      // Parity 1 on the centre swaps its first two neighbours; the hashed bond is a stereo down bond.
+      {Complete, 4711,
+       {{C, 0, 0, true, {3, 2, 4, 5}, {BondStereoDown, 1, 1, 1}, 32, 29},
+        {1, 0, 0, false, {1}, {1}, 32, 0},
+        {F, 0, 0, false, {1}, {BondStereoDown}, 0, 43},
+        {Cl, 0, 0, false, {1}, {1}, 63, 43},
+        {Br, 0, 0, false, {1}, {1}, 32, 63}}},
+      // Charges come from the atom block; the "M  CHG" line repeats them.
+      {Complete & ~MolfileHasName, 0,
+       {{C, 0, 0, false, {2}, {1}},
+        {C, 0, 0, false, {1, 3, 4}, {1, 2, 1}},
+        {O, 0, 0, false, {2}, {2}},
+        {O, -1, 0, false, {2}, {1}},
+        {Na, 1, 0, false, {}, {}}}},
+      {Complete, 0,
+       {{C, 0, 0, false, {2, 3, 4, 5}, {1, 1, 1, 1}},
+        {1, 0, 1, false, {1}, {1}},
+        {Cl, 0, 0, false, {1}, {1}},
+        {Cl, 0, 0, false, {1}, {1}},
+        {Cl, 0, 0, false, {1}, {1}}}},
+      // Property lines are passed over: the carbon-13 given only by "M  ISO" is not taken.
+      {Complete | ResultEndOfFile, 0,
+       {{C, 0, 0, false, {2, 3, 4, 5}, {1, 1, 1, 1}, 21, 31},
+        {O, 0, 0, false, {1, 6}, {1, 1}, 52, 31},
+        {1, 0, 0, false, {1}, {1}, 10, 0},
+        {1, 0, 0, false, {1}, {1}, 10, 63},
+        {1, 0, 0, false, {1}, {1}, 0, 31},
+        {1, 0, 0, false, {2}, {1}, 63, 0}}},
+  };
+  TLineSource source(DataFile("toolkit_full_fields.sdf"));
+  ASSERT_TRUE(source.IsOpen());
+  int number = 0;
+  for (const auto& record : records) {
+    SCOPED_TRACE("record " + std::to_string(++number));
+    std::int32_t ident = -1;
+    EXPECT_EQ(ReadMolfileRecord(s_, source, ident), record.Flags);
+    EXPECT_EQ(ident, record.Ident);
+    ASSERT_EQ(s_.AtomCount, static_cast<int>(record.Atoms.size()));
+    for (int i = 1; i <= s_.AtomCount; ++i) {
+      SCOPED_TRACE("atom " + std::to_string(i));
+      const TAtom& a = s_.Atom(i);
+      const TAtomSeen& e = record.Atoms[static_cast<std::size_t>(i - 1)];
+      EXPECT_EQ(a.Element, e.Element);
+      EXPECT_EQ(a.Charge, e.Charge);
+      EXPECT_EQ(a.MassDiff, e.MassDiff);
+      EXPECT_EQ(a.IsStereoCentre(), e.Stereo);
+      EXPECT_EQ(a.AtomFlags & ~StereoFlag, 0);
+      std::vector<int> neighbours, bonds;
+      for (int k = 1; k <= a.NeighbourCount; ++k) {
+        neighbours.push_back(a.Neighbour(k));
+        bonds.push_back(a.Bond(k));
+      }
+      EXPECT_EQ(neighbours, e.Neighbours);
+      EXPECT_EQ(bonds, e.Bonds);
+      if (e.X >= 0) {
+        EXPECT_EQ(int{a.X}, e.X);
+        EXPECT_EQ(int{a.Y}, e.Y);
+      }
+    }
+    EXPECT_TRUE(s_.IsValid());
+  }
+  std::int32_t ident = 0;
+  EXPECT_EQ(ReadMolfileRecord(s_, source, ident), ResultNoRecord | ResultEndOfFile);
+}
+
 TEST_F(MolfileReader, SurvivesEveryTruncationOfARealFile) {
   std::ifstream in(DataFile("toolkit_three_records.sdf"), std::ios::binary);
   const std::string full((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
