@@ -91,7 +91,8 @@ void ReadFormula(TRecordState& r, int groups) {
   const int toRead = std::max(groups, 1);
   std::string line;
   bool amountsFit = true;
-  for (int k = 0; k < toRead; ++k) {
+  int groupsRead = 0;
+  for (int k = 0; k < toRead; ++k, ++groupsRead) {
     if (k % FormulaGroupsPerLine == 0) {
       if (k > 0 && r.File.AtEnd()) break;
       line = r.File.ReadLine();
@@ -109,8 +110,10 @@ void ReadFormula(TRecordState& r, int groups) {
     if (amount < 0 || amount > 255) amountsFit = false;
     formula.Amounts[k] = static_cast<std::uint8_t>(amountsFit ? amount : 0);
   }
-  // A count the amount field cannot hold makes the formula unusable rather than wrong.
-  formula.EntryCount = amountsFit ? static_cast<std::uint8_t>(std::clamp(groups, 0, MaxFormulaEntries)) : 0;
+  // A count the amount field cannot hold makes the formula unusable rather than wrong. A file that
+  // ends early gives only the groups read: the entries after them still hold an earlier formula.
+  const int entries = std::clamp(std::min(groups, groupsRead), 0, MaxFormulaEntries);
+  formula.EntryCount = amountsFit ? static_cast<std::uint8_t>(entries) : 0;
   if (amountsFit) r.Result |= LexiformHasFormula;
 }
 

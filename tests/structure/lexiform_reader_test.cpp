@@ -112,6 +112,17 @@ TEST_F(LexiformReader, FormulaBeyondItsFieldsIsCutOrDropped) {
   EXPECT_EQ(set_.Formula.EntryCount, 0);
 }
 
+TEST_F(LexiformReader, FormulaCutShortByEndOfFileKeepsOnlyGroupsRead) {
+  const std::string firstLine = " " + Group("C", "", "2") + Group("H", "", "6") + Group("O", "", "1") +
+                                Group("N", "", "1") + Group("S", "", "1") + "\n";
+  ReadOne("/IDENT\n1\n/SUMFOR 0 7\n" + firstLine + " " + Group("Cl", "", "2") + Group("Br", "", "1") + "\n/EOR\n");
+  ASSERT_EQ(set_.Formula.EntryCount, 7);
+  // The second line is missing: the entries of the record before must not show through.
+  EXPECT_EQ(ReadOne("/IDENT\n2\n/SUMFOR 0 7\n" + firstLine), LexiformHasFormula | ResultEndOfFile);
+  EXPECT_EQ(int{set_.Formula.EntryCount}, 5);
+  EXPECT_EQ(int{set_.Formula.Elements[4]}, 16);
+}
+
 TEST_F(LexiformReader, ScalesPeaksToBasePeakAndSortsThem) {
   const struct {
     const char* Name;
