@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 #include <initializer_list>
+#include <ostream>
 
 #include "run_kelsor.h"
 
@@ -60,6 +61,9 @@ struct TBatchCase {
 };
 
 const std::string NoResult = "<none>";
+
+/// Names the case in test output instead of dumping its bytes.
+void PrintTo(const TBatchCase& c, std::ostream* out) { *out << c.Name; }
 
 const TBatchCase Cases[] = {
     // Normal layout, the option words of the result file's examples.
