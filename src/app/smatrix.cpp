@@ -76,6 +76,15 @@ std::string UnreadableEntriesText(const TSMatrixResult& result) {
          result.FirstUnreadableEntry;
 }
 
+bool SearchPair(TSubStructure& query, TStructure& target, bool queryHasHydrogens, TResultOptions options) {
+  if (!(options & OptIdentity)) {
+    if (queryHasHydrogens) target.ComputeHydrogens(255);
+    target.FoldHydrogens(false);
+  }
+  query.ClearMatchList();
+  return query.Matches(target.Atoms, target.AtomCount);
+}
+
 int SMatrixPercentage(std::int32_t k, std::int32_t n) {
   if (n <= 0) return 100;
   return static_cast<int>((static_cast<std::int64_t>(k) * 200 + n) / (2 * static_cast<std::int64_t>(n)));
@@ -163,12 +172,8 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
         // Each molecular structure is counted once, in the pass of the first substructure.
         if (k == 0 && &molSet != &subSet) NoteUnreadableEntry(molSet, result);
         CopyEntry(molSet, target);
-        if (!(options & OptIdentity)) {
-          if (queryHasHydrogens) target.ComputeHydrogens(255);
-          target.FoldHydrogens(false);
-        }
         if (direct && j > 0) file.Write(delimiter);
-        const bool found = query.Matches(target.Atoms, target.AtomCount);
+        const bool found = SearchPair(query, target, queryHasHydrogens, options);
         if (direct) file.Write(found ? "1" : "0");
         else if (found) matrix[static_cast<std::size_t>(k)].ChangeBit(j, BitSet);
         ui.Pump().DispatchOne();

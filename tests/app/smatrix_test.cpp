@@ -7,6 +7,7 @@
 
 #include "app/import.h"
 #include "app/result_file.h"
+#include "search/substructure.h"
 #include "structure/dataset.h"
 #include "sd_text.h"
 #include "temp_folder.h"
@@ -91,6 +92,60 @@ TEST_F(InteractiveSMatrix, ReportsAResultFileThatCannotBeCreated) {
   EXPECT_EQ(ui.Messages[0].Text, "Cannot create the result file " + name + ".");
   EXPECT_EQ(ui.Messages[0].Caption, "Error");
   EXPECT_TRUE(ui.ProgressTexts.empty());
+}
+
+TEST_F(InteractiveSMatrix, CollectingAllMatchesLeavesTheMatrixUnchanged) {
+  struct TCase {
+    TResultOptions Options;
+    std::uint64_t MatrixLimit;
+    std::string Result;
+  };
+  const TCase cases[] = {
+      {0x17, UINT64_MAX, Sizes + "0,1,2\r\n     1,1,0\r\n     2,0,0\r\n     3,1,1\r\n"},
+      {0x117, UINT64_MAX, Sizes + "0,1,2\r\n     1,1,0\r\n     2,0,0\r\n     3,1,1\r\n"},
+      {0x117, 0, Sizes + "0,1,2,3\r\n1,1,0,1\r\n2,0,0,1\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options);
+    Run(c.Options, c.MatrixLimit);
+    EXPECT_EQ(Result(), c.Result);
+  }
+}
+
+/// A chain of Carbons carbon atoms joined by single bonds.
+TStructure CarbonChain(int carbons) {
+  TStructure chain;
+  chain.AtomCount = static_cast<std::uint8_t>(carbons);
+  for (int i = 1; i <= carbons; ++i) {
+    TAtom& atom = chain.Atom(i);
+    atom.Element = 6;
+    for (int other : {i - 1, i + 1}) {
+      if (other < 1 || other > carbons) continue;
+      ++atom.NeighbourCount;
+      atom.Neighbour(atom.NeighbourCount) = static_cast<std::uint8_t>(other);
+      atom.Bond(atom.NeighbourCount) = 1;
+    }
+  }
+  return chain;
+}
+
+TEST(SearchPair, KeepsOnlyTheMatchesOfTheLatestPairInTheMatchList) {
+  // One carbon collecting all matches: one match per carbon of each target. Kept across pairs,
+  // the list would hold every target atom number ever matched (3, then still 3, then 5, 5).
+  TSubStructure query;
+  query.AtomCount = 1;
+  query.Atom(1).Element = 6;
+  query.SearchOptions = SearchAllMatches;
+  query.PrepareQuery();
+  const TResultOptions options = OptDelimComma | (SearchAllMatches << 8);
+  for (int carbons : {3, 2, 5, 1}) {
+    SCOPED_TRACE(carbons);
+    TStructure target = CarbonChain(carbons);
+    EXPECT_TRUE(SearchPair(query, target, false, options));
+    int nodes = 0;
+    for (const TMatchNode* node = query.MatchList; node != nullptr; node = node->Next) ++nodes;
+    EXPECT_EQ(nodes, carbons);
+  }
 }
 
 TEST(SMatrixIdentity, KeepsExplicitHydrogensAndComparesNeighbourCountsExactly) {
