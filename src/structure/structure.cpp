@@ -29,7 +29,8 @@ bool TStructure::IsValid() const {
     if (a.NeighbourCount < 0 || a.NeighbourCount > MaxNeighbours) return false;
     for (int j = 1; j <= a.NeighbourCount; ++j) {
       const int n = a.Neighbour(j);
-      if (n < 1 || n > AtomCount) return false;
+      // A bond from an atom to itself is never a connection, even when listed only once.
+      if (n < 1 || n > AtomCount || n == i) return false;
       const TAtom& b = Atom(n);
       if (b.NeighbourCount < 1 || b.NeighbourCount > MaxNeighbours) return false;
       const int back = FindNeighbour(n, i);

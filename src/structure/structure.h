@@ -84,7 +84,8 @@ class TStructure {
   void Assign(const TStructure& source);
   /// Slot k (1-based) of atom's neighbour list that holds Other; 0 when not listed.
   int FindNeighbour(int atom, int other) const;
-  /// The connection table is consistent (counts in range, every bond on both sides, same code).
+  /// The connection table is consistent (counts in range, every bond on both sides, same code,
+  /// no neighbour listed twice, no bond from an atom to itself).
   bool IsValid() const;
   /// Removes atom Index; its bonds must already be gone.
   void DeleteAtom(int index);

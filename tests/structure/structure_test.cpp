@@ -47,6 +47,12 @@ TEST(Structure, RefusesInconsistentTables) {
       {"different codes on the two sides", [](TStructure& s) { s.Atom(2).Bond(2) = 2; }},
       {"repeated neighbour", [](TStructure& s) { AddBond(s, 1, 2, 1); }},
       {"bond to itself", [](TStructure& s) { AddBond(s, 3, 3, 1); }},
+      {"bond to itself listed once",
+       [](TStructure& s) {
+         TAtom& a = s.Atom(3);
+         a.Neighbour(++a.NeighbourCount) = 3;
+         a.Bond(a.NeighbourCount) = 1;
+       }},
       {"neighbour number 0", [](TStructure& s) { s.Atom(1).Neighbour(1) = 0; }},
       {"neighbour above AtomCount", [](TStructure& s) { s.Atom(1).Neighbour(1) = 4; }},
       {"neighbour lists no atoms", [](TStructure& s) { s.Atom(3).NeighbourCount = 0; }},
