@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <string>
 
 #include "search/substructure.h"
 #include "structure/structure_builder.h"
@@ -183,6 +184,25 @@ TEST(Matches, ResultLeavesTheMatchInMatchPairs) {
 
   EXPECT_FALSE(q.Matches(MakeStructure({6, 8}, {{1, 2, 1}})));
   EXPECT_EQ(q.MatchSize, 0);
+}
+
+// The first match found follows the search order: target slots in increasing order, and the
+// branching atoms in the order their levels were made, so the terminal neighbour of the start
+// atom is paired before the neighbours of the branching atom found first.
+TEST(Matches, FirstMatchFollowsTheSearchOrder) {
+  TSubStructure q;
+  Prepare(q, MakeStructure({7, 6, 6, 6, 6}, {{1, 2, 1}, {1, 3, 1}, {2, 4, 1}, {2, 5, 1}}));
+  ASSERT_EQ(q.StartAtom, 1);
+  const TStructure target =
+      MakeStructure({7, 6, 6, 6, 6, 6}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {3, 5, 1}, {3, 6, 1}});
+  ASSERT_TRUE(q.Matches(target));
+  const TMatchPair expected[] = {{1, 1}, {3, 2}, {2, 3}, {5, 4}, {6, 5}};
+  ASSERT_EQ(q.MatchSize, 5);
+  for (int p = 0; p < 5; ++p) {
+    SCOPED_TRACE("pair " + std::to_string(p + 1));
+    EXPECT_EQ(q.MatchPairs[p].Target, expected[p].Target);
+    EXPECT_EQ(q.MatchPairs[p].Query, expected[p].Query);
+  }
 }
 
 std::set<std::set<int>> MatchSets(const TSubStructure& q) {
