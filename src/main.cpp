@@ -4,16 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 
 #include "app/batch_run.h"
 #include "chem/element_table.h"
+#include "platform/physical_memory.h"
 
 namespace {
 
-/// KELSOR_MATRIX_BYTE_LIMIT caps the memory of the bit matrix (a decimal number of bytes).
+/// KELSOR_MATRIX_BYTE_LIMIT caps the memory of the bit matrix (a decimal number of bytes);
+/// without it the cap is half of the physical memory.
 std::uint64_t MatrixByteLimit() {
   const char* text = std::getenv("KELSOR_MATRIX_BYTE_LIMIT");
-  std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t limit = kelsor::DefaultMatrixByteLimit();
   if (text != nullptr && *text != '\0') {
     std::uint64_t value = 0;
     const char* end = text + std::strlen(text);
