@@ -1,7 +1,7 @@
 // Seeds: tests/data/*.sdf tests/data/*.lxf tests/data/app/*.sdf examples/*.sdf
 // A whole batch run (RunBatch) on an arbitrary structure file, used as both sets: as a keyword
 // file when it starts with "/", else as a Molfile/SD file. A hash of the input picks the option
-// word, whether the set is named once (computed against itself) or twice, and whether the
+// word (never with SearchAllMatches, see below), whether the set is named once (computed against itself) or twice, and whether the
 // result is written in the transposed layout. Every run must end with a code in the progress
 // file and the semaphore file, and a failed run must leave no result file.
 
@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   const std::uint32_t hash = Hash(data, size);
-  const std::uint32_t param = hash & 0xFF77u;
+  // Without SearchAllMatches (0x100): enumerating every embedding of symmetric structures
+  // (9! for a carbon with nine carbon neighbours, against itself) takes seconds per set in a
+  // release build and minutes under the fuzzer's instrumentation, which would read as hangs.
+  const std::uint32_t param = hash & 0xFE77u;
   const bool againstItself = (hash & 0x08u) != 0;
   const bool transposed = (hash & 0x80000u) != 0;
 
