@@ -1,9 +1,12 @@
 // Seeds: tests/data/*.sdf tests/data/*.lxf tests/data/app/*.sdf examples/*.sdf
+// Options: -timeout=60 -max_len=4096
 // A whole batch run (RunBatch) on an arbitrary structure file, used as both sets: as a keyword
 // file when it starts with "/", else as a Molfile/SD file. A hash of the input picks the option
-// word (never with SearchAllMatches, see below), whether the set is named once (computed against itself) or twice, and whether the
-// result is written in the transposed layout. Every run must end with a code in the progress
+// word (never with SearchAllMatches, see below), whether the set is named once (computed
+// against itself) or twice, and whether the result is written in the transposed layout. Every run must end with a code in the progress
 // file and the semaphore file, and a failed run must leave no result file.
+// Some searches take a second in a release build and about 45 times that here (see
+// tests/data/fuzz-regressions/slow-search), hence the longer timeout and the shorter inputs.
 
 #include <sys/stat.h>
 
