@@ -15,15 +15,7 @@ namespace {
 
 using namespace kelsor;
 
-std::set<std::uint16_t> CollectedSets(const TSubStructure& query) {
-  std::set<std::uint16_t> sets;
-  for (const TMatchNode* node = query.MatchList; node != nullptr; node = node->Next) {
-    std::uint16_t set = 0;
-    for (int q = 0; q < query.AtomCount; ++q) set |= static_cast<std::uint16_t>(1u << (node->Atoms[q] - 1));
-    sets.insert(set);
-  }
-  return sets;
-}
+using kelsor::testing::CollectedSets;
 
 void BM_RandomPairsAgreeWithReference(benchmark::State& state) {
   const int pairCount = static_cast<int>(state.range(0));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../tests/structure/structure_builder.h"
+#include "app/smatrix.h"
 #include "search/substructure.h"
 
 namespace {
@@ -160,9 +161,7 @@ void BM_SMatrixCell(benchmark::State& state) {
     const TStructure& m = f.RawMolecules[mi];
     std::copy(std::begin(m.Atoms), std::end(m.Atoms), std::begin(work.Atoms));
     work.AtomCount = m.AtomCount;
-    if (queryHasH[qi]) work.ComputeHydrogens(255);
-    work.FoldHydrogens(false);
-    benchmark::DoNotOptimize(f.Queries[qi]->Matches(work));
+    benchmark::DoNotOptimize(SearchPair(*f.Queries[qi], work, queryHasH[qi], 0));
     if (++mi == f.RawMolecules.size()) {
       mi = 0;
       if (++qi == f.Queries.size()) qi = 0;

@@ -13,15 +13,7 @@ namespace {
 using testing::TRandomPairs;
 using testing::TReferenceMatcher;
 
-std::set<std::uint16_t> CollectedSets(const TSubStructure& query) {
-  std::set<std::uint16_t> sets;
-  for (const TMatchNode* node = query.MatchList; node != nullptr; node = node->Next) {
-    std::uint16_t set = 0;
-    for (int q = 0; q < query.AtomCount; ++q) set |= static_cast<std::uint16_t>(1u << (node->Atoms[q] - 1));
-    sets.insert(set);
-  }
-  return sets;
-}
+using testing::CollectedSets;
 
 int CountNodes(const TSubStructure& query) {
   int n = 0;
