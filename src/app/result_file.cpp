@@ -26,10 +26,12 @@ bool TResultFile::Close() {
 
 void TResultFile::Discard() {
   if (out_.is_open()) out_.close();
-  if (!path_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
+  if (path_.empty()) return;
+  // Only a file this run wrote is removed: a result file named as a device (/dev/full, a
+  // terminal) or a pipe stays where it is.
+  std::error_code error;
+  const auto type = std::filesystem::symlink_status(path_, error).type();
+  if (!error && type == std::filesystem::file_type::regular) std::filesystem::remove(path_, error);
 }
 
 void WriteSizeLines(TResultFile& file, std::int32_t substructures, std::int32_t molecules) {

@@ -185,6 +185,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchRun, ::testing::ValuesIn(Cases), [](const a
   return name;
 });
 
+TEST(BatchRunOnAFullDisk, ReportsTheResultFileAndLeavesTheDeviceAlone) {
+  if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TTempFolder folder;
+  for (const char* fixture : {"two_fragments.sdf", "three_molecules.sdf"}) CopyFixture(folder, fixture);
+  folder.Write("job.cmd", Lines({Sub, Mol, "Result File=/dev/full", Prog, Stop, Sem}));
+
+  const auto run = RunKelsor(folder, {"job.cmd"});
+
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_EQ(ReadWholeFile(folder / "progress.txt"), "-64\r\n");
+  EXPECT_EQ(ReadWholeFile(folder / "ready.txt"), "1");
+  EXPECT_NE(run.Err.find("/dev/full"), std::string::npos) << run.Err;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
 TEST(BatchStart, RefusesAMissingCommandFileAndWritesTheCodeToStandardOutput) {
   TTempFolder folder;
   const auto run = RunKelsor(folder, {"missing.cmd"});
