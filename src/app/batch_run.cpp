@@ -2,10 +2,12 @@
 
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 
 #include "app/batch_settings.h"
+#include "app/file_names.h"
 #include "app/import.h"
 #include "app/smatrix.h"
 #include "app/status_files.h"
@@ -14,6 +16,7 @@
 #include "chem/scanning.h"
 #include "platform/user_interface.h"
 #include "structure/dataset.h"
+#include "structure/structure_set.h"
 
 namespace kelsor {
 namespace {
@@ -38,15 +41,27 @@ void Report(std::ostream& err, const std::string& text) {
   err.flush();
 }
 
-/// Imports one set; a reader error counts as a failed import and its message goes to Err.
+/// Why an import without a reader error failed, for standard error.
+std::string ImportFailureText(const std::string& fileName, const std::unique_ptr<TDataset>& set) {
+  if (UpperCase(FileExtension(fileName)) == "SLB")
+    return "the database cannot be opened (it needs its data file and its index file .IDN).";
+  if (!std::ifstream(fileName, std::ios::binary).is_open()) return "the file cannot be opened.";
+  return "the import stopped at a record that was refused; " + IntToText(set ? set->Count : 0, 0) +
+         " entries were stored before it.";
+}
+
+/// Imports one set. A failed import, also by a reader error, says on Err which file failed and why.
 bool ImportForBatch(const std::string& fileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
                     std::ostream& err) {
   try {
-    return ImportAll(fileName, set, ui, true);
+    if (ImportAll(fileName, set, ui, true)) return true;
   } catch (const EStrImp& error) {
-    Report(err, fileName + ": " + error.what());
+    const std::string line = error.LineNumber > 0 ? ", line " + IntToText(error.LineNumber, 0) : "";
+    Report(err, fileName + line + ": " + error.what());
     return false;
   }
+  Report(err, fileName + ": " + ImportFailureText(fileName, set));
+  return false;
 }
 
 std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set->Count : 0; }
@@ -106,9 +121,14 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
     if (batchMode && IsNameGiven(settings.SubstrFileName) &&
         !ImportForBatch(settings.SubstrFileName, substructures, ui, err))
       code = SubstructureImportFailed + EntriesOf(substructures);
-    if (batchMode && IsNameGiven(settings.StructureFileName) &&
-        !ImportForBatch(settings.StructureFileName, molecules, ui, err))
-      code = StructureImportFailed + EntriesOf(molecules);
+    if (batchMode && IsNameGiven(settings.StructureFileName)) {
+      if (!ImportForBatch(settings.StructureFileName, molecules, ui, err))
+        code = StructureImportFailed + EntriesOf(molecules);
+      // A named file without any structure is an empty molecular set, not a reason to
+      // search the substructures against themselves.
+      else if (!molecules)
+        molecules = std::make_unique<TStructureSet>();
+    }
 
     if (code != 0) {
       finishWithCode(code);

@@ -119,7 +119,7 @@ const TBatchCase Cases[] = {
      "-32\r\n", NoResult, true, "", "Invalid Elementfile."},
     {"Refused substructure record after three entries",
      Lines({"Substr File=refused_after_three.sdf", Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1, "-10004\r\n",
-     NoResult, true},
+     NoResult, true, "", "refused_after_three.sdf: the import stopped at a record that was refused; 3 entries"},
     {"Refused molecular structure record after three entries",
      Lines({Sub, "Structure File=refused_after_three.sdf", Res, Prog, Stop, Sem}), Absent, Absent, 1,
      "-30004\r\n", NoResult, true},
@@ -128,8 +128,23 @@ const TBatchCase Cases[] = {
      Absent, Absent, 1, "-30004\r\n", NoResult, true},
     {"Reader error counts the entries stored before it",
      Lines({"Substr File=too_many_atoms_after_two.sdf", Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1,
-     "-10003\r\n", NoResult, true, "", "Illegal number of atoms (allowed 1 - 10)."},
+     "-10003\r\n", NoResult, true, "", "too_many_atoms_after_two.sdf, line 26: Illegal number of atoms (allowed 1 - 10)."},
     {"No substructure set", Lines({Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1, "-1\r\n", NoResult, true},
+
+    // Bad input files: a code, the semaphore file, no result file, and a line on standard error.
+    {"Empty substructure file", Lines({"Substr File=empty.sdf", Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1,
+     "-1\r\n", NoResult, true},
+    {"Empty molecular structure file gives a matrix without rows",
+     Lines({Sub, "Structure File=empty.sdf", Res, Prog, Stop, Sem, Param(0x17)}), Absent, Absent, 0, " 100\r\n",
+     "Number of substructures=     2\r\nNumber of molecular structures=     0\r\n0,1,2\r\n", true},
+    {"Binary file as substructure file", Lines({"Substr File=garbage.sdf", Mol, Res, Prog, Stop, Sem}), Absent,
+     Absent, 1, "-10001\r\n", NoResult, true, "", "garbage.sdf, line 4: Illegal number of atoms (allowed 1 - 10)."},
+    {"V3000 record", Lines({Sub, "Structure File=v3000.sdf", Res, Prog, Stop, Sem}), Absent, Absent, 1,
+     "-30001\r\n", NoResult, true, "", "v3000.sdf, line 4: Illegal number of atoms (allowed 1 - 10)."},
+    {"Database without its index file", Lines({"Substr File=no_index.SLB", Mol, Res, Prog, Stop, Sem}), Absent,
+     Absent, 1, "-10001\r\n", NoResult, true, "", "no_index.SLB: the database cannot be opened"},
+    {"Result file name of 5000 characters", Lines({Sub, Mol, "Result File=" + std::string(5000, 'r'), Prog, Stop, Sem}),
+     Absent, Absent, 1, "-64\r\n", NoResult, true, "", "the result file cannot be written."},
     {"Result file that cannot be created", Lines({Sub, Mol, "Result File=no-such-folder/result.txt", Prog, Stop, Sem}),
      Absent, Absent, 1, "-64\r\n", NoResult, true, "", "no-such-folder/result.txt"},
     {"No progress file named", Lines({Sub, Mol, Res, Stop, Sem}), Absent, Absent, 2, Absent, NoResult, true, "-1\n",
@@ -147,6 +162,11 @@ TEST_P(BatchRun, LeavesTheExpectedFiles) {
                               "too_many_atoms_after_two.sdf"})
     CopyFixture(folder, fixture);
   folder.Write("bad-elements.txt", "C\r\ncarbon\r\n\r\n  6  0  12.011\r\n");
+  folder.Write("empty.sdf", "");
+  // A binary file under a text file's name: the data file of a structure database.
+  folder.Write("garbage.sdf", ReadWholeFile(std::string(KELSOR_TEST_DATA_DIR) + "/database/three.SLB"));
+  folder.Write("v3000.sdf", "x\r\n  Ktk\r\n\r\n  0  0  0     0  0            999 V3000\r\nM  V30 BEGIN CTAB\r\n");
+  folder.Write("no_index.SLB", ReadWholeFile(std::string(KELSOR_TEST_DATA_DIR) + "/database/three.SLB"));
   folder.Write("job.cmd", c.CommandFile);
   if (c.StopFile) folder.Write("stop.txt", c.StopFile);
   std::map<std::string, std::string> environment;

@@ -73,6 +73,17 @@ TEST(ParseCommandFile, ReadsTheOptionWordWithTheIntegerScanner) {
   }
 }
 
+TEST(ParseCommandFile, KeepsLongValuesWholeAndPassesOverLongUnknownLines) {
+  TTempFolder folder;
+  const std::string name(5000, 'n');
+  const std::string file = folder.Write("job.cmd", std::string(5000, 'x') + "\r\nResult File=" + name + "\r\n# " +
+                                                       std::string(5000, '=') + "\r\nStop File=stop.txt\r\n");
+  const TBatchSettings settings = ParseCommandFile(file);
+  EXPECT_EQ(settings.ResultFileName, name);
+  EXPECT_EQ(settings.StopFileName, "stop.txt");
+  EXPECT_EQ(settings.SubstrFileName, "");
+}
+
 TEST(ParseCommandFile, LeavesEverythingEmptyForAFileThatCannotBeOpened) {
   TTempFolder folder;
   const TBatchSettings settings = ParseCommandFile(folder / "missing.cmd");

@@ -197,6 +197,18 @@ TEST_F(MolfileReader, BondFromAtomToItselfIsStoredTwiceAndFailsValidity) {
   EXPECT_FALSE(s_.IsValid());
 }
 
+TEST_F(MolfileReader, AtomBondedToNineAtomsAndItselfFillsElevenSlotsAndNeverATwelfth) {
+  std::vector<std::string> body;
+  for (int i = 0; i < 10; ++i) body.push_back("    " + std::to_string(i) + ".0000    0.0000    0.0000 C   0  0  0");
+  for (int b = 2; b <= 10; ++b) body.push_back("  1" + std::string(b < 10 ? "  " : " ") + std::to_string(b) + "  1  0");
+  for (const char* line : {"  1  1  1  0", "  1  1  1  0", "  1  5  1  0"}) body.push_back(line);  // repeats dropped
+  body.push_back("M  END");
+  EXPECT_EQ(ReadOne(Record(" 10 12  0  0  0  0  0  0  0  0999 V2000", body)), Complete | ResultEndOfFile);
+  ASSERT_EQ(s_.AtomCount, 10);
+  EXPECT_EQ(s_.Atom(1).NeighbourCount, MaxNeighbours);
+  EXPECT_FALSE(s_.IsValid());  // the set refuses it for the bond to itself
+}
+
 TEST_F(MolfileReader, UnusableCountsLineEndsImportWithFileAndLine) {
   const struct {
     const char* Counts;
