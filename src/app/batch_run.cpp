@@ -41,12 +41,14 @@ void Report(std::ostream& err, const std::string& text) {
   err.flush();
 }
 
+std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set->Count : 0; }
+
 /// Why an import without a reader error failed, for standard error.
 std::string ImportFailureText(const std::string& fileName, const std::unique_ptr<TDataset>& set) {
   if (UpperCase(FileExtension(fileName)) == "SLB")
     return "the database cannot be opened (it needs its data file and its index file .IDN).";
   if (!std::ifstream(fileName, std::ios::binary).is_open()) return "the file cannot be opened.";
-  return "the import stopped at a record that was refused; " + IntToText(set ? set->Count : 0, 0) +
+  return "the import stopped at a record that was refused; " + IntToText(EntriesOf(set), 0) +
          " entries were stored before it.";
 }
 
@@ -54,7 +56,15 @@ std::string ImportFailureText(const std::string& fileName, const std::unique_ptr
 bool ImportForBatch(const std::string& fileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
                     std::ostream& err) {
   try {
-    if (ImportAll(fileName, set, ui, true)) return true;
+    std::int32_t errors = 0;
+    const bool imported = ImportAll(fileName, set, ui, true, &errors);
+    // The set holds at most MaxSetEntries valid structures; what it did not take is not in the result.
+    if (errors > 0)
+      Report(err, "Warning: " + fileName +
+                      ": records that could not be stored were left out (an invalid structure, or more than " +
+                      IntToText(MaxSetEntries, 0) + " structures in a file); the set holds " +
+                      IntToText(EntriesOf(set), 0) + " entries.");
+    if (imported) return true;
   } catch (const EStrImp& error) {
     const std::string line = error.LineNumber > 0 ? ", line " + IntToText(error.LineNumber, 0) : "";
     Report(err, fileName + line + ": " + error.what());
@@ -63,8 +73,6 @@ bool ImportForBatch(const std::string& fileName, std::unique_ptr<TDataset>& set,
   Report(err, fileName + ": " + ImportFailureText(fileName, set));
   return false;
 }
-
-std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set->Count : 0; }
 
 }  // namespace
 

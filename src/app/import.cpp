@@ -91,8 +91,9 @@ std::string ImportSummaryText(bool canceled, std::int32_t imported, std::int32_t
 }
 
 bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
-               bool batchMode) {
+               bool batchMode, std::int32_t* errors) {
   set.reset();
+  if (errors) *errors = 0;
   const std::string extension = UpperCase(FileExtension(importFileName));
   if (extension == "SLB") return ImportDatabase(importFileName, set, ui, batchMode);
 
@@ -115,6 +116,7 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
   // Ends the import on every path, also when a reader raised an error.
   auto finish = [&] {
     if (structures.Count == 0) set.reset();
+    if (errors) *errors = counters.Errors;
     if (!batchMode) {
       const bool canceled = counters.Refused || window->Cancelled();
       const std::int32_t imported = set ? set->Count : 0;

@@ -30,8 +30,10 @@ std::string ImportSummaryText(bool canceled, std::int32_t imported, std::int32_t
 /// or a database did not open; true otherwise (also after Cancel). A text file that yields no
 /// entry leaves Set empty (null). In batch mode no window and no message is shown.
 /// A reader error (EStrImp) ends the import at once and passes on to the caller; the records
-/// stored before it stay in Set.
+/// stored before it stay in Set. When Errors is given it receives the number of records of a text
+/// file the set did not store (an invalid structure, or one beyond MaxSetEntries), which the
+/// summary shows as "Number of errors".
 bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
-               bool batchMode);
+               bool batchMode, std::int32_t* errors = nullptr);
 
 }  // namespace kelsor

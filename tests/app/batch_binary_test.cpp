@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "run_kelsor.h"
+#include "sd_text.h"
 
 namespace kelsor {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using testing::CopyFixture;
 using testing::ReadWholeFile;
 using testing::RunKelsor;
+using testing::SdRecord;
 using testing::TTempFolder;
 
 // Two substructures (C-O, C-Cl) and three molecular structures (ethanol, propane,
@@ -143,6 +145,14 @@ const TBatchCase Cases[] = {
      "-30001\r\n", NoResult, true, "", "v3000.sdf, line 4: Illegal number of atoms (allowed 1 - 10)."},
     {"Database without its index file", Lines({"Substr File=no_index.SLB", Mol, Res, Prog, Stop, Sem}), Absent,
      Absent, 1, "-10001\r\n", NoResult, true, "", "no_index.SLB: the database cannot be opened"},
+    {"Record the set refuses is left out with a warning",
+     Lines({Sub, "Structure File=self_bonded_first.sdf", Res, Prog, Stop, Sem, Param(0x10)}), Absent, Absent, 0,
+     " 100\r\n", "1,0\r\n0,0\r\n1,1\r\n", true, "",
+     "Warning: self_bonded_first.sdf: records that could not be stored were left out"},
+    {"Records beyond ten are left out with a warning",
+     Lines({Sub, "Structure File=twelve_molecules.sdf", Res, Prog, Stop, Sem, Param(0x10)}), Absent, Absent, 0,
+     " 100\r\n", "1,0\r\n0,0\r\n1,1\r\n1,0\r\n0,0\r\n1,1\r\n1,0\r\n0,0\r\n1,1\r\n1,0\r\n", true, "",
+     "Warning: twelve_molecules.sdf: records that could not be stored were left out"},
     {"Result file name of 5000 characters", Lines({Sub, Mol, "Result File=" + std::string(5000, 'r'), Prog, Stop, Sem}),
      Absent, Absent, 1, "-64\r\n", NoResult, true, "", "the result file cannot be written."},
     {"Result file that cannot be created", Lines({Sub, Mol, "Result File=no-such-folder/result.txt", Prog, Stop, Sem}),
@@ -166,6 +176,9 @@ TEST_P(BatchRun, LeavesTheExpectedFiles) {
   // A binary file under a text file's name: the data file of a structure database.
   folder.Write("garbage.sdf", ReadWholeFile(std::string(KELSOR_TEST_DATA_DIR) + "/database/three.SLB"));
   folder.Write("v3000.sdf", "x\r\n  Ktk\r\n\r\n  0  0  0     0  0            999 V3000\r\nM  V30 BEGIN CTAB\r\n");
+  const std::string molecules = ReadWholeFile(folder / "three_molecules.sdf");
+  folder.Write("self_bonded_first.sdf", SdRecord({"C", "O"}, {{1, 1, 1}, {1, 2, 1}}) + molecules);
+  folder.Write("twelve_molecules.sdf", molecules + molecules + molecules + molecules);
   folder.Write("no_index.SLB", ReadWholeFile(std::string(KELSOR_TEST_DATA_DIR) + "/database/three.SLB"));
   folder.Write("job.cmd", c.CommandFile);
   if (c.StopFile) folder.Write("stop.txt", c.StopFile);
@@ -192,7 +205,7 @@ TEST_P(BatchRun, LeavesTheExpectedFiles) {
   }
   EXPECT_EQ(run.Out, c.Stdout);
   EXPECT_NE(run.Err.find(c.StderrHas), std::string::npos) << run.Err;
-  if (c.Status == 0) {
+  if (c.Status == 0 && *c.StderrHas == '\0') {
     EXPECT_EQ(run.Err, "");
   }
   EXPECT_TRUE(std::filesystem::exists(folder / "stop.txt") == (c.StopFile != nullptr));  // never deleted
