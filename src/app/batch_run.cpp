@@ -56,14 +56,17 @@ std::string ImportFailureText(const std::string& fileName, const std::unique_ptr
 bool ImportForBatch(const std::string& fileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
                     std::ostream& err) {
   try {
-    std::int32_t errors = 0;
-    const bool imported = ImportAll(fileName, set, ui, true, &errors);
+    TImportReport report;
+    const bool imported = ImportAll(fileName, set, ui, true, &report);
     // The set holds at most MaxSetEntries valid structures; what it did not take is not in the result.
-    if (errors > 0)
+    if (report.Errors > 0)
       Report(err, "Warning: " + fileName +
                       ": records that could not be stored were left out (an invalid structure, or more than " +
                       IntToText(MaxSetEntries, 0) + " structures in a file); the set holds " +
                       IntToText(EntriesOf(set), 0) + " entries.");
+    if (report.CutShortRecord > 0)
+      Report(err, "Warning: " + fileName + ": the file ends inside record " + IntToText(report.CutShortRecord, 0) +
+                      ", which was read only in part.");
     if (imported) return true;
   } catch (const EStrImp& error) {
     const std::string line = error.LineNumber > 0 ? ", line " + IntToText(error.LineNumber, 0) : "";

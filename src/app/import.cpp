@@ -19,6 +19,7 @@ struct TImportCounters {
   std::int32_t Records = 0;  ///< records read (Molfile branch) or stored (LXF branch)
   std::int32_t Errors = 0;   ///< records the set refused on Append
   bool Refused = false;      ///< a reader refused a record: the import ends
+  std::int32_t CutShortRecord = 0;  ///< the record the file ended in before its bonds were read
 };
 
 void ReadMolfileRecords(TLineSource& file, TStructureSet& set, TImportCounters& counters,
@@ -34,6 +35,7 @@ void ReadMolfileRecords(TLineSource& file, TStructureSet& set, TImportCounters& 
       --counters.Records;
       break;
     } else {
+      if ((code & ResultEndOfFile) && !(code & MolfileBondsComplete)) counters.CutShortRecord = counters.Records;
       PerceiveAromaticity(set.Structure, pump);
     }
     if (ident == 0) ident = counters.Records;
@@ -91,9 +93,9 @@ std::string ImportSummaryText(bool canceled, std::int32_t imported, std::int32_t
 }
 
 bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
-               bool batchMode, std::int32_t* errors) {
+               bool batchMode, TImportReport* report) {
   set.reset();
-  if (errors) *errors = 0;
+  if (report) *report = TImportReport();
   const std::string extension = UpperCase(FileExtension(importFileName));
   if (extension == "SLB") return ImportDatabase(importFileName, set, ui, batchMode);
 
@@ -116,7 +118,7 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
   // Ends the import on every path, also when a reader raised an error.
   auto finish = [&] {
     if (structures.Count == 0) set.reset();
-    if (errors) *errors = counters.Errors;
+    if (report) *report = {counters.Errors, counters.CutShortRecord};
     if (!batchMode) {
       const bool canceled = counters.Refused || window->Cancelled();
       const std::int32_t imported = set ? set->Count : 0;

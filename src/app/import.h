@@ -16,6 +16,16 @@ namespace kelsor {
 class TDataset;
 class TStructure;
 
+/// What an import from a text file passed over without failing.
+struct TImportReport {
+  /// Records the set did not store (an invalid structure, or one beyond MaxSetEntries): the
+  /// summary's "Number of errors".
+  std::int32_t Errors = 0;
+  /// Number of the Molfile record the file ends in before its bond block is complete (it is
+  /// stored with what was read), or 0.
+  std::int32_t CutShortRecord = 0;
+};
+
 /// Recodes the aromatic rings of a freshly read structure to bond code 4, unless one of its bonds
 /// already has that code. Only the atom block changes (atoms are renumbered component by
 /// component); the atom count stays.
@@ -30,10 +40,8 @@ std::string ImportSummaryText(bool canceled, std::int32_t imported, std::int32_t
 /// or a database did not open; true otherwise (also after Cancel). A text file that yields no
 /// entry leaves Set empty (null). In batch mode no window and no message is shown.
 /// A reader error (EStrImp) ends the import at once and passes on to the caller; the records
-/// stored before it stay in Set. When Errors is given it receives the number of records of a text
-/// file the set did not store (an invalid structure, or one beyond MaxSetEntries), which the
-/// summary shows as "Number of errors".
+/// stored before it stay in Set. When Report is given it receives what the import passed over.
 bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
-               bool batchMode, std::int32_t* errors = nullptr);
+               bool batchMode, TImportReport* report = nullptr);
 
 }  // namespace kelsor

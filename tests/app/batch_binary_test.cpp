@@ -153,6 +153,10 @@ const TBatchCase Cases[] = {
      Lines({Sub, "Structure File=twelve_molecules.sdf", Res, Prog, Stop, Sem, Param(0x10)}), Absent, Absent, 0,
      " 100\r\n", "1,0\r\n0,0\r\n1,1\r\n1,0\r\n0,0\r\n1,1\r\n1,0\r\n0,0\r\n1,1\r\n1,0\r\n", true, "",
      "Warning: twelve_molecules.sdf: records that could not be stored were left out"},
+    {"File cut inside a record keeps the atoms read and warns",
+     Lines({Sub, "Structure File=cut_molecules.sdf", Res, Prog, Stop, Sem, Param(0x10)}), Absent, Absent, 0,
+     " 100\r\n", "1,0\r\n0,0\r\n0,0\r\n", true, "",
+     "Warning: cut_molecules.sdf: the file ends inside record 3, which was read only in part."},
     {"Result file name of 5000 characters", Lines({Sub, Mol, "Result File=" + std::string(5000, 'r'), Prog, Stop, Sem}),
      Absent, Absent, 1, "-64\r\n", NoResult, true, "", "the result file cannot be written."},
     {"Result file that cannot be created", Lines({Sub, Mol, "Result File=no-such-folder/result.txt", Prog, Stop, Sem}),
@@ -179,6 +183,8 @@ TEST_P(BatchRun, LeavesTheExpectedFiles) {
   const std::string molecules = ReadWholeFile(folder / "three_molecules.sdf");
   folder.Write("self_bonded_first.sdf", SdRecord({"C", "O"}, {{1, 1, 1}, {1, 2, 1}}) + molecules);
   folder.Write("twelve_molecules.sdf", molecules + molecules + molecules + molecules);
+  // Cut after the first two atom lines of the third record.
+  folder.Write("cut_molecules.sdf", molecules.substr(0, molecules.find("C   0", molecules.find("Cl  0")) + 5));
   folder.Write("no_index.SLB", ReadWholeFile(std::string(KELSOR_TEST_DATA_DIR) + "/database/three.SLB"));
   folder.Write("job.cmd", c.CommandFile);
   if (c.StopFile) folder.Write("stop.txt", c.StopFile);
