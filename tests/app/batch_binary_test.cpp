@@ -163,6 +163,7 @@ const TBatchCase Cases[] = {
      Absent, Absent, 1, "-64\r\n", NoResult, true, "", "no-such-folder/result.txt"},
     {"No progress file named", Lines({Sub, Mol, Res, Stop, Sem}), Absent, Absent, 2, Absent, NoResult, true, "-1\n",
      "Invalid progress file name."},
+    {"Empty command file", "", Absent, Absent, 2, Absent, NoResult, false, "-28\n", "Invalid progress file name."},
     {"No progress file and no result file", Lines({Sub, Mol, Stop, Sem}), Absent, Absent, 2, Absent, NoResult, true,
      "-4\n", "Invalid progress file name."},
 };
@@ -237,6 +238,43 @@ TEST(BatchRunOnAFullDisk, ReportsTheResultFileAndLeavesTheDeviceAlone) {
   EXPECT_EQ(ReadWholeFile(folder / "ready.txt"), "1");
   EXPECT_NE(run.Err.find("/dev/full"), std::string::npos) << run.Err;
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+TEST(BatchRunOnADiskThatFillsUp, RemovesTheResultFileItBegan) {
+  // Every file the run writes may hold 64 bytes: enough for the progress and semaphore files,
+  // too little for the result file, whose writing fails part of the way through.
+  for (const char* matrixLimit : {"", "1"}) {
+    SCOPED_TRACE(*matrixLimit ? "transposed, written during the search" : "normal layout");
+    TTempFolder folder;
+    for (const char* fixture : {"two_fragments.sdf", "three_molecules.sdf"}) CopyFixture(folder, fixture);
+    folder.Write("job.cmd", Job({Param(0x17)}));
+    std::map<std::string, std::string> environment;
+    if (*matrixLimit) environment["KELSOR_MATRIX_BYTE_LIMIT"] = matrixLimit;
+
+    const auto run = testing::WaitForKelsor(folder, testing::StartKelsor(folder, {"job.cmd"}, environment, 64));
+
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(ReadWholeFile(folder / "progress.txt"), "-64\r\n");
+    EXPECT_EQ(ReadWholeFile(folder / "ready.txt"), "1");
+    EXPECT_FALSE(std::filesystem::exists(folder / "result.txt"));
+    EXPECT_NE(run.Err.find("result.txt: the result file cannot be written."), std::string::npos) << run.Err;
+  }
+}
+
+TEST(BatchRunOnAnUnreadableFile, ReportsTheImportAndNamesTheFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TTempFolder folder;
+  for (const char* fixture : {"two_fragments.sdf", "three_molecules.sdf"}) CopyFixture(folder, fixture);
+  std::filesystem::permissions(folder / "three_molecules.sdf", std::filesystem::perms::none);
+  folder.Write("job.cmd", Job({}));
+
+  const auto run = RunKelsor(folder, {"job.cmd"});
+
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_EQ(ReadWholeFile(folder / "progress.txt"), "-30001\r\n");
+  EXPECT_EQ(ReadWholeFile(folder / "ready.txt"), "1");
+  EXPECT_FALSE(std::filesystem::exists(folder / "result.txt"));
+  EXPECT_NE(run.Err.find("three_molecules.sdf: the file cannot be opened."), std::string::npos) << run.Err;
 }
 
 TEST(BatchStart, RefusesAMissingCommandFileAndWritesTheCodeToStandardOutput) {

@@ -2,10 +2,12 @@
 // Runs the real kelsor binary in a folder, as a calling program would.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -23,9 +25,12 @@ struct TKelsorRun {
 };
 
 /// Starts kelsor with Arguments in Folder (its current folder), standard output and error going
-/// to files of the folder. Environment entries are added to the child's environment.
+/// to files of the folder. Environment entries are added to the child's environment. A
+/// FileSizeLimit above 0 caps every file the child writes at that many bytes, as a full disk
+/// would: a write beyond it fails.
 inline pid_t StartKelsor(const TTempFolder& folder, const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment = {}) {
+                         const std::map<std::string, std::string>& environment = {},
+                         rlim_t fileSizeLimit = 0) {
   const std::string outName = folder / ".kelsor-stdout";
   const std::string errName = folder / ".kelsor-stderr";
   std::vector<std::string> args{KELSOR_BINARY};
@@ -39,6 +44,11 @@ inline pid_t StartKelsor(const TTempFolder& folder, const std::vector<std::strin
     dup2(out, 1);
     dup2(err, 2);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    if (fileSizeLimit > 0) {
+      signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
