@@ -15,13 +15,14 @@
 #include "chem/kelsor_exception.h"
 #include "chem/scanning.h"
 #include "platform/user_interface.h"
+#include "structure/database.h"
 #include "structure/dataset.h"
 #include "structure/structure_set.h"
 
 namespace kelsor {
 namespace {
 
-bool FileExists(const std::string& path) {
+bool ExistsAsFile(const std::string& path) {
   std::error_code error;
   return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
 }
@@ -67,6 +68,10 @@ bool ImportForBatch(const std::string& fileName, std::unique_ptr<TDataset>& set,
     if (report.CutShortRecord > 0)
       Report(err, "Warning: " + fileName + ": the file ends inside record " + IntToText(report.CutShortRecord, 0) +
                       ", which was read only in part.");
+    const auto* database = dynamic_cast<const TDataBase*>(set.get());
+    if (database && database->IndexCutShort)
+      Report(err, "Warning: " + database->IndexFileName() +
+                      ": the index file ends inside a record; the entry it began is left out.");
     if (imported) return true;
   } catch (const EStrImp& error) {
     const std::string line = error.LineNumber > 0 ? ", line " + IntToText(error.LineNumber, 0) : "";
@@ -95,7 +100,7 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
   int status = BatchFailed;
   try {
     std::string message;
-    if (IsNameGiven(commandFileName) && FileExists(commandFileName)) {
+    if (IsNameGiven(commandFileName) && ExistsAsFile(commandFileName)) {
       settings = ParseCommandFile(commandFileName);
       batchMode = true;
     } else {
@@ -115,8 +120,8 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
         batchMode = false;
       }
     };
-    check(IsNameGiven(settings.SubstrFileName) && !FileExists(settings.SubstrFileName), BatchNoSubstrFile);
-    check(IsNameGiven(settings.StructureFileName) && !FileExists(settings.StructureFileName), BatchNoStructureFile);
+    check(IsNameGiven(settings.SubstrFileName) && !ExistsAsFile(settings.SubstrFileName), BatchNoSubstrFile);
+    check(IsNameGiven(settings.StructureFileName) && !ExistsAsFile(settings.StructureFileName), BatchNoStructureFile);
     check(!IsNameGiven(settings.ResultFileName), BatchNoResultFile);
     check(!IsNameGiven(settings.StopFileName), BatchNoStopFile);
     check(!IsNameGiven(settings.SemEndFileName), BatchNoSemEndFile);

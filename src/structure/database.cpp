@@ -26,6 +26,7 @@ std::unique_ptr<TDataBase> TDataBase::Create(const std::string& baseName) {
   // A partial last block or index record is not counted: entries pointing into it are reported.
   base->Count = static_cast<std::int32_t>(
       std::min<std::int64_t>(indexFile->Size() / IndexRecordSize, std::numeric_limits<std::int32_t>::max()));
+  base->IndexCutShort = indexFile->Size() % IndexRecordSize != 0;
   base->BlockCount = static_cast<std::int32_t>(std::min<std::int64_t>(dataFile->Size() / BlockSize, MaxBlockNumber));
   base->DataFile = std::move(dataFile);
   base->IndexFile = std::move(indexFile);

@@ -73,6 +73,7 @@ class TDataBase : public TDataset {
 
   // Wider than 16 bits so that every block an int32 position can address is reachable.
   std::int32_t BlockCount = 0;    ///< whole blocks in the data file, taken at opening
+  bool IndexCutShort = false;     ///< the index file ends inside a record, which Count leaves out
   std::int32_t RecordLength = 0;  ///< length prefix at the current position, as last read
   std::int32_t LoadedBlock = 0;   ///< block now in BlockBuffer; 0 = none
   std::int32_t CurBlock = 0;      ///< block of the current position

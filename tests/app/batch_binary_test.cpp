@@ -145,6 +145,10 @@ const TBatchCase Cases[] = {
      "-30001\r\n", NoResult, true, "", "v3000.sdf, line 4: Illegal number of atoms (allowed 1 - 10)."},
     {"Database without its index file", Lines({"Substr File=no_index.SLB", Mol, Res, Prog, Stop, Sem}), Absent,
      Absent, 1, "-10001\r\n", NoResult, true, "", "no_index.SLB: the database cannot be opened"},
+    {"Database whose index file is cut inside a record",
+     Lines({Sub, "Structure File=cut_index.SLB", Res, Prog, Stop, Sem, Param(0x10)}), Absent, Absent, 0,
+     " 100\r\n", "1,0\r\n1,0\r\n", true, "",  // ethanol and acetate; benzene's index record is cut
+     "Warning: cut_index.IDN: the index file ends inside a record; the entry it began is left out."},
     {"Record the set refuses is left out with a warning",
      Lines({Sub, "Structure File=self_bonded_first.sdf", Res, Prog, Stop, Sem, Param(0x10)}), Absent, Absent, 0,
      " 100\r\n", "1,0\r\n0,0\r\n1,1\r\n", true, "",
@@ -186,6 +190,10 @@ TEST_P(BatchRun, LeavesTheExpectedFiles) {
   folder.Write("twelve_molecules.sdf", molecules + molecules + molecules + molecules);
   // Cut after the first two atom lines of the third record.
   folder.Write("cut_molecules.sdf", molecules.substr(0, molecules.find("C   0", molecules.find("Cl  0")) + 5));
+  const std::string database = std::string(KELSOR_TEST_DATA_DIR) + "/database/three";
+  const std::string index = ReadWholeFile(database + ".IDN");
+  folder.Write("cut_index.SLB", ReadWholeFile(database + ".SLB"));
+  folder.Write("cut_index.IDN", index.substr(0, index.size() - 3));
   folder.Write("no_index.SLB", ReadWholeFile(std::string(KELSOR_TEST_DATA_DIR) + "/database/three.SLB"));
   folder.Write("job.cmd", c.CommandFile);
   if (c.StopFile) folder.Write("stop.txt", c.StopFile);

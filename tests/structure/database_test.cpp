@@ -456,8 +456,10 @@ TEST_F(DataBaseFiles, IgnoresPartialIndexRecord) {
   image.Index.resize(image.Index.size() - 3);
   auto db = Open(image);
   EXPECT_EQ(db->Count, 2);
+  EXPECT_TRUE(db->IndexCutShort);
   EXPECT_TRUE(db->Fetch(1, PartStructure));
   EXPECT_FALSE(db->Fetch(2, PartStructure));
+  EXPECT_FALSE(Open(ThreeEntryImage())->IndexCutShort);
 }
 
 TEST_F(DataBaseFiles, SurvivesGarbageRecords) {
