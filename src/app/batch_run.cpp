@@ -138,12 +138,13 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
         !ImportForBatch(settings.SubstrFileName, substructures, ui, err))
       code = SubstructureImportFailed + EntriesOf(substructures);
     if (batchMode && IsNameGiven(settings.StructureFileName)) {
-      if (!ImportForBatch(settings.StructureFileName, molecules, ui, err))
+      if (!ImportForBatch(settings.StructureFileName, molecules, ui, err)) {
         code = StructureImportFailed + EntriesOf(molecules);
-      // A named file without any structure is an empty molecular set, not a reason to
-      // search the substructures against themselves.
-      else if (!molecules)
+      } else if (!molecules) {
+        // A named file without any structure is an empty molecular set, not a reason to
+        // search the substructures against themselves.
         molecules = std::make_unique<TStructureSet>();
+      }
     }
 
     if (code != 0) {
