@@ -170,8 +170,56 @@ void BM_SMatrixCell(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+/// Searches that collect every match of a query with interchangeable atoms, where each distinct
+/// target atom set occurs in many assignments: ten lone atoms of an unknown element against
+/// themselves (10! assignments, one atom set; the options every bit of the byte sets, as a batch
+/// S-matrix parameter above 32767 gives), and a carbon with nine carbon neighbours against itself
+/// (9! assignments, one atom set). One iteration is one pair.
+void RunAllMatches(benchmark::State& state, TSubStructure& query, const TStructure& target) {
+  for (auto _ : state) {
+    query.ClearMatchList();
+    benchmark::DoNotOptimize(query.Matches(target));
+  }
+  query.ClearMatchList();
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_AllMatchesLoneAtoms(benchmark::State& state) {
+  TStructure atoms;
+  atoms.AtomCount = MaxAtoms;
+  TSubStructure query;
+  query.AtomCount = atoms.AtomCount;
+  std::copy(std::begin(atoms.Atoms), std::end(atoms.Atoms), std::begin(query.Atoms));
+  query.SearchOptions = 0x7F;
+  query.SplitComponents();
+  query.ClearComponentLinks();
+  query.ChooseStartAtoms();
+  RunAllMatches(state, query, atoms);
+}
+
+void BM_AllMatchesNineLeafStar(benchmark::State& state) {
+  TStructure star;
+  star.AtomCount = 1;
+  star.Atom(1).Element = 6;
+  for (int i = 2; i <= 10; ++i) {
+    star.Atom(++star.AtomCount).Element = 6;
+    AddBond(star, 1, i, BondSingle);
+  }
+  TSubStructure query;
+  query.AtomCount = star.AtomCount;
+  std::copy(std::begin(star.Atoms), std::end(star.Atoms), std::begin(query.Atoms));
+  query.SearchOptions = SearchAllMatches;
+  query.PrepareQuery();
+  TStructure target = star;
+  target.ComputeHydrogens(255);
+  target.FoldHydrogens(false);
+  RunAllMatches(state, query, target);
+}
+
 BENCHMARK(BM_MatchesHit);
 BENCHMARK(BM_MatchesMiss);
 BENCHMARK(BM_SMatrixCell);
+BENCHMARK(BM_AllMatchesLoneAtoms)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AllMatchesNineLeafStar)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
