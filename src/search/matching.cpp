@@ -8,6 +8,15 @@
 // another level blocked; a component of a single atom is moved to its next target atom when the
 // search falls back to it. Together these make the search exhaustive: it returns true exactly
 // when a complete match exists.
+//
+// Interchangeable query atoms are tried in one order only. Two lone atoms (no bonds) of
+// neighbouring components, or two terminal neighbours of one atom on equal bonds, that agree in
+// everything the atom test compares can swap their target atoms in any match, and the swapped
+// match is met earlier in the search order whenever the later atom holds the lower target. So
+// the later atom is tried only on targets beyond the earlier one's: the first match found, and
+// the first assignment met for every distinct target atom set, stay the same, while a search
+// for all matches no longer walks every permutation of such atoms. With the stereo test the
+// terminal neighbours keep every order: their arrangement around the centre decides that test.
 
 #include "chem/element_table.h"
 #include "search/substructure.h"
@@ -66,6 +75,18 @@ class TSearch {
   const TAtom& TAtomOf(int t) const { return Target[t - 1]; }
 
   bool AtomsCompatible(int q, int t) const;
+  /// True when query atoms A and B agree in everything AtomsCompatible compares.
+  bool SameAtomTest(int a, int b) const;
+  /// Number of neighbour entries of the query that name atom A.
+  int ReferencesTo(int a) const;
+  /// A query atom without bonds that no other atom names: its component is itself alone.
+  bool IsLoneAtom(int a) const { return QAtom(a).NeighbourCount == 0 && ReferencesTo(a) == 0; }
+  /// The target atom after which component start Q is first tried: beyond the target of the
+  /// component placed just before it when both are interchangeable lone atoms, else 0.
+  int FirstTargetAfter(int q, int m) const;
+  /// The target slot after which query slot K of level LEV is first tried: beyond the slot of
+  /// the level's previous slot when both lead to interchangeable terminal atoms, else 0.
+  int FirstSlotAfter(const TSearchLevel& lev, int k) const;
   bool PlaceComponentStart(int q, int afterT);
   void CreateLevel(int t, int q, int fromT, int fromQ);
   void AppendPair(int t, int q, int parent);
@@ -119,6 +140,41 @@ bool TSearch::AtomsCompatible(int q, int t) const {
     return false;
   }
   return ta.HCount() >= qa.HCount();
+}
+
+bool TSearch::SameAtomTest(int a, int b) const {
+  const TAtom& x = QAtom(a);
+  const TAtom& y = QAtom(b);
+  return x.Element == y.Element && x.NeighbourCount == y.NeighbourCount && x.HCount() == y.HCount() &&
+         (x.AtomFlags & PropertyBitsMask) == (y.AtomFlags & PropertyBitsMask) && x.AtomLabel == y.AtomLabel;
+}
+
+int TSearch::ReferencesTo(int a) const {
+  int n = 0;
+  for (int i = 1; i <= Query.AtomCount; ++i) {
+    const TAtom& atom = QAtom(i);
+    for (int k = 1; k <= atom.NeighbourCount; ++k) n += atom.Neighbour(k) == a;
+  }
+  return n;
+}
+
+int TSearch::FirstTargetAfter(int q, int m) const {
+  if (m == 0) return 0;
+  const int p = Query.ComponentStarts[m - 1];
+  if (TargetOf[p] == 0 || !IsLoneAtom(q) || !SameAtomTest(p, q) || !IsLoneAtom(p)) return 0;
+  return TargetOf[p];
+}
+
+int TSearch::FirstSlotAfter(const TSearchLevel& lev, int k) const {
+  const int prev = lev.K;
+  if (prev == 0 || (Options & SearchStereo) || lev.TargetSlot[prev] == 0) return 0;
+  const TAtom& centre = QAtom(lev.Q);
+  const int a = centre.Neighbour(prev);
+  const int b = centre.Neighbour(k);
+  if (a == b || centre.Bond(prev) != centre.Bond(k) || QAtom(a).NeighbourCount != 1 ||
+      !SameAtomTest(a, b) || ReferencesTo(a) != 1 || ReferencesTo(b) != 1)
+    return 0;
+  return lev.TargetSlot[prev];
 }
 
 void TSearch::AppendPair(int t, int q, int parent) {
@@ -290,7 +346,7 @@ bool TSearch::Run() {
         while (next <= d && !lev.QueryPending[next]) ++next;
         if (next <= d) {
           k = next;
-          s = 0;
+          s = FirstSlotAfter(lev, next);
           step = TStep::Try;
         } else if (stereo && QAtom(lev.Q).IsStereoCentre() && TAtomOf(lev.T).IsStereoCentre() &&
                    !ChiralityAgrees(L)) {
@@ -388,13 +444,14 @@ bool TSearch::Run() {
           if (Query.MatchPairs[i].Query > highest) highest = Query.MatchPairs[i].Query;
         }
         int q = 0;
-        for (int m = 0; m < 2 * MaxAtoms && Query.ComponentStarts[m] != 0; ++m) {
+        int m = 0;
+        for (; m < 2 * MaxAtoms && Query.ComponentStarts[m] != 0; ++m) {
           if (Query.ComponentStarts[m] > highest) {
             q = Query.ComponentStarts[m];
             break;
           }
         }
-        if (q != 0 && PlaceComponentStart(q, 0)) {
+        if (q != 0 && PlaceComponentStart(q, FirstTargetAfter(q, m))) {
           step = PairCount >= Query.AtomCount ? TStep::Match : TStep::ProcessLevel;
         } else {
           L = Depth;

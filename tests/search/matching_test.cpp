@@ -4,6 +4,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "search/substructure.h"
 #include "structure/structure_builder.h"
@@ -234,6 +235,41 @@ TEST(Matches, AllMatchesMovesSingleAtomComponents) {
   EXPECT_TRUE(q.Matches(MakeStructure({8, 6, 8, 6}, {{1, 2, 1}, {3, 4, 1}})));
   const std::set<std::set<int>> expected = {{1, 2}, {2, 3}, {1, 4}, {3, 4}};
   EXPECT_EQ(MatchSets(q), expected);
+}
+
+// Interchangeable query atoms (lone atoms of one kind, terminal neighbours of one atom on equal
+// bonds) occur in many assignments of one atom set; the list keeps, for every set, the assignment
+// the search order meets first, in the order the sets are first met.
+TEST(Matches, AllMatchesKeepsTheFirstAssignmentOfEachAtomSet) {
+  struct TCase {
+    const char* Name;
+    TStructure Query;
+    TStructure Target;
+    std::uint8_t Options;
+    std::vector<std::vector<int>> Expected;  ///< Atoms of each node in list order
+  };
+  const TStructure star = MakeStructure({6, 6, 6, 6}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}});
+  const TStructure biggerStar = MakeStructure({6, 6, 6, 6, 6}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {1, 5, 1}});
+  const std::vector<std::vector<int>> starSets = {{1, 2, 3, 4}, {1, 2, 3, 5}, {1, 2, 4, 5}, {1, 3, 4, 5}};
+  const TCase cases[] = {
+      {"two lone oxygens", MakeStructure({8, 8}, {}), MakeStructure({8, 6, 8, 8}, {}), SearchAllMatches,
+       {{1, 3}, {1, 4}, {3, 4}}},
+      {"lone atoms of an unknown element, every option bit", MakeStructure({0, 0, 0}, {}),
+       MakeStructure({0, 0, 0, 0}, {}), 0xFF, {{1, 2, 3}, {1, 2, 4}, {1, 3, 4}, {2, 3, 4}}},
+      {"star", star, biggerStar, SearchAllMatches, starSets},
+      {"star with the stereo test", star, biggerStar, SearchAllMatches | SearchStereo, starSets},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSubStructure q;
+    Prepare(q, c.Query, c.Options);
+    EXPECT_TRUE(q.Matches(c.Target));
+    std::vector<std::vector<int>> lists;
+    for (const TMatchNode* node = q.MatchList; node != nullptr; node = node->Next) {
+      lists.emplace_back(node->Atoms, node->Atoms + q.AtomCount);
+    }
+    EXPECT_EQ(lists, c.Expected);
+  }
 }
 
 // A stereo centre with four different neighbours, in the same slot order as the query or with
