@@ -103,6 +103,10 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
     if (IsNameGiven(commandFileName) && ExistsAsFile(commandFileName)) {
       settings = ParseCommandFile(commandFileName);
       batchMode = true;
+      if (settings.SMatrixParamUnreadable)
+        Report(err, "Warning: " + commandFileName +
+                        ": S-Matrix Param is not a whole number from 0 to 32767; the run uses the option word " +
+                        IntToText(settings.SMatrixParam, 0) + ".");
     } else {
       message = "Invalid command file name.";
     }

@@ -48,7 +48,11 @@ TBatchSettings ParseCommandFile(const std::string& path) {
         settings.*key.Setting = value;
       } else {
         int position = 0;
+        std::uint8_t kind = 0;
         settings.SMatrixParam = ScanInt(value, position);
+        position = 0;
+        ScanNumber(value, kind, position);
+        settings.SMatrixParamUnreadable = kind != NumberKindShort || settings.SMatrixParam < 0;
       }
       break;
     }

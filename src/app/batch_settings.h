@@ -22,6 +22,9 @@ struct TBatchSettings {
   std::string SemEndFileName;     ///< "Sem End File": holds "1" once the run has ended
   std::string ElementFileName;    ///< "Elementtable": element file read before importing
   TResultOptions SMatrixParam = 0;  ///< "S-Matrix Param": the option word of the run
+  /// The "S-Matrix Param" value held no whole number of 0..32767 (a decimal, text, a larger
+  /// number): the option word is then 32767, which sets every option.
+  bool SMatrixParamUnreadable = false;
 };
 
 /// Result codes of a batch run; the progress file receives them negated. Codes 1 to 32 are bits

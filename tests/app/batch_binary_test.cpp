@@ -233,6 +233,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchRun, ::testing::ValuesIn(Cases), [](const a
   return name;
 });
 
+TEST(BatchRunWithAnUnreadableOptionWord, RunsWithEveryOptionAndSaysSo) {
+  TTempFolder folder;
+  for (const char* fixture : {"two_fragments.sdf", "three_molecules.sdf"}) CopyFixture(folder, fixture);
+  folder.Write("job.cmd", Job({Param(40000)}));
+
+  const auto run = RunKelsor(folder, {"job.cmd"});
+
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Err.find("job.cmd: S-Matrix Param is not a whole number from 0 to 32767; the run uses the option "
+                         "word 32767."),
+            std::string::npos)
+      << run.Err;
+}
+
 TEST(BatchRunOnAFullDisk, ReportsTheResultFileAndLeavesTheDeviceAlone) {
   if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TTempFolder folder;

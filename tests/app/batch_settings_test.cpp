@@ -60,16 +60,20 @@ TEST(ParseCommandFile, ReadsTheOptionWordWithTheIntegerScanner) {
   struct TCase {
     const char* Line;
     TResultOptions Expected;
+    bool Unreadable;
   };
   const TCase cases[] = {
-      {"S-Matrix Param=23", 23},       {"S-Matrix Param=", 0},
-      {"S-Matrix Param=23.0", 32767},  {"S-Matrix Param=x71", 71},
-      {"S-Matrix Param=40000", 32767}, {"Result File=a.txt", 0},
+      {"S-Matrix Param=23", 23, false},       {"S-Matrix Param=", 0, false},
+      {"S-Matrix Param=23.0", 32767, true},   {"S-Matrix Param=x71", 71, false},
+      {"S-Matrix Param=40000", 32767, true},  {"S-Matrix Param=32767", 32767, false},
+      {"S-Matrix Param=-5", -5, true},        {"Result File=a.txt", 0, false},
   };
   TTempFolder folder;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Line);
-    EXPECT_EQ(ParseCommandFile(folder.Write("job.cmd", std::string(c.Line) + "\r\n")).SMatrixParam, c.Expected);
+    const TBatchSettings settings = ParseCommandFile(folder.Write("job.cmd", std::string(c.Line) + "\r\n"));
+    EXPECT_EQ(settings.SMatrixParam, c.Expected);
+    EXPECT_EQ(settings.SMatrixParamUnreadable, c.Unreadable);
   }
 }
 
