@@ -1,4 +1,4 @@
-#include "chem/mass_spec.h"
+#include "chem/mass_spectrum.h"
 
 #include <gtest/gtest.h>
 
