@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "chem/scanning.h"
+
 namespace kelsor {
 
 TElementRecord ElementTable[MaxElements] = {};
@@ -15,8 +17,6 @@ namespace {
 struct TBuiltInTableLoader {
   TBuiltInTableLoader() { LoadElementTable(); }
 } BuiltInTableLoader;
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "chem/element_table.h"
 #include "chem/kelsor_exception.h"
+#include "chem/scanning.h"
 
 namespace kelsor {
 namespace {
@@ -16,14 +17,12 @@ constexpr std::uint8_t Hydrogen = 1;
 // Digit runs saturate here: far above any amount that fits, far below overflow.
 constexpr std::int64_t DigitRunLimit = 1'000'000'000;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 /// Reads the run of digits at Pos and leaves Pos after it.
 std::int64_t ReadDigits(std::string_view text, std::size_t& pos) {
   std::int64_t value = 0;
-  while (pos < text.size() && IsDigit(text[pos])) {
+  while (pos < text.size() && IsAsciiDigit(text[pos])) {
     if (value < DigitRunLimit) value = value * 10 + (text[pos] - '0');
     ++pos;
   }
@@ -60,7 +59,7 @@ void ParseInto(TFormula& formula, std::string_view text) {
   std::uint8_t pendingIsotope = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const char c = ToUpper(text[pos]);
+    const char c = AsciiUpper(text[pos]);
     if (c == '(') {
       const std::size_t close = text.find(')', pos + 1);
       if (close == std::string_view::npos) {
@@ -70,7 +69,7 @@ void ParseInto(TFormula& formula, std::string_view text) {
       TFormula group;
       ParseInto(group, text.substr(pos + 1, close - pos - 1));
       pos = close + 1;
-      const std::int64_t factor = (pos < text.size() && IsDigit(text[pos])) ? ReadDigits(text, pos) : 1;
+      const std::int64_t factor = (pos < text.size() && IsAsciiDigit(text[pos])) ? ReadDigits(text, pos) : 1;
       AddFormula(formula, group, static_cast<int>(factor));
       continue;
     }
@@ -82,7 +81,7 @@ void ParseInto(TFormula& formula, std::string_view text) {
     // A "(" also ends a one-letter symbol, so that 'C(CH3)4' reads as chemists mean it.
     std::string symbol(1, c);
     const bool oneLetter = pos + 1 >= text.size() || IsUpper(text[pos + 1]) || text[pos + 1] == ' ' ||
-                           IsDigit(text[pos + 1]) || text[pos + 1] == '(';
+                           IsAsciiDigit(text[pos + 1]) || text[pos + 1] == '(';
     if (oneLetter) {
       pos += 1;
       if (c == 'D') {
@@ -100,9 +99,9 @@ void ParseInto(TFormula& formula, std::string_view text) {
     // The count is a plain run of digits: 'C2Eu' is two carbons and one europium.
     std::int64_t amount = 1;
     std::int64_t bound = 0;
-    if (pos < text.size() && IsDigit(text[pos])) {
+    if (pos < text.size() && IsAsciiDigit(text[pos])) {
       amount = ReadDigits(text, pos);
-      if (pos + 1 < text.size() && text[pos] == '-' && IsDigit(text[pos + 1])) {
+      if (pos + 1 < text.size() && text[pos] == '-' && IsAsciiDigit(text[pos + 1])) {
         ++pos;
         bound = ReadDigits(text, pos);
         if (bound < amount) std::swap(amount, bound);

@@ -12,9 +12,6 @@ char ScanDecimalPoint = '.';
 
 namespace {
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Converts the collected text of a scan: an optional sign, digits with at most
 // one decimal point among them (at least one digit), then optionally "E", an
 // optional sign and at least one digit. The grammar is checked here and the
@@ -31,7 +28,7 @@ bool ConvertCollected(const std::string& text, double& value) {
   int mantissaDigits = 0;
   bool pointSeen = false;
   for (; i < text.size() && text[i] != 'E'; ++i) {
-    if (IsDigit(text[i])) {
+    if (IsAsciiDigit(text[i])) {
       plain += text[i];
       ++mantissaDigits;
     } else if (text[i] == ScanDecimalPoint && !pointSeen) {
@@ -48,7 +45,7 @@ bool ConvertCollected(const std::string& text, double& value) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
     int exponentDigits = 0;
     for (; i < text.size(); ++i) {
-      if (!IsDigit(text[i])) return false;
+      if (!IsAsciiDigit(text[i])) return false;
       plain += text[i];
       ++exponentDigits;
     }
@@ -77,7 +74,7 @@ double ScanNumber(const std::string& S, std::uint8_t& NumberKind, int& P) {
     ++P;
     const char c = AsciiUpper(S[static_cast<std::size_t>(P - 1)]);
     bool taken = false;
-    if (IsDigit(c)) {
+    if (IsAsciiDigit(c)) {
       taken = true;
       digitSeen = true;
       signAllowed = false;

@@ -63,4 +63,9 @@ int SignOf(double x);
 /// Milliseconds since local midnight; take differences of two readings to time a run.
 int MillisecondsToday();
 
+/// C with a..z turned into A..Z; every other character as it is, whatever the locale.
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+/// C is one of 0..9, whatever the locale.
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace kelsor
