@@ -19,17 +19,6 @@ constexpr int LastPeakPosition = 70;
 constexpr int FormulaGroupsPerLine = 5;
 constexpr int FormulaGroupWidth = 12;
 
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string Columns(const std::string& line, std::size_t first, std::size_t last) {
-  if (line.size() < first) return {};
-  return line.substr(first - 1, last - first + 1);
-}
-
 /// Everything but the first character, which the format reserves.
 std::string WithoutFirst(const std::string& line) { return line.empty() ? std::string() : line.substr(1); }
 
@@ -73,7 +62,7 @@ std::int32_t IdentOf(const std::string& line) {
 
 /// '7732-18-5' gives 7732185: the parts joined, the check digit last.
 std::int32_t CasNumberOf(const std::string& line) {
-  if (Trim(line).empty()) return 0;
+  if (TrimBlanks(line).empty()) return 0;
   int pos = 0;
   const std::int64_t a = std::llabs(ScanLong(line, pos));
   const std::int64_t b = std::abs(ScanInt(line, pos));
@@ -99,7 +88,7 @@ void ReadFormula(TRecordState& r, int groups) {
     }
     if (k >= MaxFormulaEntries) continue;
     const std::size_t c = 2 + static_cast<std::size_t>(k % FormulaGroupsPerLine) * FormulaGroupWidth;
-    const std::uint8_t element = SymbolToElement(Trim(Columns(line, c, c + 1)));
+    const std::uint8_t element = SymbolToElement(TrimBlanks(Columns(line, c, c + 1)));
     int pos = 0;
     const int mass = ScanInt(Columns(line, c + 2, c + 5), pos);
     pos = 0;
@@ -294,7 +283,7 @@ std::int32_t ReadLexiformRecord(TDataset& set, TLineSource& file) {
   TRecordState r{set, file};
   while (true) {
     const std::string line = file.ReadLine();
-    const std::string keyword = Trim(line.substr(0, std::min<std::size_t>(line.size(), 7)));
+    const std::string keyword = TrimBlanks(line.substr(0, std::min<std::size_t>(line.size(), 7)));
     if (!keyword.empty() && keyword[0] == '/') {
       int pos = 8;
       const int n1 = ScanInt(line, pos);

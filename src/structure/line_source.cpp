@@ -17,6 +17,17 @@ TLineSource::TLineSource(const std::string& path) : Name(path) {
 
 bool IsBlankLine(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
+std::string Columns(const std::string& line, std::size_t first, std::size_t last) {
+  if (line.size() < first) return {};
+  return line.substr(first - 1, last - first + 1);
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 void TLineSource::CountLine() {
   if (Line < std::numeric_limits<std::int32_t>::max()) ++Line;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Line-by-line reading of a structure text file for the readers.
+// Line-by-line reading of a structure text file for the readers, and the column and blank
+// helpers they share for the fields of a line.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <fstream>
@@ -62,5 +64,11 @@ class TLineSource {
 
 /// The line has nothing but blanks and tabs.
 bool IsBlankLine(const std::string& line);
+
+/// Columns First..Last (1-based, inclusive) of Line; shorter or empty when the line is shorter.
+std::string Columns(const std::string& line, std::size_t first, std::size_t last);
+
+/// Text without the blanks at its start and end; tabs are kept.
+std::string TrimBlanks(const std::string& text);
 
 }  // namespace kelsor

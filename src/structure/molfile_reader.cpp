@@ -14,12 +14,6 @@ namespace {
 constexpr int MaxAtomLists = 30;
 constexpr int GridSteps = 63;
 
-/// Columns First..Last (1-based) of Line; shorter or empty when the line is shorter.
-std::string Columns(const std::string& line, std::size_t first, std::size_t last) {
-  if (line.size() < first) return {};
-  return line.substr(first - 1, last - first + 1);
-}
-
 int IntField(const std::string& line, std::size_t first, std::size_t last) {
   int pos = 0;
   return ScanInt(Columns(line, first, last), pos);
@@ -32,12 +26,6 @@ double RealField(const std::string& line, std::size_t first, std::size_t last) {
 }
 
 bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
-
-std::string TrimBlanks(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 /// Rounds to the nearest grid point, halves to the even one; anything off the grid becomes 0.
 std::int16_t ToGrid(double value) {
