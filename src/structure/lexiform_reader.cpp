@@ -31,9 +31,6 @@ std::int32_t RoundClamped(double value) {
   return static_cast<std::int32_t>(rounded);
 }
 
-/// The next integer of Line after position Pos.
-int NextInt(const std::string& line, int& pos) { return ScanInt(line, pos); }
-
 int InRangeOrZero(int value, int low, int high) { return (value < low || value > high) ? 0 : value; }
 
 struct TRecordState {
@@ -145,15 +142,15 @@ struct TFileCoordinates {
 
 /// Element, mass number, an unused number, charge, x and y of atom I, scanned from Pos.
 void ReadAtomData(TAtom& atom, const std::string& line, int& pos, TFileCoordinates& c, int i) {
-  atom.Element = static_cast<std::uint8_t>(InRangeOrZero(NextInt(line, pos), 0, 255));
-  const int massNumber = NextInt(line, pos);
+  atom.Element = static_cast<std::uint8_t>(InRangeOrZero(ScanInt(line, pos), 0, 255));
+  const int massNumber = ScanInt(line, pos);
   atom.MassDiff = static_cast<std::int8_t>(massNumber - MainIsotopeMass(atom.Element));
-  NextInt(line, pos);  // carried by the format, not used
-  int charge = NextInt(line, pos);
+  ScanInt(line, pos);  // carried by the format, not used
+  int charge = ScanInt(line, pos);
   if (charge > 128) charge = 128 - charge;  // 129 is -1, 130 is -2, ...
   atom.Charge = static_cast<std::int8_t>(InRangeOrZero(charge, -8, 8));
-  c.X[i] = NextInt(line, pos);
-  c.Y[i] = NextInt(line, pos);
+  c.X[i] = ScanInt(line, pos);
+  c.Y[i] = ScanInt(line, pos);
   c.MinX = std::min(c.MinX, c.X[i]);
   c.MaxX = std::max(c.MaxX, c.X[i]);
   c.MinY = std::min(c.MinY, c.Y[i]);
@@ -196,8 +193,8 @@ void ReadCtab(TRecordState& r, int atoms) {
     TAtom& atom = s.Atoms[i];
     int pos = 1;
     ReadAtomData(atom, line, pos, c, i);
-    for (int k = 0; k < MaxListedNeighbours; ++k) atom.Neighbours[k] = static_cast<std::uint8_t>(InRangeOrZero(NextInt(line, pos), 0, MaxAtoms));
-    for (int k = 0; k < MaxListedNeighbours; ++k) atom.Bonds[k] = static_cast<std::uint8_t>(InRangeOrZero(NextInt(line, pos), 0, 8));
+    for (int k = 0; k < MaxListedNeighbours; ++k) atom.Neighbours[k] = static_cast<std::uint8_t>(InRangeOrZero(ScanInt(line, pos), 0, MaxAtoms));
+    for (int k = 0; k < MaxListedNeighbours; ++k) atom.Bonds[k] = static_cast<std::uint8_t>(InRangeOrZero(ScanInt(line, pos), 0, 8));
     int count = 0;
     while (count < MaxListedNeighbours && atom.Neighbours[count] != 0) ++count;
     atom.NeighbourCount = static_cast<std::int8_t>(count);
@@ -224,21 +221,21 @@ void ReadContab(TRecordState& r, int lines, int atoms) {
     TAtom& atom = s.Atoms[i];
     const std::string first = r.File.ReadLine();
     int pos = 1;
-    const int fileNumber = NextInt(first, pos);
+    const int fileNumber = ScanInt(first, pos);
     if (fileNumber >= 1 && fileNumber <= MaxAtoms) atomOfFileNumber[fileNumber] = static_cast<std::uint8_t>(i + 1);
     ReadAtomData(atom, first, pos, c, i);
 
     const std::string second = r.File.ReadLine();
     pos = 0;
-    int count = NextInt(second, pos);
+    int count = ScanInt(second, pos);
     if (count > MaxNeighbours) {
       count = MaxNeighbours;
       r.Refused = true;
     }
     count = std::max(count, 0);
     atom.NeighbourCount = static_cast<std::int8_t>(count);
-    for (int k = 0; k < count; ++k) atom.Neighbours[k] = static_cast<std::uint8_t>(InRangeOrZero(NextInt(second, pos), 0, MaxAtoms));
-    for (int k = 0; k < count; ++k) atom.Bonds[k] = static_cast<std::uint8_t>(InRangeOrZero(NextInt(second, pos), 0, 14));
+    for (int k = 0; k < count; ++k) atom.Neighbours[k] = static_cast<std::uint8_t>(InRangeOrZero(ScanInt(second, pos), 0, MaxAtoms));
+    for (int k = 0; k < count; ++k) atom.Bonds[k] = static_cast<std::uint8_t>(InRangeOrZero(ScanInt(second, pos), 0, 14));
   }
   for (int i = 0; i < atoms; ++i)
     for (int k = 0; k < s.Atoms[i].NeighbourCount; ++k) s.Atoms[i].Neighbours[k] = atomOfFileNumber[s.Atoms[i].Neighbours[k]];
