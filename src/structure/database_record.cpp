@@ -17,10 +17,7 @@ bool SplitRecord(std::span<const std::uint8_t> payload, TRecordSections& section
     return false;
   }
   const std::uint8_t* p = payload.data();
-  sections.Ident = ReadInt32LE(p);
-  sections.CasNumber = ReadInt32LE(p + 4);
-  sections.MolWeight = static_cast<std::int16_t>(ReadUInt16LE(p + 8));
-  sections.ExtraData = payload.subspan(10, ExtraDataSize);
+  sections.ExtraData = payload.subspan(RecordNumbersSize, ExtraDataSize);
 
   // Each step checks that a length byte and the section it announces lie inside the payload.
   std::size_t pos = RecordHeaderSize;
@@ -86,7 +83,7 @@ bool EncodeRecord(const TDataBaseEntry& entry, std::vector<std::uint8_t>& payloa
   WriteInt32LE(payload.data(), entry.Ident);
   WriteInt32LE(payload.data() + 4, entry.CasNumber);
   WriteUInt16LE(payload.data() + 8, static_cast<std::uint16_t>(entry.MolWeight));
-  std::copy(entry.ExtraData.begin(), entry.ExtraData.end(), payload.begin() + 10);
+  std::copy(entry.ExtraData.begin(), entry.ExtraData.end(), payload.begin() + RecordNumbersSize);
   payload.push_back(static_cast<std::uint8_t>(formula.size()));
   payload.insert(payload.end(), formula.begin(), formula.end());
   payload.push_back(static_cast<std::uint8_t>(name.size()));

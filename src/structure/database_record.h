@@ -52,7 +52,7 @@ inline void WriteInt32LE(std::uint8_t* p, std::int32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
-/// The fixed header and the four variable sections of one record payload.
+/// The extra data and the four variable sections of one record payload.
 ///
 /// Payload layout (offsets from the first payload byte, all numbers little-endian):
 ///   0  int32  Ident            4  int32  CasNumber        8  int16  MolWeight
@@ -62,10 +62,9 @@ inline void WriteInt32LE(std::uint8_t* p, std::int32_t value) {
 ///   uint16 structure header: bits 0-14 S, bit 15 = a spectrum section follows; then S structure codes
 ///   only with bit 15: uint16 P, then P spectrum codes
 /// The record ends with its last section; bytes after it are ignored.
+/// Ident, CasNumber and MolWeight are read by the caller from the payload itself: they count
+/// even for a record too short to split.
 struct TRecordSections {
-  std::int32_t Ident = 0;
-  std::int32_t CasNumber = 0;
-  std::int16_t MolWeight = 0;
   std::span<const std::uint8_t> ExtraData;
   std::span<const std::uint8_t> Formula;
   std::span<const std::uint8_t> Name;
