@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "chem/element_table.h"
 #include "chem/kelsor_exception.h"
+#include "structure/data_files.h"
 #include "structure/structure_set.h"
 
 namespace kelsor {
@@ -17,12 +17,8 @@ namespace {
 
 constexpr int H = 1, C = 6, N = 7, O = 8;
 
-std::string DataFile(const char* name) { return std::string(KELSOR_TEST_DATA_DIR) + "/" + name; }
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::DataFile;
+using testing::ReadWholeFile;
 
 /// "/CTAB" atom line: element, mass number, unused, charge, x, y, 8 neighbours, 8 bond codes.
 std::string CtabLine(int element, int mass, int charge, int x, int y, std::vector<int> neighbours = {},
@@ -43,7 +39,7 @@ std::string Group(const char* symbol, const char* mass, const char* count) {
   return text;
 }
 
-class LexiformReader : public testing::Test {
+class LexiformReader : public ::testing::Test {
  protected:
   void SetUp() override { LoadElementTable(); }
 

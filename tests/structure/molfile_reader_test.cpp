@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "chem/element_table.h"
 #include "chem/kelsor_exception.h"
+#include "structure/data_files.h"
 
 namespace kelsor {
 namespace {
@@ -17,7 +17,8 @@ namespace {
 constexpr int C = 6, N = 7, O = 8;
 constexpr std::int32_t Complete = MolfileHasName | MolfileBondsComplete | MolfileScaled;
 
-std::string DataFile(const char* name) { return std::string(KELSOR_TEST_DATA_DIR) + "/" + name; }
+using testing::DataFile;
+using testing::ReadWholeFile;
 
 std::string ToCrLf(const std::string& text) {
   std::string out;
@@ -36,7 +37,7 @@ std::string Record(const std::string& counts, const std::vector<std::string>& bo
   return text;
 }
 
-class MolfileReader : public testing::Test {
+class MolfileReader : public ::testing::Test {
  protected:
   void SetUp() override { LoadElementTable(); }
 
@@ -404,8 +405,7 @@ TEST_F(MolfileReader, ToolkitSdFileWithAllFieldsReadsAtomByAtom) {
 }
 
 TEST_F(MolfileReader, SurvivesEveryTruncationOfARealFile) {
-  std::ifstream in(DataFile("toolkit_three_records.sdf"), std::ios::binary);
-  const std::string full((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string full = ReadWholeFile(DataFile("toolkit_three_records.sdf"));
   ASSERT_GT(full.size(), 1000u);
   for (std::size_t length = 0; length <= full.size(); ++length) {
     std::istringstream part(full.substr(0, length));
