@@ -19,7 +19,7 @@ inline constexpr TResultOptions OptIdentity = 0x200;       ///< identity check (
 inline constexpr TResultOptions OptDelimiterMask = OptDelimComma | OptDelimBlank | OptNoDelim;
 
 /// Bits 8..15 of the option word: the substructure's SearchOptions.
-inline std::uint8_t SearchOptionsOf(TResultOptions options) {
+constexpr std::uint8_t SearchOptionsOf(TResultOptions options) {
   return static_cast<std::uint8_t>((static_cast<std::uint32_t>(options) >> 8) & 0xFF);
 }
 

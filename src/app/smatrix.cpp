@@ -18,6 +18,8 @@
 namespace kelsor {
 namespace {
 
+static_assert(SearchOptionsOf(OptIdentity) == SearchExactDegree);
+
 constexpr std::int32_t MillisecondsPerDay = 86400000;
 
 /// Allocates one row per substructure with one bit per molecular structure; an empty matrix
@@ -47,11 +49,9 @@ void CopyEntry(const TDataset& set, TStructure& target) {
 /// Answers whether any query atom carries a hydrogen count.
 bool PrepareQuery(const TDataset& subSet, TSubStructure& query, TResultOptions options) {
   CopyEntry(subSet, query);
+  // OptIdentity lands on SearchExactDegree, which also keeps the query's hydrogens unfolded.
   query.SearchOptions = SearchOptionsOf(options);
-  if (!(options & OptIdentity)) query.FoldHydrogens(true);
-  query.SplitComponents();
-  if (query.ComponentStarts[0] != 0) query.ClearComponentLinks();
-  query.ChooseStartAtoms();
+  query.PrepareQuery();
   for (int i = 1; i <= query.AtomCount; ++i)
     if (query.Atom(i).HCount() != 0) return true;
   return false;
