@@ -156,7 +156,6 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
       if (direct && (options & OptSubstructureIds)) file.Write(IntToText(ident, 0) + separator);
 
       const int percent = SMatrixPercentage(number, n);
-      goOn = true;
       if (batch) {
         goOn = PollStopFile(environment.StopFileName, stopLine);
         WriteProgress(environment.ProgressFileName, IntToText(percent, 4),
