@@ -7,6 +7,7 @@
 
 #include "app/import.h"
 #include "app/result_file.h"
+#include "search/query_loading.h"
 #include "search/substructure.h"
 #include "structure/dataset.h"
 #include "sd_text.h"
@@ -142,9 +143,7 @@ TEST(SearchPair, KeepsOnlyTheMatchesOfTheLatestPairInTheMatchList) {
     SCOPED_TRACE(carbons);
     TStructure target = CarbonChain(carbons);
     EXPECT_TRUE(SearchPair(query, target, false, options));
-    int nodes = 0;
-    for (const TMatchNode* node = query.MatchList; node != nullptr; node = node->Next) ++nodes;
-    EXPECT_EQ(nodes, carbons);
+    EXPECT_EQ(testing::MatchListLength(query), carbons);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "search/query_loading.h"
 #include "search/random_pairs.h"
 #include "search/reference_matcher.h"
 #include "search/substructure.h"
@@ -14,12 +15,7 @@ using testing::TRandomPairs;
 using testing::TReferenceMatcher;
 
 using testing::CollectedSets;
-
-int CountNodes(const TSubStructure& query) {
-  int n = 0;
-  for (const TMatchNode* node = query.MatchList; node != nullptr; node = node->Next) ++n;
-  return n;
-}
+using testing::MatchListLength;
 
 TEST(MatchesRandom, AgreesWithExhaustiveReference) {
   constexpr int Pairs = 5000;
@@ -37,7 +33,7 @@ TEST(MatchesRandom, AgreesWithExhaustiveReference) {
     if (found) ++hits;
     if (query.SearchOptions & SearchAllMatches) {
       EXPECT_EQ(CollectedSets(query), expected);
-      EXPECT_EQ(CountNodes(query), static_cast<int>(expected.size())) << "a match recorded twice";
+      EXPECT_EQ(MatchListLength(query), static_cast<int>(expected.size())) << "a match recorded twice";
     } else if (found) {
       // The pairs left behind form the match that was found.
       ASSERT_EQ(query.MatchSize, query.AtomCount);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "search/query_loading.h"
 #include "search/substructure.h"
 #include "structure/structure_builder.h"
 
@@ -18,9 +18,7 @@ using testing::MakeStructure;
 /// Loads and prepares a query as the S-matrix run does.
 void Prepare(TSubStructure& query, const TStructure& s, std::uint8_t options = 0) {
   query.ClearMatchList();
-  query.AtomCount = s.AtomCount;
-  std::copy(std::begin(s.Atoms), std::end(s.Atoms), std::begin(query.Atoms));
-  query.SearchOptions = options;
+  testing::LoadQuery(query, s, options);
   query.PrepareQuery();
 }
 
@@ -220,9 +218,7 @@ TEST(Matches, AllMatchesRecordsEachAtomSetOnce) {
   EXPECT_TRUE(q.Matches(Propane));
   const std::set<std::set<int>> expected = {{1, 2}, {2, 3}};
   EXPECT_EQ(MatchSets(q), expected);
-  int nodes = 0;
-  for (const TMatchNode* node = q.MatchList; node != nullptr; node = node->Next) ++nodes;
-  EXPECT_EQ(nodes, 2);
+  EXPECT_EQ(testing::MatchListLength(q), 2);
 
   // The list accumulates across calls, without repeating a set.
   EXPECT_TRUE(q.Matches(Propane));

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "query_loading.h"
 #include "search/substructure.h"
 #include "structure/structure.h"
 
@@ -42,9 +43,7 @@ class TRandomPairs {
       MakeRandom(q, Between(1, std::min<int>(target.AtomCount + 1, MaxAtoms)));
     }
     query.ClearMatchList();
-    query.AtomCount = q.AtomCount;
-    std::copy(std::begin(q.Atoms), std::end(q.Atoms), std::begin(query.Atoms));
-    query.SearchOptions = options;
+    LoadQuery(query, q, options);
     query.PrepareQuery();
   }
 

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <deque>
-#include <iterator>
 #include <set>
 #include <vector>
 
+#include "search/query_loading.h"
 #include "search/substructure.h"
 #include "structure/structure_builder.h"
 
@@ -14,6 +13,7 @@ namespace kelsor {
 namespace {
 
 using testing::AddBond;
+using testing::LoadQuery;
 using testing::MakeStructure;
 
 /// A pump that answers Escape on the calls listed and counts every call.
@@ -51,11 +51,6 @@ std::vector<TFoundRing> FindAndClassify(TSubStructure& s, TMessagePump& pump) {
 std::vector<TFoundRing> FindAndClassify(TSubStructure& s) {
   TQuietMessagePump quiet;
   return FindAndClassify(s, quiet);
-}
-
-void Load(TSubStructure& q, const TStructure& s) {
-  q.AtomCount = s.AtomCount;
-  std::copy(std::begin(s.Atoms), std::end(s.Atoms), std::begin(q.Atoms));
 }
 
 /// A ring of the given elements, atom i bonded to atom i+1 and the last to the first with the
@@ -114,7 +109,7 @@ TEST(RingPerception, ClassifiesSingleRings) {
   for (const TRingCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TSubStructure s;
-    Load(s, c.Structure);
+    LoadQuery(s, c.Structure);
     const std::vector<TFoundRing> rings = FindAndClassify(s);
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_EQ(rings[0].Size, c.Structure.AtomCount);
@@ -124,7 +119,7 @@ TEST(RingPerception, ClassifiesSingleRings) {
 
 TEST(RingPerception, KekuleBenzeneBecomesAromatic) {
   TSubStructure s;
-  Load(s, Ring({6, 6, 6, 6, 6, 6}, {1, 2, 1, 2, 1, 2}));
+  LoadQuery(s, Ring({6, 6, 6, 6, 6, 6}, {1, 2, 1, 2, 1, 2}));
   EXPECT_FALSE(s.HasAromaticBond());
   s.PerceiveAromaticRings();
   EXPECT_EQ(CountBonds(s, BondAromatic), 12);
@@ -141,7 +136,7 @@ TEST(RingPerception, RingsThatAreNotAromaticKeepTheirBonds) {
   };
   for (const TStructure& original : structures) {
     TSubStructure s;
-    Load(s, original);
+    LoadQuery(s, original);
     s.PerceiveAromaticRings();
     EXPECT_EQ(std::memcmp(s.Atoms, original.Atoms, sizeof(s.Atoms)), 0);
   }
@@ -152,7 +147,7 @@ TEST(RingPerception, FusedRingsAreEveryCycleOnce) {
   TStructure n = Ring({6, 6, 6, 6, 6, 6, 6, 6, 6, 6}, {2, 1, 2, 1, 2, 1, 2, 1, 2, 1});
   AddBond(n, 5, 10, 1);
   TSubStructure s;
-  Load(s, n);
+  LoadQuery(s, n);
   const std::vector<TFoundRing> rings = FindAndClassify(s);
   ASSERT_EQ(rings.size(), 3u);
   EXPECT_EQ(rings[0].Size, 6);
@@ -167,7 +162,7 @@ TEST(RingPerception, FusedRingsAreEveryCycleOnce) {
   }
 
   TSubStructure whole;
-  Load(whole, n);
+  LoadQuery(whole, n);
   whole.PerceiveAromaticRings();
   EXPECT_EQ(CountBonds(whole, BondAromatic), 22) << "all eleven bonds on both sides";
 }
@@ -175,7 +170,7 @@ TEST(RingPerception, FusedRingsAreEveryCycleOnce) {
 TEST(RingPerception, TwoAtomsAreLeftAsTheyAre) {
   const TStructure original = MakeStructure({6, 6}, {{1, 2, 2}});
   TSubStructure s;
-  Load(s, original);
+  LoadQuery(s, original);
   s.SearchOptions = 0;
   s.PerceiveAromaticRings();
   EXPECT_EQ(std::memcmp(s.Atoms, original.Atoms, sizeof(s.Atoms)), 0);
@@ -185,7 +180,7 @@ TEST(RingPerception, FragmentsAreRenumberedEvenWithoutAromaticRing) {
   // Fragment 1-3-5 (a three-ring) and fragment 2-4.
   const TStructure original = MakeStructure({6, 7, 8, 9, 16}, {{1, 3, 1}, {3, 5, 1}, {5, 1, 1}, {2, 4, 1}});
   TSubStructure s;
-  Load(s, original);
+  LoadQuery(s, original);
   s.PerceiveAromaticRings();
   const int elements[] = {6, 8, 16, 7, 9};
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(s.Atom(i).Element, elements[i - 1]) << "atom " << i;
@@ -199,7 +194,7 @@ TEST(RingPerception, SearchesEveryComponentAndSkipsChains) {
                                {{1, 2, 1}, {2, 3, 1}, {4, 5, 1}, {5, 6, 2}, {6, 7, 1}, {7, 8, 2},
                                 {8, 9, 1}, {9, 4, 2}, {9, 10, 1}});
   TSubStructure s;
-  Load(s, t);
+  LoadQuery(s, t);
   s.PerceiveAromaticRings();
   EXPECT_EQ(CountBonds(s, BondAromatic), 12);
   EXPECT_EQ(CountBonds(s, BondSingle), 6);
@@ -213,14 +208,14 @@ TEST(RingPerception, EscapeEndsOnlyTheCurrentComponent) {
   for (int i = 0; i < 6; ++i) AddBond(t, 5 + i, i == 5 ? 5 : 6 + i, codes[i]);
 
   TSubStructure s;
-  Load(s, t);
+  LoadQuery(s, t);
   TScriptedPump escapeFirst({1});
   const std::vector<TFoundRing> rings = FindAndClassify(s, escapeFirst);
   ASSERT_EQ(rings.size(), 1u) << "the four-ring was abandoned, the six-ring found";
   EXPECT_EQ(rings[0].Size, 6);
 
   TSubStructure all;
-  Load(all, t);
+  LoadQuery(all, t);
   TScriptedPump quiet;
   EXPECT_EQ(FindAndClassify(all, quiet).size(), 2u);
   EXPECT_GE(quiet.Calls, 2) << "one message per ring found";
@@ -235,7 +230,7 @@ TEST(RingPerception, FullListKeepsTheSmallestRings) {
     for (int b = a + 1; b <= 10; ++b) AddBond(k10, a, b, 1);
   }
   TSubStructure s;
-  Load(s, k10);
+  LoadQuery(s, k10);
   const std::vector<TFoundRing> rings = FindAndClassify(s);
   ASSERT_EQ(rings.size(), static_cast<std::size_t>(MaxRings));
   int sizeCount[11] = {};
@@ -257,7 +252,7 @@ TEST(RingPerception, InconsistentTableIsLeftAlone) {
   TStructure t = Ring({6, 6, 6, 6, 6, 6}, {1, 2, 1, 2, 1, 2});
   t.Atom(1).Neighbour(1) = 200;  // a neighbour outside the table
   TSubStructure s;
-  Load(s, t);
+  LoadQuery(s, t);
   s.PerceiveAromaticRings();
   EXPECT_EQ(std::memcmp(s.Atoms, t.Atoms, sizeof(s.Atoms)), 0);
 }

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
-
+#include "search/query_loading.h"
 #include "structure/structure_builder.h"
 
 namespace kelsor {
@@ -12,13 +10,8 @@ namespace {
 
 using testing::AddBond;
 using testing::MakeStructure;
+using testing::LoadQuery;
 
-/// Loads a structure into a query as the S-matrix run does: atoms and count only.
-void Load(TSubStructure& query, const TStructure& s, std::uint8_t options = 0) {
-  query.AtomCount = s.AtomCount;
-  std::copy(std::begin(s.Atoms), std::end(s.Atoms), std::begin(query.Atoms));
-  query.SearchOptions = options;
-}
 
 TEST(SubStructure, NewObjectIsEmpty) {
   TSubStructure q;
@@ -87,7 +80,7 @@ TEST(SubStructure, ConnectedQueryStartsAtBestScoredAtom) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TSubStructure q;
-    Load(q, c.Structure, SearchComponents);  // a connected query clears the bit
+    LoadQuery(q, c.Structure, SearchComponents);  // a connected query clears the bit
     q.PrepareQuery();
     EXPECT_EQ(q.ComponentStarts[0], 0);
     EXPECT_EQ(q.SearchOptions & SearchComponents, 0);
@@ -98,7 +91,7 @@ TEST(SubStructure, ConnectedQueryStartsAtBestScoredAtom) {
 TEST(SubStructure, SeveralComponentsAreRenumberedAndGetOneStartEach) {
   // Three carbons, 1 bonded to 3, 2 isolated.
   TSubStructure q;
-  Load(q, MakeStructure({6, 6, 6}, {{1, 3, 1}}));
+  LoadQuery(q, MakeStructure({6, 6, 6}, {{1, 3, 1}}));
   EXPECT_EQ(q.SplitComponents(), 2);
   EXPECT_EQ(q.Atom(1).Neighbour(1), 2);
   EXPECT_EQ(q.Atom(3).NeighbourCount, 0);
@@ -115,7 +108,7 @@ TEST(SubStructure, SeveralComponentsAreRenumberedAndGetOneStartEach) {
 TEST(SubStructure, EachComponentStartsAtItsBestAtom) {
   // Components C-C-O (atoms 1, 2, 3) and N-C=O (atoms 4, 5, 6) and a lone S (7).
   TSubStructure q;
-  Load(q, MakeStructure({6, 6, 8, 7, 6, 8, 16}, {{1, 2, 1}, {2, 3, 1}, {4, 5, 1}, {5, 6, 2}}));
+  LoadQuery(q, MakeStructure({6, 6, 8, 7, 6, 8, 16}, {{1, 2, 1}, {2, 3, 1}, {4, 5, 1}, {5, 6, 2}}));
   q.ComponentLinks[0] = 5;
   q.PrepareQuery();
   EXPECT_EQ(q.ComponentLinks[0], 0);
@@ -138,13 +131,13 @@ TEST(SubStructure, EmptyQueryHasNoComponentsAndStartsAtOne) {
 TEST(SubStructure, PreparationFoldsHydrogensUnlessExactDegree) {
   const TStructure methanol = MakeStructure({6, 8, 1}, {{1, 2, 1}, {2, 3, 1}});
   TSubStructure folded;
-  Load(folded, methanol);
+  LoadQuery(folded, methanol);
   folded.PrepareQuery();
   EXPECT_EQ(folded.AtomCount, 2);
   EXPECT_EQ(folded.Atom(2).HCount(), 1);
 
   TSubStructure exact;
-  Load(exact, methanol, SearchExactDegree);
+  LoadQuery(exact, methanol, SearchExactDegree);
   exact.PrepareQuery();
   EXPECT_EQ(exact.AtomCount, 3);
   EXPECT_EQ(exact.Atom(2).HCount(), 0);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "search/query_loading.h"
 #include "search/random_pairs.h"
 #include "search/substructure.h"
 
@@ -38,11 +39,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace kelsor {
 namespace {
 
-int ListLength(const TSubStructure& q) {
-  int n = 0;
-  for (const TMatchNode* node = q.MatchList; node != nullptr; node = node->Next) ++n;
-  return n;
-}
+using testing::MatchListLength;
 
 TEST(MatchesAllocation, AllocatesOnlyOneNodePerNewDistinctMatch) {
   testing::TRandomPairs pairs(424242);
@@ -54,11 +51,11 @@ TEST(MatchesAllocation, AllocatesOnlyOneNodePerNewDistinctMatch) {
     SCOPED_TRACE("pair " + std::to_string(i));
     // Search twice: the second search of a collecting query finds only known matches.
     for (int round = 0; round < 2; ++round) {
-      const int before = ListLength(query);
+      const int before = MatchListLength(query);
       const long allocationsBefore = Allocations.load();
       query.Matches(target);
       const long allocated = Allocations.load() - allocationsBefore;
-      const int added = ListLength(query) - before;
+      const int added = MatchListLength(query) - before;
       ASSERT_EQ(allocated, added);
       if (round == 1) {
         ASSERT_EQ(added, 0);
