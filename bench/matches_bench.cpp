@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/search/query_loading.h"
 #include "../tests/structure/structure_builder.h"
 #include "app/smatrix.h"
 #include "search/substructure.h"
@@ -17,6 +18,7 @@ namespace {
 
 using namespace kelsor;
 using kelsor::testing::AddBond;
+using kelsor::testing::LoadQuery;
 using kelsor::testing::MakeStructure;
 
 /// Appends a Kekule six-ring of carbons (first atom First) to S; the perception makes it aromatic.
@@ -99,7 +101,6 @@ struct TPair {
 
 struct TFixture {
   std::vector<std::unique_ptr<TSubStructure>> Queries;
-  std::vector<bool> QueryHasHydrogens;
   std::vector<TStructure> RawMolecules;
   std::vector<TStructure> Targets;  ///< hydrogens completed and folded, as the run prepares them
   std::vector<TPair> Hits, Misses;
@@ -108,8 +109,7 @@ struct TFixture {
     RawMolecules = Molecules();
     for (const TStructure& f : Fragments()) {
       auto q = std::make_unique<TSubStructure>();
-      q->AtomCount = f.AtomCount;
-      std::copy(std::begin(f.Atoms), std::end(f.Atoms), std::begin(q->Atoms));
+      LoadQuery(*q, f);
       q->PrepareQuery();
       Queries.push_back(std::move(q));
     }
@@ -188,12 +188,8 @@ void BM_AllMatchesLoneAtoms(benchmark::State& state) {
   TStructure atoms;
   atoms.AtomCount = MaxAtoms;
   TSubStructure query;
-  query.AtomCount = atoms.AtomCount;
-  std::copy(std::begin(atoms.Atoms), std::end(atoms.Atoms), std::begin(query.Atoms));
-  query.SearchOptions = 0x7F;
-  query.SplitComponents();
-  query.ClearComponentLinks();
-  query.ChooseStartAtoms();
+  LoadQuery(query, atoms, 0x7F);
+  query.PrepareQuery();
   RunAllMatches(state, query, atoms);
 }
 
@@ -206,9 +202,7 @@ void BM_AllMatchesNineLeafStar(benchmark::State& state) {
     AddBond(star, 1, i, BondSingle);
   }
   TSubStructure query;
-  query.AtomCount = star.AtomCount;
-  std::copy(std::begin(star.Atoms), std::end(star.Atoms), std::begin(query.Atoms));
-  query.SearchOptions = SearchAllMatches;
+  LoadQuery(query, star, SearchAllMatches);
   query.PrepareQuery();
   TStructure target = star;
   target.ComputeHydrogens(255);
