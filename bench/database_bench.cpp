@@ -9,12 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "../tests/structure/structure_builder.h"
 #include "structure/database.h"
 #include "structure/database_writer.h"
 
 namespace {
 
 using namespace kelsor;
+using kelsor::testing::AddBond;
 
 constexpr int EntryCount = 5000;
 
@@ -26,21 +28,13 @@ TDataBaseEntry MakeEntry(int i) {
   e->MolWeight = static_cast<std::int16_t>(100 + i % 300);
   TStructure& s = e->Structure;
   s.AtomCount = MaxAtoms;
-  auto bond = [&s](int a, int b, int code) {
-    TAtom& x = s.Atom(a);
-    TAtom& y = s.Atom(b);
-    x.Neighbours[x.NeighbourCount] = static_cast<std::uint8_t>(b);
-    x.Bonds[x.NeighbourCount++] = static_cast<std::uint8_t>(code);
-    y.Neighbours[y.NeighbourCount] = static_cast<std::uint8_t>(a);
-    y.Bonds[y.NeighbourCount++] = static_cast<std::uint8_t>(code);
-  };
   for (int a = 1; a <= MaxAtoms; ++a) {
     s.Atom(a).Element = static_cast<std::uint8_t>((a + i) % 3 == 0 ? 8 : 6);
     s.Atom(a).X = static_cast<std::int16_t>((a * 7 + i) % 64);
     s.Atom(a).Y = static_cast<std::int16_t>((a * 13 + i) % 64);
   }
-  for (int a = 1; a <= 6; ++a) bond(a, a % 6 + 1, 4);
-  for (int a = 7; a <= MaxAtoms; ++a) bond(a - 1 == 6 ? 1 + i % 6 : a - 1, a, 1 + (a + i) % 3);
+  for (int a = 1; a <= 6; ++a) AddBond(s, a, a % 6 + 1, 4);
+  for (int a = 7; a <= MaxAtoms; ++a) AddBond(s, a - 1 == 6 ? 1 + i % 6 : a - 1, a, 1 + (a + i) % 3);
   s.Atom(8).Charge = static_cast<std::int8_t>(i % 2);
   e->Formula = TFormula{};
   e->Formula.EntryCount = 3;

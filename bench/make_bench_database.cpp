@@ -10,6 +10,7 @@
 #include <exception>
 #include <random>
 
+#include "../tests/structure/structure_builder.h"
 #include "app/import.h"
 #include "platform/message_pump.h"
 #include "structure/database_writer.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace kelsor;
+using kelsor::testing::AddBond;
 
 struct TElementKind {
   std::uint8_t Element;
@@ -36,7 +38,7 @@ class TMoleculeMaker {
     int first = 1;
     if (Chance(40) && atoms >= 6) {
       for (int i = 1; i <= 6; ++i) AddAtom(s, 6);
-      for (int i = 1; i <= 6; ++i) Bond(s, i, i % 6 + 1, i % 2 ? BondDouble : BondSingle);
+      for (int i = 1; i <= 6; ++i) AddBond(s, i, i % 6 + 1, i % 2 ? BondDouble : BondSingle);
       first = 7;
     } else {
       AddAtom(s, PickElement());
@@ -48,7 +50,7 @@ class TMoleculeMaker {
       if (partner == 0) break;
       AddAtom(s, element);
       const bool carbonPair = element == 6 && s.Atom(partner).Element == 6;
-      Bond(s, partner, s.AtomCount, carbonPair && Chance(15) && Spare(s, partner) > 1 ? BondDouble : BondSingle);
+      AddBond(s, partner, s.AtomCount, carbonPair && Chance(15) && Spare(s, partner) > 1 ? BondDouble : BondSingle);
     }
     if (Chance(25)) CloseRing(s);
     for (int i = 1; i <= s.AtomCount; ++i) {
@@ -89,20 +91,12 @@ class TMoleculeMaker {
     atom = TAtom{};
     atom.Element = element;
   }
-  static void Bond(TStructure& s, int a, int b, std::uint8_t code) {
-    TAtom& first = s.Atom(a);
-    TAtom& second = s.Atom(b);
-    first.Neighbours[first.NeighbourCount] = static_cast<std::uint8_t>(b);
-    first.Bonds[first.NeighbourCount++] = code;
-    second.Neighbours[second.NeighbourCount] = static_cast<std::uint8_t>(a);
-    second.Bonds[second.NeighbourCount++] = code;
-  }
   void CloseRing(TStructure& s) {
     for (int attempt = 0; attempt < 20; ++attempt) {
       const int a = Between(1, s.AtomCount);
       const int b = Between(1, s.AtomCount);
       if (a == b || s.FindNeighbour(a, b) != 0 || Spare(s, a) < 1 || Spare(s, b) < 1) continue;
-      Bond(s, a, b, BondSingle);
+      AddBond(s, a, b, BondSingle);
       return;
     }
   }

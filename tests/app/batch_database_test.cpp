@@ -9,6 +9,7 @@
 #include "run_kelsor.h"
 #include "structure/database.h"
 #include "structure/database_writer.h"
+#include "structure/structure_builder.h"
 #include "structure/structure_set.h"
 
 namespace kelsor {
@@ -26,13 +27,7 @@ void MakeChain(TStructure& s, std::initializer_list<std::uint8_t> elements) {
     TAtom& atom = s.Atom(++s.AtomCount);
     atom.Element = element;
     atom.X = static_cast<std::int16_t>(10 * s.AtomCount);
-    if (s.AtomCount > 1) {
-      TAtom& before = s.Atom(s.AtomCount - 1);
-      before.Neighbours[before.NeighbourCount] = s.AtomCount;
-      before.Bonds[before.NeighbourCount++] = BondSingle;
-      atom.Neighbours[atom.NeighbourCount] = static_cast<std::uint8_t>(s.AtomCount - 1);
-      atom.Bonds[atom.NeighbourCount++] = BondSingle;
-    }
+    if (s.AtomCount > 1) testing::AddBond(s, s.AtomCount - 1, s.AtomCount, BondSingle);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "search/query_loading.h"
 #include "search/substructure.h"
 #include "structure/dataset.h"
+#include "structure/structure_builder.h"
 #include "sd_text.h"
 #include "temp_folder.h"
 
@@ -116,16 +117,9 @@ TEST_F(InteractiveSMatrix, CollectingAllMatchesLeavesTheMatrixUnchanged) {
 /// A chain of Carbons carbon atoms joined by single bonds.
 TStructure CarbonChain(int carbons) {
   TStructure chain;
-  chain.AtomCount = static_cast<std::uint8_t>(carbons);
   for (int i = 1; i <= carbons; ++i) {
-    TAtom& atom = chain.Atom(i);
-    atom.Element = 6;
-    for (int other : {i - 1, i + 1}) {
-      if (other < 1 || other > carbons) continue;
-      ++atom.NeighbourCount;
-      atom.Neighbour(atom.NeighbourCount) = static_cast<std::uint8_t>(other);
-      atom.Bond(atom.NeighbourCount) = 1;
-    }
+    chain.Atom(++chain.AtomCount).Element = 6;
+    if (i > 1) testing::AddBond(chain, i - 1, i, BondSingle);
   }
   return chain;
 }
