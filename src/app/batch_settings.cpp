@@ -1,9 +1,8 @@
 #include "app/batch_settings.h"
 
-#include <fstream>
-
 #include "app/file_names.h"
 #include "chem/scanning.h"
+#include "structure/line_source.h"
 
 namespace kelsor {
 
@@ -18,8 +17,8 @@ bool IsNameGiven(const std::string& path) { return !path.empty(); }
 
 TBatchSettings ParseCommandFile(const std::string& path) {
   TBatchSettings settings;
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return settings;
+  TLineSource in(path);
+  if (!in.IsOpen()) return settings;
 
   // Tested in this order; the first key that matches decides.
   struct TKey {
@@ -37,9 +36,9 @@ TBatchSettings ParseCommandFile(const std::string& path) {
       {"ELEMENTTABLE", &TBatchSettings::ElementFileName},
   };
 
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  // Blank lines at the end are left unread: they hold no key.
+  while (!in.AtEnd()) {
+    const std::string line = in.ReadLine();
     const std::string upper = UpperCase(line);
     for (const TKey& key : keys) {
       if (upper.compare(0, std::char_traits<char>::length(key.Upper), key.Upper) != 0) continue;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <ostream>
 
+#include "structure/line_source.h"
+
 namespace kelsor {
 
 void WriteProgress(const std::string& progressFileName, const std::string& text, std::ostream& console) {
@@ -15,12 +17,9 @@ void WriteProgress(const std::string& progressFileName, const std::string& text,
 }
 
 bool PollStopFile(const std::string& stopFileName, std::string& stopLine) {
-  std::ifstream in(stopFileName, std::ios::binary);
-  if (!in.is_open()) return true;
-  std::string line;
-  std::getline(in, line);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  stopLine = line;
+  TLineSource in(stopFileName);
+  if (!in.IsOpen()) return true;
+  stopLine = in.ReadLine();
   return false;
 }
 
