@@ -14,6 +14,7 @@ namespace kelsor {
 namespace {
 
 using testing::CopyFixture;
+using testing::DataFile;
 using testing::ReadWholeFile;
 using testing::RunKelsor;
 using testing::SdRecord;
@@ -183,18 +184,18 @@ TEST_P(BatchRun, LeavesTheExpectedFiles) {
   folder.Write("bad-elements.txt", "C\r\ncarbon\r\n\r\n  6  0  12.011\r\n");
   folder.Write("empty.sdf", "");
   // A binary file under a text file's name: the data file of a structure database.
-  folder.Write("garbage.sdf", ReadWholeFile(std::string(KELSOR_TEST_DATA_DIR) + "/database/three.SLB"));
+  folder.Write("garbage.sdf", ReadWholeFile(DataFile("database/three.SLB")));
   folder.Write("v3000.sdf", "x\r\n  Ktk\r\n\r\n  0  0  0     0  0            999 V3000\r\nM  V30 BEGIN CTAB\r\n");
   const std::string molecules = ReadWholeFile(folder / "three_molecules.sdf");
   folder.Write("self_bonded_first.sdf", SdRecord({"C", "O"}, {{1, 1, 1}, {1, 2, 1}}) + molecules);
   folder.Write("twelve_molecules.sdf", molecules + molecules + molecules + molecules);
   // Cut after the first two atom lines of the third record.
   folder.Write("cut_molecules.sdf", molecules.substr(0, molecules.find("C   0", molecules.find("Cl  0")) + 5));
-  const std::string database = std::string(KELSOR_TEST_DATA_DIR) + "/database/three";
+  const std::string database = DataFile("database/three");
   const std::string index = ReadWholeFile(database + ".IDN");
   folder.Write("cut_index.SLB", ReadWholeFile(database + ".SLB"));
   folder.Write("cut_index.IDN", index.substr(0, index.size() - 3));
-  folder.Write("no_index.SLB", ReadWholeFile(std::string(KELSOR_TEST_DATA_DIR) + "/database/three.SLB"));
+  folder.Write("no_index.SLB", ReadWholeFile(DataFile("database/three.SLB")));
   folder.Write("job.cmd", c.CommandFile);
   if (c.StopFile) folder.Write("stop.txt", c.StopFile);
   std::map<std::string, std::string> environment;

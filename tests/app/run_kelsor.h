@@ -75,7 +75,7 @@ inline TKelsorRun RunKelsor(const TTempFolder& folder, const std::vector<std::st
 
 /// Copies a fixture of tests/data/app into the folder under its own name.
 inline void CopyFixture(const TTempFolder& folder, const std::string& name) {
-  folder.Write(name, ReadWholeFile(std::string(KELSOR_TEST_DATA_DIR) + "/app/" + name));
+  folder.Write(name, ReadWholeFile(DataFile("app/" + name)));
 }
 
 }  // namespace kelsor::testing

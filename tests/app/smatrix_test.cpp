@@ -25,7 +25,7 @@ const std::string Sizes = "Number of substructures=     2\r\nNumber of molecular
 std::unique_ptr<TDataset> Load(const std::string& fixture) {
   TQuietUserInterface quiet;
   std::unique_ptr<TDataset> set;
-  EXPECT_TRUE(ImportAll(std::string(KELSOR_TEST_DATA_DIR) + "/app/" + fixture, set, quiet, true));
+  EXPECT_TRUE(ImportAll(testing::DataFile("app/" + fixture), set, quiet, true));
   return set;
 }
 

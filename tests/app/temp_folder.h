@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <stdexcept>
 #include <string>
+
+#include "structure/data_files.h"  // ReadWholeFile
 
 namespace kelsor::testing {
 
@@ -38,11 +40,5 @@ class TTempFolder {
  private:
   std::filesystem::path path_;
 };
-
-/// The whole content of a file, byte for byte; empty when it cannot be read.
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace kelsor::testing
