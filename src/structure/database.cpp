@@ -6,6 +6,27 @@
 
 namespace kelsor {
 
+namespace {
+
+/// The first Count records of an index file, read in chunks so that only the records take memory.
+std::vector<TIndexRecord> ReadIndexFile(const TBinaryFile& file, std::int32_t count) {
+  constexpr std::int32_t ChunkRecords = 8192;
+  std::vector<TIndexRecord> records(static_cast<std::size_t>(count));
+  std::vector<std::uint8_t> bytes(ChunkRecords * IndexRecordSize);
+  for (std::int32_t first = 0; first < count; first += ChunkRecords) {
+    const std::int32_t n = std::min(ChunkRecords, count - first);
+    file.ReadAt(static_cast<std::int64_t>(first) * IndexRecordSize, bytes.data(),
+                static_cast<std::size_t>(n) * IndexRecordSize);
+    for (std::int32_t k = 0; k < n; ++k) {
+      const std::uint8_t* p = bytes.data() + static_cast<std::size_t>(k) * IndexRecordSize;
+      records[static_cast<std::size_t>(first + k)] = TIndexRecord{ReadInt32LE(p), ReadInt32LE(p + 4)};
+    }
+  }
+  return records;
+}
+
+}  // namespace
+
 std::string DataBaseFileName(const std::string& baseName, const std::string& upperExtension) {
   const std::string upper = baseName + upperExtension;
   if (FileExists(upper)) return upper;
@@ -29,7 +50,9 @@ std::unique_ptr<TDataBase> TDataBase::Create(const std::string& baseName) {
   base->IndexCutShort = indexFile->Size() % IndexRecordSize != 0;
   base->BlockCount = static_cast<std::int32_t>(std::min<std::int64_t>(dataFile->Size() / BlockSize, MaxBlockNumber));
   base->DataFile = std::move(dataFile);
-  base->IndexFile = std::move(indexFile);
+  // Fetch and FindIdent run once per pair of an S-matrix run: a file read each time would dominate it.
+  base->index_ = ReadIndexFile(*indexFile, base->Count);
+  base->indexFileName_ = indexFile->Path();
   base->BlockBuffer = std::make_unique<std::array<std::uint8_t, BlockSize>>();
   base->LoadedBlock = 0;
   base->Spectrum = std::make_unique<TMassSpec>();
@@ -49,11 +72,9 @@ std::int32_t TDataBase::CurrentPosition() {
 
 bool TDataBase::Append() { return false; }
 
-TIndexRecord TDataBase::ReadIndexRecord(std::int32_t number) {
-  std::uint8_t bytes[IndexRecordSize];
-  IndexFile->ReadAt(static_cast<std::int64_t>(number) * IndexRecordSize, bytes, IndexRecordSize);
+TIndexRecord TDataBase::IndexRecordAt(std::int32_t number) {
   IndexPosition = number + 1;
-  return TIndexRecord{ReadInt32LE(bytes), ReadInt32LE(bytes + 4)};
+  return index_[static_cast<std::size_t>(number)];
 }
 
 void TDataBase::LoadBlock(std::int32_t block) {
@@ -84,7 +105,7 @@ bool TDataBase::Fetch(std::int32_t index, TEntryParts parts) {
   entryFault_ = TEntryFault::None;
   entryError_.clear();
   if (index < 0 || index >= Count) return false;
-  const TIndexRecord record = ReadIndexRecord(index);
+  const TIndexRecord record = IndexRecordAt(index);
   SetPosition(record.EntryPosition);
 
   // The texts are built only for a fault: Fetch runs once per pair of an S-matrix run.
@@ -100,7 +121,7 @@ bool TDataBase::Fetch(std::int32_t index, TEntryParts parts) {
     indexFault.insert(0, "points to position " + std::to_string(record.EntryPosition));
     ClearEntry(parts);
     entryFault_ = TEntryFault::Corrupt;
-    entryError_ = IndexFile->Path() + ", record " + std::to_string(index) + " (identifier " +
+    entryError_ = indexFileName_ + ", record " + std::to_string(index) + " (identifier " +
                   std::to_string(record.Ident) + "): " + indexFault + ".";
   }
   // A corrupt record's own identifier is not to be trusted; the index names the entry.
@@ -170,7 +191,7 @@ bool TDataBase::FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t
   IndexPosition = 0;
   recordNumber = 0;
   if (n == 0) return false;
-  record = ReadIndexRecord(n - 1);
+  record = IndexRecordAt(n - 1);
   if (record.Ident == ident) {
     recordNumber = n - 1;
     return true;
@@ -179,7 +200,7 @@ bool TDataBase::FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t
     recordNumber = IndexPosition = n;
     return false;
   }
-  record = ReadIndexRecord(0);
+  record = IndexRecordAt(0);
   if (record.Ident == ident) {
     recordNumber = 0;
     return true;
@@ -192,7 +213,7 @@ bool TDataBase::FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t
   std::int32_t hi = n;
   std::int32_t i = n / 2;
   do {
-    record = ReadIndexRecord(i);
+    record = IndexRecordAt(i);
     if (record.Ident > ident)
       hi = i;
     else if (record.Ident < ident)

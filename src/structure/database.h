@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "structure/binary_file.h"
 #include "structure/database_codes.h"
@@ -24,7 +25,7 @@ namespace kelsor {
 ///
 /// Index file: 8-byte records (int32 LE Ident, int32 LE EntryPosition) in ascending identifier
 /// order, one per entry; EntryPosition = block * BlockSize + offset of the record's length prefix.
-/// Entry i of Fetch is index record i.
+/// Entry i of Fetch is index record i. The whole index is read into memory at opening.
 ///
 /// Bad files. The database is outside input, and every entry that Fetch reaches is either read or
 /// reported: Fetch returns false only past the last index record. When the entry it reaches
@@ -37,8 +38,8 @@ namespace kelsor {
 /// asked for) and Ident taken from the index record. A record of more than MaxAtoms atoms gives
 /// TEntryFault::TooManyAtoms and an empty structure; more than MaxPeaks peaks give
 /// TEntryFault::TooManyPeaks and the first MaxPeaks peaks. A structure that is delivered always
-/// passes TStructure::IsValid. Read errors of the files themselves (a file that shrinks while
-/// open) raise EKelsorException.
+/// passes TStructure::IsValid. Read errors of the files themselves (a data file that shrinks
+/// while open, an index file that cannot be read at opening) raise EKelsorException.
 class TDataBase : public TDataset {
  public:
   /// Opens B.SLB and B.IDN for reading; none when either cannot be opened.
@@ -48,7 +49,7 @@ class TDataBase : public TDataset {
   /// Slot 0: clears the current entry and loads entry Index (0-based, identifier order);
   /// false only when there is no such index record.
   bool Fetch(std::int32_t index, TEntryParts parts) override;
-  /// Slot 1: binary search of the index file. Found: Record and RecordNumber are the entry's.
+  /// Slot 1: binary search of the index. Found: Record and RecordNumber are the entry's.
   /// Not found: RecordNumber (and IndexPosition) is the insertion point, the record number
   /// before which Ident would go; Record holds the last record probed.
   bool FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t& recordNumber) override;
@@ -69,7 +70,7 @@ class TDataBase : public TDataset {
   const std::string& EntryError() const { return entryError_; }
 
   const std::string& DataFileName() const { return DataFile->Path(); }
-  const std::string& IndexFileName() const { return IndexFile->Path(); }
+  const std::string& IndexFileName() const { return indexFileName_; }
 
   // Wider than 16 bits so that every block an int32 position can address is reachable.
   std::int32_t BlockCount = 0;    ///< whole blocks in the data file, taken at opening
@@ -83,7 +84,7 @@ class TDataBase : public TDataset {
  private:
   TDataBase() = default;
   void SetPosition(std::int32_t position);
-  TIndexRecord ReadIndexRecord(std::int32_t number);
+  TIndexRecord IndexRecordAt(std::int32_t number);
   void LoadBlock(std::int32_t block);
   void DecodeEntry(std::span<const std::uint8_t> payload, TEntryParts parts);
   void ClearEntry(TEntryParts parts);
@@ -92,7 +93,8 @@ class TDataBase : public TDataset {
 
   std::unique_ptr<std::array<std::uint8_t, BlockSize>> BlockBuffer;
   std::unique_ptr<TBinaryFile> DataFile;
-  std::unique_ptr<TBinaryFile> IndexFile;
+  std::string indexFileName_;
+  std::vector<TIndexRecord> index_;  ///< the Count whole records of the index file
   TEntryFault entryFault_ = TEntryFault::None;
   std::string entryError_;
 };
