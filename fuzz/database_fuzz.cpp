@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chem/mass_spectrum.h"
+#include "chem/mass_peaks.h"
 #include "fuzz_support.h"
 #include "structure/database.h"
 #include "structure_checks.h"

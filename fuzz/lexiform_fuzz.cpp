@@ -8,7 +8,7 @@
 #include <string>
 
 #include "chem/kelsor_exception.h"
-#include "chem/mass_spectrum.h"
+#include "chem/mass_peaks.h"
 #include "fuzz_support.h"
 #include "structure/lexiform_reader.h"
 #include "structure/line_source.h"
