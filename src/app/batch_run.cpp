@@ -46,7 +46,7 @@ std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set-
 
 /// Why an import without a reader error failed, for standard error.
 std::string ImportFailureText(const std::string& fileName, const std::unique_ptr<TDataset>& set) {
-  if (UpperCase(FileExtension(fileName)) == "SLB")
+  if (IsDatabaseFileName(fileName))
     return "the database cannot be opened (it needs its data file and its index file .IDN).";
   if (!std::ifstream(fileName, std::ios::binary).is_open()) return "the file cannot be opened.";
   return "the import stopped at a record that was refused; " + IntToText(EntriesOf(set), 0) +

@@ -1,5 +1,7 @@
 #include "app/file_names.h"
 
+#include "chem/scanning.h"
+
 namespace kelsor {
 
 std::string FileExtension(const std::string& path) {
@@ -13,9 +15,10 @@ std::string FileNameWithoutExtension(const std::string& path) {
 }
 
 std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : text) c = AsciiUpper(c);
   return text;
 }
+
+bool IsDatabaseFileName(const std::string& path) { return UpperCase(FileExtension(path)) == "SLB"; }
 
 }  // namespace kelsor

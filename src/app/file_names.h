@@ -15,4 +15,7 @@ std::string FileNameWithoutExtension(const std::string& path);
 /// Path converted to upper case, ASCII letters only (no locale).
 std::string UpperCase(std::string text);
 
+/// The name's extension is "SLB" in any case: the import opens it as a structure database.
+bool IsDatabaseFileName(const std::string& path);
+
 }  // namespace kelsor

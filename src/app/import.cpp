@@ -96,8 +96,8 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
                bool batchMode, TImportReport* report) {
   set.reset();
   if (report) *report = TImportReport();
+  if (IsDatabaseFileName(importFileName)) return ImportDatabase(importFileName, set, ui, batchMode);
   const std::string extension = UpperCase(FileExtension(importFileName));
-  if (extension == "SLB") return ImportDatabase(importFileName, set, ui, batchMode);
 
   TLineSource file(importFileName);
   if (!file.IsOpen()) {
