@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "../tests/structure/structure_builder.h"
-#include "structure/database.h"
-#include "structure/database_writer.h"
+#include "support/structure_builder.h"
+#include "database/database.h"
+#include "database/database_writer.h"
 
 namespace {
 

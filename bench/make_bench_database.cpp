@@ -10,10 +10,10 @@
 #include <exception>
 #include <random>
 
-#include "../tests/structure/structure_builder.h"
+#include "support/structure_builder.h"
 #include "app/import.h"
 #include "platform/message_pump.h"
-#include "structure/database_writer.h"
+#include "database/database_writer.h"
 #include "structure/structure_set.h"
 
 namespace {

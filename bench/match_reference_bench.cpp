@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "../tests/search/random_pairs.h"
-#include "../tests/search/reference_matcher.h"
+#include "support/random_pairs.h"
+#include "support/reference_matcher.h"
 #include "search/substructure.h"
 
 namespace {

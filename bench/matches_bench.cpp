@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "../tests/search/query_loading.h"
-#include "../tests/structure/structure_builder.h"
+#include "support/query_loading.h"
+#include "support/structure_builder.h"
 #include "app/smatrix.h"
 #include "search/substructure.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "chem/mass_peaks.h"
+#include "chem/mass_spectrum.h"
 #include "fuzz_support.h"
-#include "structure/database.h"
+#include "database/database.h"
 #include "structure_checks.h"
 
 using namespace kelsor;

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "chem/kelsor_exception.h"
-#include "chem/mass_peaks.h"
+#include "chem/mass_spectrum.h"
 #include "fuzz_support.h"
-#include "structure/lexiform_reader.h"
-#include "structure/line_source.h"
+#include "formats/lexiform_reader.h"
+#include "chem/line_source.h"
 #include "structure/structure_set.h"
 #include "structure_checks.h"
 

@@ -10,8 +10,8 @@
 #include "chem/kelsor_exception.h"
 #include "fuzz_support.h"
 #include "structure_checks.h"
-#include "structure/line_source.h"
-#include "structure/molfile_reader.h"
+#include "chem/line_source.h"
+#include "formats/molfile_reader.h"
 #include "structure/structure.h"
 
 using namespace kelsor;

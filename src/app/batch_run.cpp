@@ -15,7 +15,7 @@
 #include "chem/kelsor_exception.h"
 #include "chem/scanning.h"
 #include "platform/user_interface.h"
-#include "structure/database.h"
+#include "database/database.h"
 #include "structure/dataset.h"
 #include "structure/structure_set.h"
 

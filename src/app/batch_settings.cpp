@@ -2,7 +2,7 @@
 
 #include "app/file_names.h"
 #include "chem/scanning.h"
-#include "structure/line_source.h"
+#include "chem/line_source.h"
 
 namespace kelsor {
 

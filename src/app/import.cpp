@@ -5,10 +5,10 @@
 #include "app/file_names.h"
 #include "chem/scanning.h"
 #include "search/substructure.h"
-#include "structure/database.h"
-#include "structure/lexiform_reader.h"
-#include "structure/line_source.h"
-#include "structure/molfile_reader.h"
+#include "database/database.h"
+#include "formats/lexiform_reader.h"
+#include "chem/line_source.h"
+#include "formats/molfile_reader.h"
 #include "structure/structure_set.h"
 
 namespace kelsor {

@@ -12,7 +12,7 @@
 #include "app/status_files.h"
 #include "chem/scanning.h"
 #include "search/substructure.h"
-#include "structure/database.h"
+#include "database/database.h"
 #include "structure/dataset.h"
 
 namespace kelsor {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <ostream>
 
-#include "structure/line_source.h"
+#include "chem/line_source.h"
 
 namespace kelsor {
 

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "chem/element_table.h"
+#include "resources/element_record.h"
 
 namespace kelsor {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "chem/formula.h"
-#include "chem/mass_peaks.h"
+#include "chem/mass_spectrum.h"
 #include "structure/structure.h"
 
 namespace kelsor {

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <ostream>
 
-#include "run_kelsor.h"
-#include "sd_text.h"
+#include "support/run_kelsor.h"
+#include "support/sd_text.h"
 
 namespace kelsor {
 namespace {

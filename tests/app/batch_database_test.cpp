@@ -6,10 +6,10 @@
 #include <sstream>
 #include <thread>
 
-#include "run_kelsor.h"
-#include "structure/database.h"
-#include "structure/database_writer.h"
-#include "structure/structure_builder.h"
+#include "support/run_kelsor.h"
+#include "database/database.h"
+#include "database/database_writer.h"
+#include "support/structure_builder.h"
 #include "structure/structure_set.h"
 
 namespace kelsor {

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "chem/kelsor_exception.h"
-#include "structure/database_writer.h"
+#include "database/database_writer.h"
 #include "structure/dataset.h"
 #include "structure/structure_set.h"
-#include "sd_text.h"
-#include "temp_folder.h"
+#include "support/sd_text.h"
+#include "support/temp_folder.h"
 
 namespace kelsor {
 namespace {

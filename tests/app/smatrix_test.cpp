@@ -7,12 +7,12 @@
 
 #include "app/import.h"
 #include "app/result_file.h"
-#include "search/query_loading.h"
+#include "support/query_loading.h"
 #include "search/substructure.h"
 #include "structure/dataset.h"
-#include "structure/structure_builder.h"
-#include "sd_text.h"
-#include "temp_folder.h"
+#include "support/structure_builder.h"
+#include "support/sd_text.h"
+#include "support/temp_folder.h"
 
 namespace kelsor {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <set>
 
-#include "search/query_loading.h"
-#include "search/random_pairs.h"
-#include "search/reference_matcher.h"
+#include "support/query_loading.h"
+#include "support/random_pairs.h"
+#include "support/reference_matcher.h"
 #include "search/substructure.h"
 
 namespace kelsor {

@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "search/query_loading.h"
+#include "support/query_loading.h"
 #include "search/substructure.h"
-#include "structure/structure_builder.h"
+#include "support/structure_builder.h"
 
 namespace kelsor {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "search/query_loading.h"
-#include "structure/structure_builder.h"
+#include "support/query_loading.h"
+#include "support/structure_builder.h"
 
 namespace kelsor {
 namespace {

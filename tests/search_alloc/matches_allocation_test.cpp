@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "search/query_loading.h"
-#include "search/random_pairs.h"
+#include "support/query_loading.h"
+#include "support/random_pairs.h"
 #include "search/substructure.h"
 
 namespace {

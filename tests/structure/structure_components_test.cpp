@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "structure/structure.h"
-#include "structure/structure_builder.h"
+#include "support/structure_builder.h"
 
 namespace kelsor {
 namespace {

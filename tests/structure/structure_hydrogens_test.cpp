@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "structure/structure.h"
-#include "structure/structure_builder.h"
+#include "support/structure_builder.h"
 
 namespace kelsor {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "structure/structure_builder.h"
+#include "support/structure_builder.h"
 
 namespace kelsor {
 namespace {

@@ -1,10 +1,10 @@
-#include "structure/database_codes.h"
+#include "database/database_codes.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "chem/element_table.h"
-#include "structure/name_dictionary.h"
+#include "database/name_dictionary.h"
 
 namespace kelsor {
 namespace {

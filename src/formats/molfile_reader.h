@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "structure/line_source.h"
-#include "structure/reader_result.h"
+#include "chem/line_source.h"
+#include "formats/reader_result.h"
 #include "structure/structure.h"
 
 namespace kelsor {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "structure/dataset.h"
-#include "structure/line_source.h"
-#include "structure/reader_result.h"
+#include "chem/line_source.h"
+#include "formats/reader_result.h"
 
 namespace kelsor {
 

@@ -1,4 +1,4 @@
-#include "structure/molfile_reader.h"
+#include "formats/molfile_reader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "query_loading.h"
+#include "support/query_loading.h"
 #include "search/substructure.h"
 #include "structure/structure.h"
 

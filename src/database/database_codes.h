@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chem/formula.h"
-#include "chem/mass_peaks.h"
+#include "chem/mass_spectrum.h"
 #include "structure/structure.h"
 
 namespace kelsor {

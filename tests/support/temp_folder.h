@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "structure/data_files.h"  // ReadWholeFile
+#include "support/data_files.h"  // ReadWholeFile
 
 namespace kelsor::testing {
 

@@ -1,4 +1,4 @@
-#include "structure/binary_file.h"
+#include "database/binary_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

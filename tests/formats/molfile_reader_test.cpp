@@ -1,4 +1,4 @@
-#include "structure/molfile_reader.h"
+#include "formats/molfile_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "chem/element_table.h"
 #include "chem/kelsor_exception.h"
-#include "structure/data_files.h"
+#include "support/data_files.h"
 
 namespace kelsor {
 namespace {

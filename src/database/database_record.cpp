@@ -1,8 +1,8 @@
-#include "structure/database_record.h"
+#include "database/database_record.h"
 
 #include <algorithm>
 
-#include "structure/database_codes.h"
+#include "database/database_codes.h"
 
 namespace kelsor {
 namespace {

@@ -1,4 +1,4 @@
-#include "structure/line_source.h"
+#include "chem/line_source.h"
 
 #include <gtest/gtest.h>
 

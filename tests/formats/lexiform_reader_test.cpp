@@ -1,4 +1,4 @@
-#include "structure/lexiform_reader.h"
+#include "formats/lexiform_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "chem/element_table.h"
 #include "chem/kelsor_exception.h"
-#include "structure/data_files.h"
+#include "support/data_files.h"
 #include "structure/structure_set.h"
 
 namespace kelsor {

@@ -1,4 +1,4 @@
-#include "structure/database_writer.h"
+#include "database/database_writer.h"
 
 #include <algorithm>
 

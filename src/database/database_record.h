@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chem/formula.h"
-#include "chem/mass_peaks.h"
+#include "chem/mass_spectrum.h"
 #include "structure/dataset.h"
 #include "structure/structure.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "structure/database_codes.h"
-#include "structure/structure_builder.h"
+#include "database/database_codes.h"
+#include "support/structure_builder.h"
 
 namespace kelsor {
 namespace {

@@ -1,4 +1,4 @@
-#include "chem/mass_peaks.h"
+#include "chem/mass_spectrum.h"
 
 #include <utility>
 

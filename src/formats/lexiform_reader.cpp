@@ -1,4 +1,4 @@
-#include "structure/lexiform_reader.h"
+#include "formats/lexiform_reader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "structure/binary_file.h"
-#include "structure/database_codes.h"
-#include "structure/database_record.h"
+#include "database/binary_file.h"
+#include "database/database_codes.h"
+#include "database/database_record.h"
 #include "structure/dataset.h"
 
 namespace kelsor {

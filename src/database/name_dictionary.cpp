@@ -1,4 +1,4 @@
-#include "structure/name_dictionary.h"
+#include "database/name_dictionary.h"
 
 namespace kelsor {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "structure/binary_file.h"
-#include "structure/database_record.h"
+#include "database/binary_file.h"
+#include "database/database_record.h"
 #include "structure/dataset.h"
 
 namespace kelsor {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "chem/kelsor_exception.h"
-#include "structure/database.h"
-#include "structure/database_writer.h"
-#include "structure/name_dictionary.h"
-#include "structure/structure_builder.h"
+#include "database/database.h"
+#include "database/database_writer.h"
+#include "database/name_dictionary.h"
+#include "support/structure_builder.h"
 
 namespace kelsor {
 namespace {

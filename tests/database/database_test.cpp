@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "structure/database.h"
+#include "database/database.h"
 
 namespace kelsor {
 namespace {

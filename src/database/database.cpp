@@ -1,4 +1,4 @@
-#include "structure/database.h"
+#include "database/database.h"
 
 #include <algorithm>
 #include <cctype>
