@@ -21,8 +21,8 @@ using kelsor::testing::AddBond;
 constexpr int EntryCount = 5000;
 
 /// A ten-atom ring with a side chain, a formula, a name and a spectrum of 120 peaks; varies with I.
-TDataBaseEntry MakeEntry(int i) {
-  auto e = std::make_unique<TDataBaseEntry>();
+TStructureDatabaseEntry MakeEntry(int i) {
+  auto e = std::make_unique<TStructureDatabaseEntry>();
   e->Ident = 100000 + i;
   e->CasNumber = 50000 + i;
   e->MolWeight = static_cast<std::int16_t>(100 + i % 300);
@@ -57,7 +57,7 @@ std::string BenchDataBase() {
   static const std::string base = [] {
     const std::string name =
         (std::filesystem::temp_directory_path() / ("kelsor_bench_db_" + std::to_string(::getpid()))).string();
-    auto writer = TDataBaseWriter::CreateNew(name);
+    auto writer = TStructureDatabaseWriter::CreateNew(name);
     for (int i = 0; i < EntryCount; ++i) writer->Append(MakeEntry(i));
     writer->Close();
     std::atexit([] {
@@ -72,7 +72,7 @@ std::string BenchDataBase() {
 }
 
 void WalkDataBase(benchmark::State& state, TEntryParts parts) {
-  auto db = TDataBase::Create(BenchDataBase());
+  auto db = TStructureDatabase::OpenExisting(BenchDataBase());
   if (!db) {
     state.SkipWithError("database did not open");
     return;
@@ -92,7 +92,7 @@ void BM_FetchAllParts(benchmark::State& state) {
 }
 
 void BM_FindIdent(benchmark::State& state) {
-  auto db = TDataBase::Create(BenchDataBase());
+  auto db = TStructureDatabase::OpenExisting(BenchDataBase());
   std::int32_t ident = 100000;
   for (auto _ : state) {
     TIndexRecord record;

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     TMoleculeMaker maker(seed);
     TStructureSet entry;
     TQuietMessagePump pump;
-    auto writer = TDataBaseWriter::CreateNew(argv[1]);
+    auto writer = TStructureDatabaseWriter::CreateNew(argv[1]);
     for (int ident = 1; ident <= count; ++ident) {
       maker.Make(entry.Structure);
       PerceiveAromaticity(entry.Structure, pump);

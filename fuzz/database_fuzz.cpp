@@ -20,7 +20,7 @@ const fuzz::TTempFile DataFile(".SLB");
 const fuzz::TTempFile IndexFile(".IDN");
 const std::string BaseName = DataFile.Path().substr(0, DataFile.Path().size() - 4);
 
-void CheckEntry(const TDataBase& base) {
+void CheckEntry(const TStructureDatabase& base) {
   if (base.EntryFault() == TEntryFault::None) KELSOR_FUZZ_CHECK(base.EntryError().empty());
   KELSOR_FUZZ_CHECK(base.Structure.IsValid());
   KELSOR_FUZZ_CHECK(base.Formula.EntryCount <= MaxFormulaEntries);
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (pad) dataFile.resize((dataFile.size() + BlockSize - 1) / BlockSize * BlockSize, 0);
   DataFile.Write(dataFile.data(), dataFile.size());
 
-  const auto base = TDataBase::Create(BaseName);
+  const auto base = TStructureDatabase::OpenExisting(BaseName);
   KELSOR_FUZZ_CHECK(base != nullptr);
   const TEntryParts all = PartFormula | PartSpectrum | PartStructure | PartExtra | PartName;
   const std::int32_t count = base->Count;

@@ -25,7 +25,7 @@ void Import(const std::string& path) {
   std::unique_ptr<TDataset> set;
   try {
     (void)ImportAll(path, set, ui, true);
-  } catch (const EStrImp&) {
+  } catch (const EStructureImportError&) {
     // Ends the import; the records stored before it stay in the set.
   }
   if (!set) return;

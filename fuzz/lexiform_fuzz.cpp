@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       KELSOR_FUZZ_CHECK(set.Count <= MaxSetEntries);
       if (result & ResultEndOfFile) break;
     }
-  } catch (const EStrImp&) {
+  } catch (const EStructureImportError&) {
     // A connection table the data model cannot hold ends the import with its message.
   }
   for (int i = 0; i < set.Count; ++i) {

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::ExerciseStructure(structure);
       if (result & ResultEndOfFile) break;
     }
-  } catch (const EStrImp&) {
+  } catch (const EStructureImportError&) {
     // A counts line the data model cannot hold ends the import with its message.
   }
   return 0;

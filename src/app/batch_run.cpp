@@ -68,12 +68,12 @@ bool ImportForBatch(const std::string& fileName, std::unique_ptr<TDataset>& set,
     if (report.CutShortRecord > 0)
       Report(err, "Warning: " + fileName + ": the file ends inside record " + IntToText(report.CutShortRecord, 0) +
                       ", which was read only in part.");
-    const auto* database = dynamic_cast<const TDataBase*>(set.get());
+    const auto* database = dynamic_cast<const TStructureDatabase*>(set.get());
     if (database && database->IndexCutShort)
       Report(err, "Warning: " + database->IndexFileName() +
                       ": the index file ends inside a record; the entry it began is left out.");
     if (imported) return true;
-  } catch (const EStrImp& error) {
+  } catch (const EStructureImportError& error) {
     const std::string line = error.LineNumber > 0 ? ", line " + IntToText(error.LineNumber, 0) : "";
     Report(err, fileName + line + ": " + error.what());
     return false;

@@ -71,7 +71,7 @@ void ReadLexiformRecords(TLineSource& file, TStructureSet& set, TImportCounters&
 
 bool ImportDatabase(const std::string& importFileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
                     bool batchMode) {
-  set = TDataBase::Create(FileNameWithoutExtension(importFileName));
+  set = TStructureDatabase::OpenExisting(FileNameWithoutExtension(importFileName));
   if (!set) return false;
   if (!batchMode) ui.ShowMessage("Database with " + IntToText(set->Count, 0) + " entries opened.", "Import Result");
   return true;

@@ -39,7 +39,7 @@ std::string ImportSummaryText(bool canceled, std::int32_t imported, std::int32_t
 /// Answers false when the import failed: the file could not be opened, a reader refused a record,
 /// or a database did not open; true otherwise (also after Cancel). A text file that yields no
 /// entry leaves Set empty (null). In batch mode no window and no message is shown.
-/// A reader error (EStrImp) ends the import at once and passes on to the caller; the records
+/// A reader error (EStructureImportError) ends the import at once and passes on to the caller; the records
 /// stored before it stay in Set. When Report is given it receives what the import passed over.
 bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
                bool batchMode, TImportReport* report = nullptr);

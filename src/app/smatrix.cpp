@@ -60,7 +60,7 @@ bool PrepareQuery(const TDataset& subSet, TSubStructure& query, TResultOptions o
 /// Counts a database entry whose structure could not be read: it takes part as an empty structure,
 /// which must not go unnoticed.
 void NoteUnreadableEntry(TDataset& set, TSMatrixResult& result) {
-  const auto* database = dynamic_cast<const TDataBase*>(&set);
+  const auto* database = dynamic_cast<const TStructureDatabase*>(&set);
   if (database == nullptr) return;
   const TEntryFault fault = database->EntryFault();
   if (fault != TEntryFault::Corrupt && fault != TEntryFault::TooManyAtoms) return;

@@ -9,6 +9,6 @@ std::string FormatMessage(const std::string& format, int value) {
   return text;
 }
 
-EStrImp::EStrImp(const std::string& format, int value) : EKelsorException(FormatMessage(format, value)) {}
+EStructureImportError::EStructureImportError(const std::string& format, int value) : EKelsorException(FormatMessage(format, value)) {}
 
 }  // namespace kelsor

@@ -14,10 +14,10 @@ class EKelsorException : public std::runtime_error {
 
 /// Raised by the structure readers for counts the data model cannot hold.
 /// The message is formatted from a text with one "%d" placeholder.
-class EStrImp : public EKelsorException {
+class EStructureImportError : public EKelsorException {
  public:
   using EKelsorException::EKelsorException;
-  EStrImp(const std::string& format, int value);
+  EStructureImportError(const std::string& format, int value);
 
   /// Where the reader stood: the file's name and the 1-based number of the line it read last.
   /// Empty and 0 when unknown. They travel beside the message, which stays the user-facing text.

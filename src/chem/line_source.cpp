@@ -78,8 +78,8 @@ std::string TLineSource::ReadLine() {
   return {};
 }
 
-EStrImp TLineSource::Error(const std::string& format, int value) const {
-  EStrImp error(format, value);
+EStructureImportError TLineSource::Error(const std::string& format, int value) const {
+  EStructureImportError error(format, value);
   error.FileName = Name;
   error.LineNumber = Line;
   return error;

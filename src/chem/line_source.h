@@ -41,7 +41,7 @@ class TLineSource {
   std::int32_t LineNumber() const { return Line; }
 
   /// An import error with the message Format (one "%d" placeholder) and the current file and line.
-  EStrImp Error(const std::string& format, int value) const;
+  EStructureImportError Error(const std::string& format, int value) const;
 
  private:
   struct TBlankRun {

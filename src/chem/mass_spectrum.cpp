@@ -4,7 +4,7 @@
 
 namespace kelsor {
 
-void SortPeaks(TMassSpec& spectrum) {
+void SortPeaks(TMassSpectrum& spectrum) {
   for (int i = 0; i + 1 < spectrum.PeakCount; ++i)
     for (int j = i + 1; j < spectrum.PeakCount; ++j)
       if (spectrum.Masses[i] > spectrum.Masses[j]) {

@@ -7,7 +7,7 @@ namespace kelsor {
 
 inline constexpr int MaxPeaks = 1024;
 
-class TMassSpec {
+class TMassSpectrum {
  public:
   std::int32_t PeakCount = 0;
   std::int32_t Masses[MaxPeaks] = {};       ///< Masses[i - 1] is peak i
@@ -15,6 +15,6 @@ class TMassSpec {
 };
 
 /// Orders the peaks by ascending mass.
-void SortPeaks(TMassSpec& spectrum);
+void SortPeaks(TMassSpectrum& spectrum);
 
 }  // namespace kelsor

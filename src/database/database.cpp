@@ -37,13 +37,13 @@ std::string DataBaseFileName(const std::string& baseName, const std::string& upp
   return FileExists(lower) ? lower : upper;
 }
 
-std::unique_ptr<TDataBase> TDataBase::Create(const std::string& baseName) {
+std::unique_ptr<TStructureDatabase> TStructureDatabase::OpenExisting(const std::string& baseName) {
   auto dataFile = TBinaryFile::Open(DataBaseFileName(baseName, ".SLB"), TBinaryFile::TMode::Read);
   if (!dataFile) return nullptr;
   auto indexFile = TBinaryFile::Open(DataBaseFileName(baseName, ".IDN"), TBinaryFile::TMode::Read);
   if (!indexFile) return nullptr;
 
-  std::unique_ptr<TDataBase> base(new TDataBase());
+  std::unique_ptr<TStructureDatabase> base(new TStructureDatabase());
   // A partial last block or index record is not counted: entries pointing into it are reported.
   base->Count = static_cast<std::int32_t>(
       std::min<std::int64_t>(indexFile->Size() / IndexRecordSize, std::numeric_limits<std::int32_t>::max()));
@@ -55,52 +55,52 @@ std::unique_ptr<TDataBase> TDataBase::Create(const std::string& baseName) {
   base->indexFileName_ = indexFile->Path();
   base->BlockBuffer = std::make_unique<std::array<std::uint8_t, BlockSize>>();
   base->LoadedBlock = 0;
-  base->Spectrum = std::make_unique<TMassSpec>();
+  base->Spectrum = std::make_unique<TMassSpectrum>();
   return base;
 }
 
-TDataBase::~TDataBase() = default;
+TStructureDatabase::~TStructureDatabase() = default;
 
-void TDataBase::SetPosition(std::int32_t position) {
+void TStructureDatabase::SetPosition(std::int32_t position) {
   CurBlock = position / BlockSize;
   CurOffset = position % BlockSize;
 }
 
-std::int32_t TDataBase::CurrentPosition() {
+std::int32_t TStructureDatabase::CurrentPosition() {
   return static_cast<std::int32_t>(static_cast<std::int64_t>(CurBlock) * BlockSize + CurOffset);
 }
 
-bool TDataBase::Append() { return false; }
+bool TStructureDatabase::Append() { return false; }
 
-TIndexRecord TDataBase::IndexRecordAt(std::int32_t number) {
+TIndexRecord TStructureDatabase::IndexRecordAt(std::int32_t number) {
   IndexPosition = number + 1;
   return index_[static_cast<std::size_t>(number)];
 }
 
-void TDataBase::LoadBlock(std::int32_t block) {
+void TStructureDatabase::LoadBlock(std::int32_t block) {
   LoadedBlock = 0;  // the buffer is undefined if the read fails
   DataFile->ReadAt(static_cast<std::int64_t>(block - 1) * BlockSize, BlockBuffer->data(), BlockSize);
   LoadedBlock = block;
 }
 
-void TDataBase::ClearEntry(TEntryParts parts) {
+void TStructureDatabase::ClearEntry(TEntryParts parts) {
   TDataset::Fetch(0, parts);
   if ((parts & PartExtra) != 0) ExtraData.fill(0);
 }
 
-void TDataBase::NoteFault(TEntryFault fault, const std::string& detail) {
+void TStructureDatabase::NoteFault(TEntryFault fault, const std::string& detail) {
   if (fault <= entryFault_) return;
   entryFault_ = fault;
   entryError_ = DataFile->Path() + ", record at block " + std::to_string(CurBlock) + ", offset " +
                 std::to_string(CurOffset) + ": " + detail + ".";
 }
 
-void TDataBase::MarkCorrupt(const std::string& detail, TEntryParts parts) {
+void TStructureDatabase::MarkCorrupt(const std::string& detail, TEntryParts parts) {
   ClearEntry(parts);
   NoteFault(TEntryFault::Corrupt, detail);
 }
 
-bool TDataBase::Fetch(std::int32_t index, TEntryParts parts) {
+bool TStructureDatabase::Fetch(std::int32_t index, TEntryParts parts) {
   TDataset::Fetch(index, parts);
   entryFault_ = TEntryFault::None;
   entryError_.clear();
@@ -129,12 +129,12 @@ bool TDataBase::Fetch(std::int32_t index, TEntryParts parts) {
   return true;
 }
 
-bool TDataBase::FetchAt(std::int32_t position, TEntryParts parts) {
+bool TStructureDatabase::FetchAt(std::int32_t position, TEntryParts parts) {
   SetPosition(position);
   return ReadCurrent(parts);
 }
 
-bool TDataBase::ReadCurrent(TEntryParts parts) {
+bool TStructureDatabase::ReadCurrent(TEntryParts parts) {
   entryFault_ = TEntryFault::None;
   entryError_.clear();
   for (;;) {
@@ -155,7 +155,7 @@ bool TDataBase::ReadCurrent(TEntryParts parts) {
   }
 }
 
-void TDataBase::DecodeEntry(std::span<const std::uint8_t> payload, TEntryParts parts) {
+void TStructureDatabase::DecodeEntry(std::span<const std::uint8_t> payload, TEntryParts parts) {
   TRecordSections sections;
   std::string error;
   const bool split = SplitRecord(payload, sections, error);
@@ -186,7 +186,7 @@ void TDataBase::DecodeEntry(std::span<const std::uint8_t> payload, TEntryParts p
   }
 }
 
-bool TDataBase::FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t& recordNumber) {
+bool TStructureDatabase::FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t& recordNumber) {
   const std::int32_t n = Count;
   IndexPosition = 0;
   recordNumber = 0;

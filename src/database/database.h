@@ -40,11 +40,11 @@ namespace kelsor {
 /// TEntryFault::TooManyPeaks and the first MaxPeaks peaks. A structure that is delivered always
 /// passes TStructure::IsValid. Read errors of the files themselves (a data file that shrinks
 /// while open, an index file that cannot be read at opening) raise EKelsorException.
-class TDataBase : public TDataset {
+class TStructureDatabase : public TDataset {
  public:
   /// Opens B.SLB and B.IDN for reading; none when either cannot be opened.
-  static std::unique_ptr<TDataBase> Create(const std::string& baseName);
-  ~TDataBase() override;
+  static std::unique_ptr<TStructureDatabase> OpenExisting(const std::string& baseName);
+  ~TStructureDatabase() override;
 
   /// Slot 0: clears the current entry and loads entry Index (0-based, identifier order);
   /// false only when there is no such index record.
@@ -59,7 +59,7 @@ class TDataBase : public TDataset {
   bool FetchAt(std::int32_t position, TEntryParts parts) override;
   /// Slot 3: CurBlock * BlockSize + CurOffset.
   std::int32_t CurrentPosition() override;
-  /// Slot 4: a database opened here is read only; entries are stored with TDataBaseWriter.
+  /// Slot 4: a database opened here is read only; entries are stored with TStructureDatabaseWriter.
   bool Append() override;
   /// Slot 5: loads the record at CurBlock/CurOffset (or the next one, see FetchAt).
   virtual bool ReadCurrent(TEntryParts parts);
@@ -82,7 +82,7 @@ class TDataBase : public TDataset {
   std::int32_t IndexPosition = 0; ///< index record the last FindIdent ended at
 
  private:
-  TDataBase() = default;
+  TStructureDatabase() = default;
   void SetPosition(std::int32_t position);
   TIndexRecord IndexRecordAt(std::int32_t number);
   void LoadBlock(std::int32_t block);

@@ -285,7 +285,7 @@ bool EncodeStructureCodes(const TStructure& structure, std::vector<std::uint8_t>
   return true;
 }
 
-TEntryFault DecodeSpectrumCodes(std::span<const std::uint8_t> codes, TMassSpec& spectrum, std::string& error) {
+TEntryFault DecodeSpectrumCodes(std::span<const std::uint8_t> codes, TMassSpectrum& spectrum, std::string& error) {
   spectrum.PeakCount = 0;
   std::int32_t mass = 1;
   std::int32_t high = 0;
@@ -315,7 +315,7 @@ TEntryFault DecodeSpectrumCodes(std::span<const std::uint8_t> codes, TMassSpec& 
   return TEntryFault::None;
 }
 
-bool EncodeSpectrumCodes(const TMassSpec& spectrum, std::vector<std::uint8_t>& out, std::string& error) {
+bool EncodeSpectrumCodes(const TMassSpectrum& spectrum, std::vector<std::uint8_t>& out, std::string& error) {
   if (spectrum.PeakCount < 0 || spectrum.PeakCount > MaxPeaks) {
     error = "the spectrum has " + std::to_string(spectrum.PeakCount) + " peaks";
     return false;

@@ -58,7 +58,7 @@ bool SplitRecord(std::span<const std::uint8_t> payload, TRecordSections& section
   return true;
 }
 
-bool EncodeRecord(const TDataBaseEntry& entry, std::vector<std::uint8_t>& payload, std::string& error) {
+bool EncodeRecord(const TStructureDatabaseEntry& entry, std::vector<std::uint8_t>& payload, std::string& error) {
   std::vector<std::uint8_t> formula, name, structure, spectrum;
   if (!EncodeFormulaCodes(entry.Formula, formula, error) || !EncodeNameCodes(entry.Name, name, error) ||
       !EncodeStructureCodes(entry.Structure, structure, error) ||

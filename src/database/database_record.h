@@ -24,7 +24,7 @@ inline constexpr std::int32_t MaxBlockNumber = 131071;
 inline constexpr int MaxRecordPayload = BlockSize - 2;
 
 /// One database entry as stored, for writing.
-struct TDataBaseEntry {
+struct TStructureDatabaseEntry {
   std::int32_t Ident = 0;
   std::int32_t CasNumber = 0;
   std::int16_t MolWeight = 0;
@@ -32,7 +32,7 @@ struct TDataBaseEntry {
   TFormula Formula;
   std::string Name;
   TStructure Structure;
-  TMassSpec Spectrum;  ///< no spectrum section is stored when it has no peaks
+  TMassSpectrum Spectrum;  ///< no spectrum section is stored when it has no peaks
 };
 
 inline std::uint16_t ReadUInt16LE(const std::uint8_t* p) {
@@ -84,6 +84,6 @@ bool SplitRecord(std::span<const std::uint8_t> payload, TRecordSections& section
 
 /// Codes Entry as a record payload; false with Error when a part has no coded form or the
 /// payload would not fit a block.
-bool EncodeRecord(const TDataBaseEntry& entry, std::vector<std::uint8_t>& payload, std::string& error);
+bool EncodeRecord(const TStructureDatabaseEntry& entry, std::vector<std::uint8_t>& payload, std::string& error);
 
 }  // namespace kelsor

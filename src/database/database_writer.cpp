@@ -6,20 +6,20 @@
 
 namespace kelsor {
 
-std::unique_ptr<TDataBaseWriter> TDataBaseWriter::CreateNew(const std::string& baseName) {
+std::unique_ptr<TStructureDatabaseWriter> TStructureDatabaseWriter::CreateNew(const std::string& baseName) {
   const std::string dataName = baseName + ".SLB";
   const std::string indexName = baseName + ".IDN";
   auto dataFile = TBinaryFile::Open(dataName, TBinaryFile::TMode::Create);
   if (!dataFile) throw EKelsorException("Cannot create the database file " + dataName + ".");
   auto indexFile = TBinaryFile::Open(indexName, TBinaryFile::TMode::Create);
   if (!indexFile) throw EKelsorException("Cannot create the database file " + indexName + ".");
-  return std::unique_ptr<TDataBaseWriter>(new TDataBaseWriter(std::move(dataFile), std::move(indexFile)));
+  return std::unique_ptr<TStructureDatabaseWriter>(new TStructureDatabaseWriter(std::move(dataFile), std::move(indexFile)));
 }
 
-TDataBaseWriter::TDataBaseWriter(std::unique_ptr<TBinaryFile> dataFile, std::unique_ptr<TBinaryFile> indexFile)
+TStructureDatabaseWriter::TStructureDatabaseWriter(std::unique_ptr<TBinaryFile> dataFile, std::unique_ptr<TBinaryFile> indexFile)
     : dataFile_(std::move(dataFile)), indexFile_(std::move(indexFile)), block_(BlockSize, 0) {}
 
-TDataBaseWriter::~TDataBaseWriter() {
+TStructureDatabaseWriter::~TStructureDatabaseWriter() {
   try {
     Close();
   } catch (const EKelsorException&) {
@@ -27,8 +27,8 @@ TDataBaseWriter::~TDataBaseWriter() {
   }
 }
 
-bool TDataBaseWriter::Append(const TDataset& set) {
-  auto entry = std::make_unique<TDataBaseEntry>();
+bool TStructureDatabaseWriter::Append(const TDataset& set) {
+  auto entry = std::make_unique<TStructureDatabaseEntry>();
   entry->Ident = set.Ident;
   entry->CasNumber = set.CasNumber;
   entry->MolWeight = set.MolWeight;
@@ -40,7 +40,7 @@ bool TDataBaseWriter::Append(const TDataset& set) {
   return Append(*entry);
 }
 
-bool TDataBaseWriter::Append(const TDataBaseEntry& entry) {
+bool TStructureDatabaseWriter::Append(const TStructureDatabaseEntry& entry) {
   refusal_.clear();
   const std::string which = "Entry " + std::to_string(entry.Ident);
   if (closed_) {
@@ -77,11 +77,11 @@ bool TDataBaseWriter::Append(const TDataBaseEntry& entry) {
   return true;
 }
 
-void TDataBaseWriter::WriteBlock() {
+void TStructureDatabaseWriter::WriteBlock() {
   dataFile_->WriteAt(static_cast<std::int64_t>(blockNumber_ - 1) * BlockSize, block_.data(), BlockSize);
 }
 
-void TDataBaseWriter::Close() {
+void TStructureDatabaseWriter::Close() {
   if (closed_) return;
   closed_ = true;
   if (blockUsed_ > 0) WriteBlock();

@@ -12,27 +12,27 @@
 
 namespace kelsor {
 
-/// Writes a new database in the layout TDataBase reads. Records are packed into the data file's
+/// Writes a new database in the layout TStructureDatabase reads. Records are packed into the data file's
 /// blocks in the order they are appended, none crossing a block end; the index is kept sorted by
 /// identifier and written by Close. Typical use:
 ///
-///   auto writer = TDataBaseWriter::CreateNew("/data/mine");   // mine.SLB, mine.IDN
+///   auto writer = TStructureDatabaseWriter::CreateNew("/data/mine");   // mine.SLB, mine.IDN
 ///   while (reader fills set.Structure ...) if (!writer->Append(set)) report(writer->RefusalReason());
 ///   writer->Close();
-class TDataBaseWriter {
+class TStructureDatabaseWriter {
  public:
   /// Creates (or empties) BaseName.SLB and BaseName.IDN; raises EKelsorException naming the file
   /// when either cannot be created.
-  static std::unique_ptr<TDataBaseWriter> CreateNew(const std::string& baseName);
+  static std::unique_ptr<TStructureDatabaseWriter> CreateNew(const std::string& baseName);
   /// Closes the database if Close was not called; errors are lost then, so call Close.
-  ~TDataBaseWriter();
-  TDataBaseWriter(const TDataBaseWriter&) = delete;
-  TDataBaseWriter& operator=(const TDataBaseWriter&) = delete;
+  ~TStructureDatabaseWriter();
+  TStructureDatabaseWriter(const TStructureDatabaseWriter&) = delete;
+  TStructureDatabaseWriter& operator=(const TStructureDatabaseWriter&) = delete;
 
   /// Stores Entry. False, with RefusalReason(), for an identifier already stored, a part the coded
   /// form cannot carry (see EncodeRecord), a full database, or a closed writer. HCount and
   /// AtomLabel of the atoms are not stored. Raises EKelsorException on a write error.
-  bool Append(const TDataBaseEntry& entry);
+  bool Append(const TStructureDatabaseEntry& entry);
   /// Stores the current entry of Set (identifier, CAS number, molecular weight, extra data,
   /// formula, name, structure and spectrum).
   bool Append(const TDataset& set);
@@ -46,7 +46,7 @@ class TDataBaseWriter {
   void Close();
 
  private:
-  TDataBaseWriter(std::unique_ptr<TBinaryFile> dataFile, std::unique_ptr<TBinaryFile> indexFile);
+  TStructureDatabaseWriter(std::unique_ptr<TBinaryFile> dataFile, std::unique_ptr<TBinaryFile> indexFile);
   void WriteBlock();
 
   std::unique_ptr<TBinaryFile> dataFile_;

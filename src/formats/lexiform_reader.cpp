@@ -104,8 +104,8 @@ void ReadFormula(TRecordState& r, int groups) {
 }
 
 void ReadPeaks(TRecordState& r, int lines, int peaksAnnounced) {
-  if (!r.Set.Spectrum) r.Set.Spectrum = std::make_unique<TMassSpec>();
-  TMassSpec& spectrum = *r.Set.Spectrum;
+  if (!r.Set.Spectrum) r.Set.Spectrum = std::make_unique<TMassSpectrum>();
+  TMassSpectrum& spectrum = *r.Set.Spectrum;
   double values[MaxPeaks];
   int taken = 0;
   double greatest = 0;

@@ -21,7 +21,7 @@ inline constexpr std::int32_t LexiformHasWeight = 0x40;
 /// or the end of the file, into the current entry of Set, and returns its result flags.
 /// "/IDENT" starts a record and clears the current entry; without it, earlier records' data stays.
 /// Called at the end of the input it reads nothing and returns ResultNoRecord | ResultEndOfFile.
-/// Throws EStrImp, with File's name and line, for a connection table of more than MaxAtoms atoms.
+/// Throws EStructureImportError, with File's name and line, for a connection table of more than MaxAtoms atoms.
 std::int32_t ReadLexiformRecord(TDataset& set, TLineSource& file);
 
 }  // namespace kelsor

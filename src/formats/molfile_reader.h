@@ -19,7 +19,7 @@ inline constexpr std::int32_t MolfileScaled = 0x20;        ///< the coordinates 
 /// The record ends with its "M  END" line; when data items and a "$$$$" line follow it (an SD
 /// record), the reader consumes them too. A record without "M  END" ends with its "$$$$" line.
 /// Called at the end of the input it reads nothing and returns ResultNoRecord | ResultEndOfFile.
-/// Throws EStrImp, with File's name and line, for a counts line it cannot use (an atom count outside
+/// Throws EStructureImportError, with File's name and line, for a counts line it cannot use (an atom count outside
 /// 1..MaxAtoms, as in a V3000 record, or more than MaxBonds bond lines).
 std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::int32_t& ident);
 

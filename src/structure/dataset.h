@@ -39,7 +39,7 @@ class TDataset {
 
   // The current entry.
   TStructure Structure;
-  std::unique_ptr<TMassSpec> Spectrum;  ///< none until a reader or the database creates it
+  std::unique_ptr<TMassSpectrum> Spectrum;  ///< none until a reader or the database creates it
   std::array<std::uint8_t, ExtraDataSize> ExtraData{};
   std::string Name;
   TFormula Formula;

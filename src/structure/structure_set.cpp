@@ -2,7 +2,7 @@
 
 namespace kelsor {
 
-TStructurList::~TStructurList() {
+TStructureList::~TStructureList() {
   // Free in list order, as the owners of the set expect.
   for (auto& item : Items) item.reset();
 }

@@ -11,12 +11,12 @@
 namespace kelsor {
 
 /// The stored structures of a TStructureSet; destroying the list frees every structure in list order.
-class TStructurList {
+class TStructureList {
  public:
-  TStructurList() = default;
-  TStructurList(const TStructurList&) = delete;
-  TStructurList& operator=(const TStructurList&) = delete;
-  ~TStructurList();
+  TStructureList() = default;
+  TStructureList(const TStructureList&) = delete;
+  TStructureList& operator=(const TStructureList&) = delete;
+  ~TStructureList();
 
   int Count() const { return static_cast<int>(Items.size()); }
   /// Entry Index (0-based).
@@ -34,7 +34,7 @@ class TStructureSet : public TDataset {
  public:
   TStructureSet() = default;
 
-  TStructurList List;
+  TStructureList List;
 
   /// Loads entry Index (0-based) into the current entry; false (and a cleared entry) past the end.
   bool Fetch(std::int32_t index, TEntryParts parts) override;

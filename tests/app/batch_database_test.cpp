@@ -39,14 +39,14 @@ constexpr int Molecules = 20000;
 // k and j are both even or both odd.
 void WriteDatabases(const TTempFolder& folder) {
   TStructureSet entry;
-  auto substructures = TDataBaseWriter::CreateNew(folder / "fragments");
+  auto substructures = TStructureDatabaseWriter::CreateNew(folder / "fragments");
   for (int k = 0; k < Substructures; ++k) {
     MakeChain(entry.Structure, {6, static_cast<std::uint8_t>(k % 2 ? 17 : 8)});
     entry.Ident = 1001 + k;
     ASSERT_TRUE(substructures->Append(entry)) << substructures->RefusalReason();
   }
   substructures->Close();
-  auto molecules = TDataBaseWriter::CreateNew(folder / "molecules");
+  auto molecules = TStructureDatabaseWriter::CreateNew(folder / "molecules");
   for (int j = 0; j < Molecules; ++j) {
     MakeChain(entry.Structure, {6, 6, static_cast<std::uint8_t>(j % 2 ? 17 : 8)});
     entry.Ident = 100001 + j;
@@ -99,7 +99,7 @@ TEST(BatchDatabase, PrintsStoredIdentifiersAndWarnsAboutAnEntryThatCannotBeRead)
   TTempFolder folder;
   testing::CopyFixture(folder, "two_fragments.sdf");
   TStructureSet entry;
-  auto writer = TDataBaseWriter::CreateNew(folder / "molecules");
+  auto writer = TStructureDatabaseWriter::CreateNew(folder / "molecules");
   for (int ident : {1001, 1002, 1003}) {
     MakeChain(entry.Structure, {6, 6, 8});
     entry.Ident = ident;

@@ -106,7 +106,7 @@ TEST_F(Import, PassesAReaderErrorOnAfterTheSummaryKeepingTheStoredEntries) {
   try {
     Run("data.sdf", Repeat(Ethanol, 2) + tooManyAtoms);
     FAIL() << "no reader error";
-  } catch (const EStrImp& error) {
+  } catch (const EStructureImportError& error) {
     EXPECT_NE(std::string(error.what()).find("Illegal number of atoms (allowed 1 - 10)."), std::string::npos);
   }
   ASSERT_TRUE(set);
@@ -144,7 +144,7 @@ TEST_F(Import, ReadsKeywordFilesWholeAndCountsRecordsBeyondTen) {
 TEST_F(Import, OpensADatabaseByItsBaseName) {
   TStructureSet entries;
   entries.Structure.AtomCount = 0;
-  auto writer = TDataBaseWriter::CreateNew(folder / "lib");
+  auto writer = TStructureDatabaseWriter::CreateNew(folder / "lib");
   for (int ident : {1001, 1002}) {
     entries.Ident = ident;
     ASSERT_TRUE(writer->Append(entries)) << writer->RefusalReason();

@@ -58,7 +58,7 @@ TEST(LineSource, ErrorCarriesFileAndLineBesideTheMessage) {
   TLineSource source(in, "data.sdf");
   source.ReadLine();
   source.ReadLine();
-  const EStrImp error = source.Error("Illegal number of atoms (allowed 1 - %d).", 10);
+  const EStructureImportError error = source.Error("Illegal number of atoms (allowed 1 - %d).", 10);
   EXPECT_STREQ(error.what(), "Illegal number of atoms (allowed 1 - 10).");
   EXPECT_EQ(error.FileName, "data.sdf");
   EXPECT_EQ(error.LineNumber, 2);

@@ -135,10 +135,10 @@ class DataBaseFiles : public ::testing::Test {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  std::unique_ptr<TDataBase> Open(const DbImage& image, const char* dataExt = ".SLB", const char* indexExt = ".IDN") {
+  std::unique_ptr<TStructureDatabase> Open(const DbImage& image, const char* dataExt = ".SLB", const char* indexExt = ".IDN") {
     WriteFile(Base() + dataExt, image.Data);
     WriteFile(Base() + indexExt, image.Index);
-    return TDataBase::Create(Base());
+    return TStructureDatabase::OpenExisting(Base());
   }
 
   fs::path dir_;
@@ -291,9 +291,9 @@ TEST_F(DataBaseFiles, EmptyIndexHasNoEntries) {
 }
 
 TEST_F(DataBaseFiles, OpensLowerCaseExtensionsAndRefusesMissingFiles) {
-  EXPECT_EQ(TDataBase::Create(Base()), nullptr);
+  EXPECT_EQ(TStructureDatabase::OpenExisting(Base()), nullptr);
   WriteFile(Base() + ".SLB", {});
-  EXPECT_EQ(TDataBase::Create(Base()), nullptr);  // no index file
+  EXPECT_EQ(TStructureDatabase::OpenExisting(Base()), nullptr);  // no index file
   fs::remove(Base() + ".SLB");
   auto db = Open(ThreeEntryImage(), ".slb", ".idn");
   ASSERT_NE(db, nullptr);
@@ -301,12 +301,12 @@ TEST_F(DataBaseFiles, OpensLowerCaseExtensionsAndRefusesMissingFiles) {
   EXPECT_EQ(db->Count, 3);
   fs::create_directory(Base() + "2.SLB");
   WriteFile(Base() + "2.IDN", {});
-  EXPECT_EQ(TDataBase::Create(Base() + "2"), nullptr);  // a folder is no data file
+  EXPECT_EQ(TStructureDatabase::OpenExisting(Base() + "2"), nullptr);  // a folder is no data file
 }
 
 TEST(StoredDataBase, ReadsTheThreeEntryFixture) {
   // tests/data/database/three.{SLB,IDN}: written by the database writer, kept to catch format drift.
-  auto db = TDataBase::Create(std::string(KELSOR_TEST_DATA_DIR) + "/database/three");
+  auto db = TStructureDatabase::OpenExisting(std::string(KELSOR_TEST_DATA_DIR) + "/database/three");
   ASSERT_NE(db, nullptr);
   ASSERT_EQ(db->Count, 3);
   const char* names[] = {"ETHANOL", "ACETATE-1-13C", "BENZENE"};

@@ -28,8 +28,8 @@ class EntryMaker {
  public:
   explicit EntryMaker(unsigned seed) : rng_(seed) {}
 
-  TDataBaseEntry Make(std::int32_t ident) {
-    TDataBaseEntry e;
+  TStructureDatabaseEntry Make(std::int32_t ident) {
+    TStructureDatabaseEntry e;
     e.Ident = ident;
     e.CasNumber = Int(-100000, 99999999);
     e.MolWeight = static_cast<std::int16_t>(Int(-32768, 32767));
@@ -79,7 +79,7 @@ class EntryMaker {
       for (int j = i + 1; j <= s.AtomCount; ++j)
         if (Int(0, 2) == 0) testing::AddBond(s, i, j, Int(0, 14));
   }
-  void MakeSpectrum(TMassSpec& spectrum) {
+  void MakeSpectrum(TMassSpectrum& spectrum) {
     spectrum.PeakCount = 0;
     const int peaks = Int(0, 3) == 0 ? MaxPeaks : Int(0, 40);
     int mass = 0;
@@ -96,7 +96,7 @@ class EntryMaker {
 };
 
 /// Compares the current entry with what was written; HCount and AtomLabel are not stored.
-void ExpectEntry(const TDataBase& db, const TDataBaseEntry& e) {
+void ExpectEntry(const TStructureDatabase& db, const TStructureDatabaseEntry& e) {
   SCOPED_TRACE(e.Ident);
   EXPECT_EQ(db.EntryFault(), TEntryFault::None) << db.EntryError();
   EXPECT_EQ(db.Ident, e.Ident);
@@ -155,13 +155,13 @@ class DataBaseWriter : public ::testing::Test {
 
 TEST_F(DataBaseWriter, EverythingWrittenReadsBack) {
   EntryMaker maker(7);
-  std::vector<TDataBaseEntry> entries;
+  std::vector<TStructureDatabaseEntry> entries;
   for (int i = 0; i < 300; ++i) entries.push_back(maker.Make((i * 7919) % 1000 - 500));  // unsorted, unique
-  auto writer = TDataBaseWriter::CreateNew(Base());
-  for (const TDataBaseEntry& e : entries) ASSERT_TRUE(writer->Append(e)) << writer->RefusalReason();
+  auto writer = TStructureDatabaseWriter::CreateNew(Base());
+  for (const TStructureDatabaseEntry& e : entries) ASSERT_TRUE(writer->Append(e)) << writer->RefusalReason();
   writer->Close();
 
-  auto db = TDataBase::Create(Base());
+  auto db = TStructureDatabase::OpenExisting(Base());
   ASSERT_NE(db, nullptr);
   ASSERT_EQ(db->Count, 300);
   EXPECT_GT(db->BlockCount, 3);
@@ -175,7 +175,7 @@ TEST_F(DataBaseWriter, EverythingWrittenReadsBack) {
 
 TEST_F(DataBaseWriter, PacksRecordsIntoBlocksInAppendOrder) {
   EntryMaker maker(11);
-  auto writer = TDataBaseWriter::CreateNew(Base());
+  auto writer = TStructureDatabaseWriter::CreateNew(Base());
   std::vector<std::int32_t> appended;
   for (int i = 0; i < 200; ++i) {
     appended.push_back(1000 - i);
@@ -185,7 +185,7 @@ TEST_F(DataBaseWriter, PacksRecordsIntoBlocksInAppendOrder) {
 
   const std::vector<char> data = Contents(Base() + ".SLB");
   ASSERT_EQ(data.size() % 16384, 0u);
-  auto db = TDataBase::Create(Base());
+  auto db = TStructureDatabase::OpenExisting(Base());
   // Walking the data file from its first record visits the entries in the order they came.
   std::int32_t position = 1 * 16384 + 1;
   for (const std::int32_t ident : appended) {
@@ -206,12 +206,12 @@ TEST_F(DataBaseWriter, PacksRecordsIntoBlocksInAppendOrder) {
 TEST_F(DataBaseWriter, CopiesTheCurrentEntryOfASet) {
   EntryMaker maker(3);
   {
-    auto writer = TDataBaseWriter::CreateNew(Base("a"));
+    auto writer = TStructureDatabaseWriter::CreateNew(Base("a"));
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(writer->Append(maker.Make(i)));
     writer->Close();
   }
-  auto source = TDataBase::Create(Base("a"));
-  auto copy = TDataBaseWriter::CreateNew(Base("b"));
+  auto source = TStructureDatabase::OpenExisting(Base("a"));
+  auto copy = TStructureDatabaseWriter::CreateNew(Base("b"));
   for (std::int32_t i = 0; source->Fetch(i, AllParts); ++i) ASSERT_TRUE(copy->Append(*source)) << copy->RefusalReason();
   copy->Close();
   EXPECT_EQ(Contents(Base("a") + ".SLB"), Contents(Base("b") + ".SLB"));
@@ -219,8 +219,8 @@ TEST_F(DataBaseWriter, CopiesTheCurrentEntryOfASet) {
 }
 
 TEST_F(DataBaseWriter, RefusesEntriesItCannotStore) {
-  auto writer = TDataBaseWriter::CreateNew(Base());
-  TDataBaseEntry entry;
+  auto writer = TStructureDatabaseWriter::CreateNew(Base());
+  TStructureDatabaseEntry entry;
   entry.Ident = 5;
   entry.Structure = testing::MakeStructure({6, 8}, {{1, 2, 2}});
   ASSERT_TRUE(writer->Append(entry));
@@ -242,13 +242,13 @@ TEST_F(DataBaseWriter, RefusesEntriesItCannotStore) {
   EXPECT_FALSE(writer->Append(entry));
   EXPECT_EQ(writer->RefusalReason(), "Entry 6: the database is already closed.");
 
-  auto db = TDataBase::Create(Base());
+  auto db = TStructureDatabase::OpenExisting(Base());
   EXPECT_EQ(db->Count, 2);
 }
 
 TEST_F(DataBaseWriter, EmptyDatabaseOpensWithNoEntries) {
-  TDataBaseWriter::CreateNew(Base())->Close();
-  auto db = TDataBase::Create(Base());
+  TStructureDatabaseWriter::CreateNew(Base())->Close();
+  auto db = TStructureDatabase::OpenExisting(Base());
   ASSERT_NE(db, nullptr);
   EXPECT_EQ(db->Count, 0);
   EXPECT_EQ(db->BlockCount, 0);
@@ -259,7 +259,7 @@ TEST_F(DataBaseWriter, EmptyDatabaseOpensWithNoEntries) {
 TEST_F(DataBaseWriter, ReportsFilesThatCannotBeCreated) {
   const std::string base = (dir_ / "missing" / "db").string();
   try {
-    TDataBaseWriter::CreateNew(base);
+    TStructureDatabaseWriter::CreateNew(base);
     FAIL() << "no error";
   } catch (const EKelsorException& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot create the database file " + base + ".SLB.");

@@ -210,7 +210,7 @@ TEST_F(LexiformReader, RefusesTwelfthNeighbourAndRaisesOnTooManyAtoms) {
     try {
       ReadOne(std::string("/IDENT\n1\n") + keyLine + "\n");
       ADD_FAILURE() << "no error";
-    } catch (const EStrImp& e) {
+    } catch (const EStructureImportError& e) {
       EXPECT_STREQ(e.what(), "Illegal number of atoms (allowed 1 - 10).");
       EXPECT_EQ(e.FileName, "test.lxf");
       EXPECT_EQ(e.LineNumber, 3);
@@ -285,7 +285,7 @@ TEST_F(LexiformReader, SurvivesTruncationGarbageAndOversizedInput) {
       std::int32_t code = 0;
       try {
         code = ReadLexiformRecord(set, source);
-      } catch (const EStrImp&) {
+      } catch (const EStructureImportError&) {
         break;
       }
       ASSERT_LE(set.Structure.AtomCount, MaxAtoms);

@@ -228,7 +228,7 @@ TEST_F(MolfileReader, UnusableCountsLineEndsImportWithFileAndLine) {
     try {
       ReadOne(Record(c.Counts, kWaterBody), "in.sdf");
       ADD_FAILURE() << "no error";
-    } catch (const EStrImp& e) {
+    } catch (const EStructureImportError& e) {
       EXPECT_STREQ(e.what(), c.Message);
       EXPECT_EQ(e.FileName, "in.sdf");
       EXPECT_EQ(e.LineNumber, 4);
@@ -414,7 +414,7 @@ TEST_F(MolfileReader, SurvivesEveryTruncationOfARealFile) {
       std::int32_t flags = 0;
       try {
         flags = ReadMolfileRecord(s_, source, ident_);
-      } catch (const EStrImp&) {
+      } catch (const EStructureImportError&) {
         break;
       }
       ASSERT_LE(s_.AtomCount, MaxAtoms);
@@ -445,7 +445,7 @@ TEST_F(MolfileReader, SurvivesGarbageAndOversizedLines) {
       std::int32_t flags = 0;
       try {
         flags = ReadMolfileRecord(s_, source, ident_);
-      } catch (const EStrImp&) {
+      } catch (const EStructureImportError&) {
         break;
       }
       ASSERT_LE(s_.AtomCount, MaxAtoms);
