@@ -83,7 +83,7 @@ void WalkDataBase(benchmark::State& state, TEntryParts parts) {
     benchmark::DoNotOptimize(db->Structure.AtomCount);
   }
   state.SetItemsProcessed(state.iterations() * db->Count);
-  state.counters["blocks"] = db->BlockCount;
+  state.counters["blocks"] = db->BlockCount();
 }
 
 void BM_FetchStructure(benchmark::State& state) { WalkDataBase(state, PartStructure); }

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     do {
       CheckEntry(*base);
       const std::int32_t before = base->CurrentPosition();
-      if (!base->FetchAt(before + 2 + base->RecordLength, all)) break;
+      if (!base->FetchAt(before + 2 + base->RecordLength(), all)) break;
       KELSOR_FUZZ_CHECK(base->CurrentPosition() > before);
     } while (++steps < 10000);
   }

@@ -1,5 +1,5 @@
 // Seeds: tests/data/*.sdf tests/data/*.mol tests/data/*.lxf tests/data/app/*.sdf examples/*.sdf
-// ImportAll in batch mode on an arbitrary structure file, once as a Molfile/SD file and once as
+// ImportAll on an arbitrary structure file, once as a Molfile/SD file and once as
 // a keyword file. Every structure the set then delivers goes through what a search does to it.
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "app/import.h"
 #include "chem/kelsor_exception.h"
 #include "fuzz_support.h"
-#include "platform/user_interface.h"
+#include "platform/run_reporter.h"
 #include "structure/dataset.h"
 #include "structure_checks.h"
 
@@ -21,10 +21,10 @@ const fuzz::TTempFile SdFile(".sdf");
 const fuzz::TTempFile LxfFile(".lxf");
 
 void Import(const std::string& path) {
-  TQuietUserInterface ui;
+  TRecordingReporter ui;
   std::unique_ptr<TDataset> set;
   try {
-    (void)ImportAll(path, set, ui, true);
+    (void)ImportAll(path, set, ui);
   } catch (const EStructureImportError&) {
     // Ends the import; the records stored before it stay in the set.
   }

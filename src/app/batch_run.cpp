@@ -10,12 +10,11 @@
 #include "app/file_names.h"
 #include "app/import.h"
 #include "app/smatrix.h"
-#include "app/status_files.h"
+#include "platform/status_files.h"
 #include "chem/element_table.h"
 #include "chem/kelsor_exception.h"
 #include "chem/scanning.h"
-#include "platform/user_interface.h"
-#include "database/database.h"
+#include "platform/run_reporter.h"
 #include "structure/dataset.h"
 #include "structure/structure_set.h"
 
@@ -25,21 +24,6 @@ namespace {
 bool ExistsAsFile(const std::string& path) {
   std::error_code error;
   return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
-}
-
-/// Shows a message of the run on standard error: one output line per line of the text.
-void Report(std::ostream& err, const std::string& text) {
-  std::string line;
-  for (char c : text) {
-    if (c == '\r') {
-      if (!line.empty()) err << line << '\n';
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) err << line << '\n';
-  err.flush();
 }
 
 std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set->Count : 0; }
@@ -54,31 +38,27 @@ std::string ImportFailureText(const std::string& fileName, const std::unique_ptr
 }
 
 /// Imports one set. A failed import, also by a reader error, says on Err which file failed and why.
-bool ImportForBatch(const std::string& fileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
-                    std::ostream& err) {
+bool ImportForBatch(const std::string& fileName, std::unique_ptr<TDataset>& set, TBatchReporter& reporter) {
   try {
     TImportReport report;
-    const bool imported = ImportAll(fileName, set, ui, true, &report);
+    const bool imported = ImportAll(fileName, set, reporter, &report);
     // The set holds at most MaxSetEntries valid structures; what it did not take is not in the result.
     if (report.Errors > 0)
-      Report(err, "Warning: " + fileName +
+      reporter.Warn(fileName +
                       ": records that could not be stored were left out (an invalid structure, or more than " +
                       IntToText(MaxSetEntries, 0) + " structures in a file); the set holds " +
                       IntToText(EntriesOf(set), 0) + " entries.");
     if (report.CutShortRecord > 0)
-      Report(err, "Warning: " + fileName + ": the file ends inside record " + IntToText(report.CutShortRecord, 0) +
+      reporter.Warn(fileName + ": the file ends inside record " + IntToText(report.CutShortRecord, 0) +
                       ", which was read only in part.");
-    const auto* database = dynamic_cast<const TStructureDatabase*>(set.get());
-    if (database && database->IndexCutShort)
-      Report(err, "Warning: " + database->IndexFileName() +
-                      ": the index file ends inside a record; the entry it began is left out.");
+    if (set && !set->OpeningWarning().empty()) reporter.Warn(set->OpeningWarning());
     if (imported) return true;
   } catch (const EStructureImportError& error) {
     const std::string line = error.LineNumber > 0 ? ", line " + IntToText(error.LineNumber, 0) : "";
-    Report(err, fileName + line + ": " + error.what());
+    reporter.Say(fileName + line + ": " + error.what());
     return false;
   }
-  Report(err, fileName + ": " + ImportFailureText(fileName, set));
+  reporter.Say(fileName + ": " + ImportFailureText(fileName, set));
   return false;
 }
 
@@ -86,7 +66,7 @@ bool ImportForBatch(const std::string& fileName, std::unique_ptr<TDataset>& set,
 
 int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options) {
   std::ostream& out = *options.Out;
-  std::ostream& err = *options.Err;
+  TBatchReporter reporter(*options.Out, *options.Err);
   TBatchSettings settings;
   bool batchMode = false;
   bool progressReported = false;
@@ -104,7 +84,7 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
       settings = ParseCommandFile(commandFileName);
       batchMode = true;
       if (settings.SMatrixParamUnreadable)
-        Report(err, "Warning: " + commandFileName +
+        reporter.Warn(commandFileName +
                         ": S-Matrix Param is not a whole number from 0 to 32767; the run uses the option word " +
                         IntToText(settings.SMatrixParam, 0) + ".");
     } else {
@@ -115,7 +95,8 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
       batchMode = false;
     }
     const bool started = batchMode;
-    if (!batchMode) Report(err, message);
+    if (!batchMode) reporter.Say(message);
+    reporter.UseStatusFiles(settings.ProgressFileName, settings.StopFileName);
 
     std::int32_t code = 0;
     auto check = [&](bool failed, std::int32_t bit) {
@@ -131,18 +112,17 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
     check(!IsNameGiven(settings.SemEndFileName), BatchNoSemEndFile);
 
     if (batchMode && IsNameGiven(settings.ElementFileName) && ReadElementFile(settings.ElementFileName) != 0) {
-      Report(err, settings.ElementFileName + ": Invalid Elementfile.");
+      reporter.Say(settings.ElementFileName + ": Invalid Elementfile.");
       check(true, BatchBadElementFile);
     }
 
-    TQuietUserInterface ui;
     std::unique_ptr<TDataset> substructures;
     std::unique_ptr<TDataset> molecules;
     if (batchMode && IsNameGiven(settings.SubstrFileName) &&
-        !ImportForBatch(settings.SubstrFileName, substructures, ui, err))
+        !ImportForBatch(settings.SubstrFileName, substructures, reporter))
       code = SubstructureImportFailed + EntriesOf(substructures);
     if (batchMode && IsNameGiven(settings.StructureFileName)) {
-      if (!ImportForBatch(settings.StructureFileName, molecules, ui, err)) {
+      if (!ImportForBatch(settings.StructureFileName, molecules, reporter)) {
         code = StructureImportFailed + EntriesOf(molecules);
       } else if (!molecules) {
         // A named file without any structure is an empty molecular set, not a reason to
@@ -155,22 +135,17 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
       finishWithCode(code);
     } else if (substructures) {
       TSMatrixEnvironment environment;
-      environment.UI = &ui;
-      environment.BatchMode = true;
-      environment.ProgressFileName = settings.ProgressFileName;
-      environment.StopFileName = settings.StopFileName;
-      environment.Console = &out;
+      environment.Reporter = &reporter;
       environment.MatrixByteLimit = options.MatrixByteLimit;
       TDataset& against = molecules ? *molecules : *substructures;
       const TSMatrixResult result =
           ComputeSMatrix(*substructures, against, settings.ResultFileName, settings.SMatrixParam, environment);
-      if (result.UnreadableEntries > 0) Report(err, "Warning: " + UnreadableEntriesText(result));
       switch (result.Outcome) {
         case TSMatrixOutcome::ResultFileFailed:
-          Report(err, settings.ResultFileName + ": the result file cannot be written.");
+          reporter.Say(settings.ResultFileName + ": the result file cannot be written.");
           finishWithCode(BatchResultFileFailed);
           break;
-        case TSMatrixOutcome::Stopped:
+        case TSMatrixOutcome::Cancelled:
           progressReported = true;
           status = BatchStopped;
           break;
@@ -187,10 +162,10 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
     }
     if (!started && status == BatchFailed) status = BatchNotStarted;
   } catch (const std::exception& error) {
-    Report(err, std::string("Error: ") + error.what());
+    reporter.Say(std::string("Error: ") + error.what());
     status = BatchFailed;
   } catch (...) {
-    Report(err, "Error: unknown failure.");
+    reporter.Say("Error: unknown failure.");
     status = BatchFailed;
   }
   if (status == BatchFailed && !progressReported) {

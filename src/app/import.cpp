@@ -20,10 +20,11 @@ struct TImportCounters {
   std::int32_t Errors = 0;   ///< records the set refused on Append
   bool Refused = false;      ///< a reader refused a record: the import ends
   std::int32_t CutShortRecord = 0;  ///< the record the file ended in before its bonds were read
+  bool Cancelled = false;    ///< Cancel was pressed
 };
 
-void ReadMolfileRecords(TLineSource& file, TStructureSet& set, TImportCounters& counters,
-                        TProgressWindow* window, TMessagePump& pump) {
+void ReadMolfileRecords(TLineSource& file, TStructureSet& set, TImportCounters& counters, TRunReporter& reporter) {
+  bool goOn = true;
   do {
     ++counters.Records;
     std::int32_t ident = 0;
@@ -36,44 +37,43 @@ void ReadMolfileRecords(TLineSource& file, TStructureSet& set, TImportCounters& 
       break;
     } else {
       if ((code & ResultEndOfFile) && !(code & MolfileBondsComplete)) counters.CutShortRecord = counters.Records;
-      PerceiveAromaticity(set.Structure, pump);
+      PerceiveAromaticity(set.Structure, reporter.Pump());
     }
     if (ident == 0) ident = counters.Records;
     set.Ident = ident;
-    if (window) window->SetItem(IntToText(ident, 8));
+    reporter.SetProgressItem(IntToText(ident, 8));
     if (!counters.Refused && !set.Append()) ++counters.Errors;
-    if (window) window->SetGeneral("Number of imported items:" + IntToText(counters.Records - counters.Errors, 5));
-    pump.DispatchOne();
-  } while (!file.AtEnd() && !(window && window->Cancelled()) && !counters.Refused &&
-           counters.Records <= MaxSetEntries);
+    reporter.SetProgressGeneral("Number of imported items:" + IntToText(counters.Records - counters.Errors, 5));
+    goOn = reporter.KeepGoing();
+  } while (!file.AtEnd() && goOn && !counters.Refused && counters.Records <= MaxSetEntries);
+  counters.Cancelled = !goOn;
 }
 
-void ReadLexiformRecords(TLineSource& file, TStructureSet& set, TImportCounters& counters,
-                         TProgressWindow* window, TMessagePump& pump) {
+void ReadLexiformRecords(TLineSource& file, TStructureSet& set, TImportCounters& counters, TRunReporter& reporter) {
   std::int32_t code = 0;
+  bool goOn = true;
   do {
     code = ReadLexiformRecord(set, file);
     if (code == ResultRefused) counters.Refused = true;
-    else PerceiveAromaticity(set.Structure, pump);
-    if (window && counters.Records % 32 == 0) {
-      window->SetItem(IntToText(set.Ident, 8));
-      window->SetGeneral("Number of imported items:" + IntToText(counters.Records, 5));
+    else PerceiveAromaticity(set.Structure, reporter.Pump());
+    if (counters.Records % 32 == 0) {
+      reporter.SetProgressItem(IntToText(set.Ident, 8));
+      reporter.SetProgressGeneral("Number of imported items:" + IntToText(counters.Records, 5));
     }
-    pump.DispatchOne();
+    goOn = reporter.KeepGoing();
     if ((code & 127) != 0 && !counters.Refused) {
       if (set.Append()) ++counters.Records;
       else ++counters.Errors;
     }
-    pump.DispatchOne();
-  } while (!(code & ResultEndOfFile) && !(window && window->Cancelled()) && !counters.Refused &&
-           counters.Records <= MaxSetEntries);
+    goOn = reporter.KeepGoing() && goOn;
+  } while (!(code & ResultEndOfFile) && goOn && !counters.Refused && counters.Records <= MaxSetEntries);
+  counters.Cancelled = !goOn;
 }
 
-bool ImportDatabase(const std::string& importFileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
-                    bool batchMode) {
+bool ImportDatabase(const std::string& importFileName, std::unique_ptr<TDataset>& set, TRunReporter& reporter) {
   set = TStructureDatabase::OpenExisting(FileNameWithoutExtension(importFileName));
   if (!set) return false;
-  if (!batchMode) ui.ShowMessage("Database with " + IntToText(set->Count, 0) + " entries opened.", "Import Result");
+  reporter.Inform("Database with " + IntToText(set->Count, 0) + " entries opened.", "Import Result");
   return true;
 }
 
@@ -92,43 +92,38 @@ std::string ImportSummaryText(bool canceled, std::int32_t imported, std::int32_t
          "Number of imported items:" + IntToText(imported, 5) + ". Number of errors:" + IntToText(errors, 4);
 }
 
-bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
-               bool batchMode, TImportReport* report) {
+bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set, TRunReporter& reporter,
+               TImportReport* report) {
   set.reset();
   if (report) *report = TImportReport();
-  if (IsDatabaseFileName(importFileName)) return ImportDatabase(importFileName, set, ui, batchMode);
+  if (IsDatabaseFileName(importFileName)) return ImportDatabase(importFileName, set, reporter);
   const std::string extension = UpperCase(FileExtension(importFileName));
 
   TLineSource file(importFileName);
   if (!file.IsOpen()) {
     // No record can be read: the import ends with no set.
-    if (!batchMode) ui.ShowMessage("Cannot open the file " + importFileName + ".", "Error");
+    reporter.Fail("Cannot open the file " + importFileName + ".");
     return false;
   }
   auto owned = std::make_unique<TStructureSet>();
   TStructureSet& structures = *owned;
   set = std::move(owned);
-  std::unique_ptr<TProgressWindow> window;
-  if (!batchMode) {
-    window = ui.CreateProgressWindow("Importing Structures");
-    window->SetTitle("ID-Number:");
-  }
+  reporter.OpenProgress("Importing Structures");
+  reporter.SetProgressTitle("ID-Number:");
 
   TImportCounters counters;
   // Ends the import on every path, also when a reader raised an error.
   auto finish = [&] {
     if (structures.Count == 0) set.reset();
     if (report) *report = {counters.Errors, counters.CutShortRecord};
-    if (!batchMode) {
-      const bool canceled = counters.Refused || window->Cancelled();
-      const std::int32_t imported = set ? set->Count : 0;
-      window.reset();
-      ui.ShowMessage(ImportSummaryText(canceled, imported, counters.Errors), "Kelsor");
-    }
+    const bool canceled = counters.Refused || counters.Cancelled;
+    const std::int32_t imported = set ? set->Count : 0;
+    reporter.CloseProgress();
+    reporter.Inform(ImportSummaryText(canceled, imported, counters.Errors), "Kelsor");
   };
   try {
-    if (extension == "LXF") ReadLexiformRecords(file, structures, counters, window.get(), ui.Pump());
-    else ReadMolfileRecords(file, structures, counters, window.get(), ui.Pump());
+    if (extension == "LXF") ReadLexiformRecords(file, structures, counters, reporter);
+    else ReadMolfileRecords(file, structures, counters, reporter);
   } catch (...) {
     finish();
     throw;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/user_interface.h"
+#include "platform/run_reporter.h"
 
 namespace kelsor {
 
@@ -38,10 +38,10 @@ std::string ImportSummaryText(bool canceled, std::int32_t imported, std::int32_t
 /// Imports ImportFileName into a new set stored in Set (whatever Set held is discarded first).
 /// Answers false when the import failed: the file could not be opened, a reader refused a record,
 /// or a database did not open; true otherwise (also after Cancel). A text file that yields no
-/// entry leaves Set empty (null). In batch mode no window and no message is shown.
+/// entry leaves Set empty (null). Progress, the summary and failures go to Reporter.
 /// A reader error (EStructureImportError) ends the import at once and passes on to the caller; the records
 /// stored before it stay in Set. When Report is given it receives what the import passed over.
-bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set, TUserInterface& ui,
-               bool batchMode, TImportReport* report = nullptr);
+bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set, TRunReporter& reporter,
+               TImportReport* report = nullptr);
 
 }  // namespace kelsor

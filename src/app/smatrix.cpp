@@ -9,10 +9,8 @@
 
 #include "app/bit_vector.h"
 #include "app/result_file.h"
-#include "app/status_files.h"
 #include "chem/scanning.h"
 #include "search/substructure.h"
-#include "database/database.h"
 #include "structure/dataset.h"
 
 namespace kelsor {
@@ -59,12 +57,10 @@ bool PrepareQuery(const TDataset& subSet, TSubStructure& query, TResultOptions o
 
 /// Counts a database entry whose structure could not be read: it takes part as an empty structure,
 /// which must not go unnoticed.
-void NoteUnreadableEntry(TDataset& set, TSMatrixResult& result) {
-  const auto* database = dynamic_cast<const TStructureDatabase*>(&set);
-  if (database == nullptr) return;
-  const TEntryFault fault = database->EntryFault();
+void NoteUnreadableEntry(const TDataset& set, TSMatrixResult& result) {
+  const TEntryFault fault = set.EntryFault();
   if (fault != TEntryFault::Corrupt && fault != TEntryFault::TooManyAtoms) return;
-  if (result.UnreadableEntries++ == 0) result.FirstUnreadableEntry = database->EntryError();
+  if (result.UnreadableEntries++ == 0) result.FirstUnreadableEntry = set.EntryError();
 }
 
 }  // namespace
@@ -109,15 +105,14 @@ std::string SearchTimeText(std::int32_t elapsedMs, char decimalSeparator) {
 
 TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::string& fileName,
                               TResultOptions options, const TSMatrixEnvironment& environment) {
-  TUserInterface& ui = *environment.UI;
-  const bool batch = environment.BatchMode;
+  TRunReporter& reporter = *environment.Reporter;
   const std::int32_t n = subSet.Count;
   const std::int32_t m = molSet.Count;
   TSMatrixResult result;
 
   TResultFile file;
   if (!file.Create(fileName)) {
-    if (!batch) ui.ShowMessage("Cannot create the result file " + fileName + ".", "Error");
+    reporter.Fail("Cannot create the result file " + fileName + ".");
     result.Outcome = TSMatrixOutcome::ResultFileFailed;
     return result;
   }
@@ -129,23 +124,22 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
 
     TSubStructure query;
     TStructure target;
-    std::unique_ptr<TProgressWindow> window;
-    if (!batch) window = ui.CreateProgressWindow("Substructure Search");
+    reporter.OpenProgress("Substructure Search");
 
     bool goOn = true;
-    std::string stopLine;
     std::vector<TBitVector> matrix;
     const bool direct = !AllocateBitMatrix(matrix, n, m, environment.MatrixByteLimit);
     if (direct) {
-      if (batch) file.WriteLine(TransposedNotice);
-      else ui.ShowMessage(TransposedNotice, "Warning");
+      // Nobody reads a box in batch mode: there the notice heads the result file instead.
+      if (reporter.Unattended()) file.WriteLine(TransposedNotice);
+      else reporter.Warn(TransposedNotice);
       if (options & OptStructureIds)
         file.WriteLine(IdentifierLine(CollectIdents(molSet), (options & OptSubstructureIds) != 0, separator));
     }
     result.DirectOutput = direct;
 
     const std::int32_t start = MillisecondsToday();
-    std::int32_t number = 0;  // K: the 1-based number of the substructure being searched
+    std::int32_t number = 0;  // the 1-based number of the substructure being searched
     for (std::int32_t k = 0; subSet.Fetch(k, PartStructure) && goOn; ++k) {
       // The matrix has a row for each of the Count entries; a set must not deliver more.
       if (!direct && k >= n) break;
@@ -156,15 +150,10 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
       if (direct && (options & OptSubstructureIds)) file.Write(IntToText(ident, 0) + separator);
 
       const int percent = SMatrixPercentage(number, n);
-      if (batch) {
-        goOn = PollStopFile(environment.StopFileName, stopLine);
-        WriteProgress(environment.ProgressFileName, IntToText(percent, 4),
-                      environment.Console ? *environment.Console : std::cout);
-      } else {
-        window->SetTitle("Now searching:");
-        window->SetItem(IntToText(ident, 0));
-        window->SetGeneral("Already done:" + IntToText(percent, 4) + " %");
-      }
+      goOn = reporter.ReportPercent(percent);
+      reporter.SetProgressTitle("Now searching:");
+      reporter.SetProgressItem(IntToText(ident, 0));
+      reporter.SetProgressGeneral("Already done:" + IntToText(percent, 4) + " %");
       result.Started = number;
 
       for (std::int32_t j = 0; goOn && molSet.Fetch(j, PartStructure); ++j) {
@@ -175,42 +164,39 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
         const bool found = SearchPair(query, target, queryHasHydrogens, options);
         if (direct) file.Write(found ? "1" : "0");
         else if (found) matrix[static_cast<std::size_t>(k)].ChangeBit(j, BitSet);
-        ui.Pump().DispatchOne();
-        if (!batch) goOn = !window->Cancelled();
+        goOn = reporter.KeepGoing();
       }
       if (direct) file.EndLine();
     }
 
-    if (!direct && (goOn || stopLine == "1")) {
+    if (!direct && (goOn || reporter.KeepsPartialResult())) {
       const std::int32_t completed = goOn ? n : number - 1;
-      if (!batch) {
-        window->SetTitle("Search complete.");
-        window->SetItem(" ");
-        window->SetGeneral("Writing matrix to file.");
-        window->DisableCancel();
-      }
+      reporter.SetProgressTitle("Search complete.");
+      reporter.SetProgressItem(" ");
+      reporter.SetProgressGeneral("Writing matrix to file.");
+      reporter.DisableCancel();
       WriteNormalMatrix(file, subSet, molSet, matrix, completed, options);
     }
     std::vector<TBitVector>().swap(matrix);
 
     if (!file.Close()) {
       file.Discard();
-      if (!batch) ui.ShowMessage("Cannot write the result file " + fileName + ".", "Error");
+      reporter.CloseProgress();
+      reporter.Fail("Cannot write the result file " + fileName + ".");
       result.Outcome = TSMatrixOutcome::ResultFileFailed;
       return result;
     }
 
     result.ElapsedMs = ElapsedMilliseconds(start, MillisecondsToday());
     result.TimeText = SearchTimeText(result.ElapsedMs, environment.DecimalSeparator);
-    result.Outcome = goOn ? TSMatrixOutcome::Complete : batch ? TSMatrixOutcome::Stopped : TSMatrixOutcome::Cancelled;
-    if (!batch) {
-      window.reset();
-      ui.ShowMessage(result.TimeText, goOn ? "Search complete" : "Search canceled");
-      if (result.UnreadableEntries > 0) ui.ShowMessage(UnreadableEntriesText(result), "Warning");
-    }
+    result.Outcome = goOn ? TSMatrixOutcome::Complete : TSMatrixOutcome::Cancelled;
+    reporter.CloseProgress();
+    reporter.Inform(result.TimeText, goOn ? "Search complete" : "Search canceled");
+    if (result.UnreadableEntries > 0) reporter.Warn(UnreadableEntriesText(result));
     return result;
   } catch (...) {
     // A run that failed half-way leaves no file that could be taken for its result.
+    reporter.CloseProgress();
     file.Discard();
     throw;
   }

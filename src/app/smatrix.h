@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/result_options.h"
-#include "platform/user_interface.h"
+#include "platform/run_reporter.h"
 
 namespace kelsor {
 
@@ -18,13 +18,8 @@ class TSubStructure;
 
 /// How a run talks to its surroundings.
 struct TSMatrixEnvironment {
-  TUserInterface* UI = nullptr;  ///< progress window, messages, message pump (required)
-  /// Batch mode: no window and no message; the percentage goes to the progress file and the stop
-  /// file is polled before each substructure.
-  bool BatchMode = false;
-  std::string ProgressFileName;     ///< batch mode
-  std::string StopFileName;         ///< batch mode
-  std::ostream* Console = nullptr;  ///< where progress goes when no progress file is named
+  /// Progress, Cancel or the stop file, messages (required).
+  TRunReporter* Reporter = nullptr;
   /// The largest bit matrix, in bytes, the run may hold; a larger one is treated like an
   /// allocation failure and the answers go straight into the file in the transposed layout.
   std::uint64_t MatrixByteLimit = std::numeric_limits<std::uint64_t>::max();
@@ -33,8 +28,7 @@ struct TSMatrixEnvironment {
 
 enum class TSMatrixOutcome {
   Complete,          ///< every pair was searched and the file written
-  Cancelled,         ///< Cancel pressed in the progress window
-  Stopped,           ///< the stop file appeared (batch mode)
+  Cancelled,         ///< Cancel pressed in the progress window, or the stop file appeared
   ResultFileFailed,  ///< the result file could not be created or written; no file is left
 };
 

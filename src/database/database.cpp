@@ -4,6 +4,11 @@
 #include <cctype>
 #include <limits>
 
+#include "database/binary_file.h"
+#include "database/database_codes.h"
+#include "database/database_record.h"
+#include "database/little_endian.h"
+
 namespace kelsor {
 
 namespace {
@@ -47,14 +52,14 @@ std::unique_ptr<TStructureDatabase> TStructureDatabase::OpenExisting(const std::
   // A partial last block or index record is not counted: entries pointing into it are reported.
   base->Count = static_cast<std::int32_t>(
       std::min<std::int64_t>(indexFile->Size() / IndexRecordSize, std::numeric_limits<std::int32_t>::max()));
-  base->IndexCutShort = indexFile->Size() % IndexRecordSize != 0;
-  base->BlockCount = static_cast<std::int32_t>(std::min<std::int64_t>(dataFile->Size() / BlockSize, MaxBlockNumber));
-  base->DataFile = std::move(dataFile);
+  base->indexCutShort_ = indexFile->Size() % IndexRecordSize != 0;
+  base->blockCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(dataFile->Size() / BlockSize, MaxBlockNumber));
+  base->dataFile_ = std::move(dataFile);
   // Fetch and FindIdent run once per pair of an S-matrix run: a file read each time would dominate it.
   base->index_ = ReadIndexFile(*indexFile, base->Count);
   base->indexFileName_ = indexFile->Path();
-  base->BlockBuffer = std::make_unique<std::array<std::uint8_t, BlockSize>>();
-  base->LoadedBlock = 0;
+  base->blockBuffer_ = std::vector<std::uint8_t>(BlockSize);
+  base->loadedBlock_ = 0;
   base->Spectrum = std::make_unique<TMassSpectrum>();
   return base;
 }
@@ -62,37 +67,32 @@ std::unique_ptr<TStructureDatabase> TStructureDatabase::OpenExisting(const std::
 TStructureDatabase::~TStructureDatabase() = default;
 
 void TStructureDatabase::SetPosition(std::int32_t position) {
-  CurBlock = position / BlockSize;
-  CurOffset = position % BlockSize;
+  curBlock_ = position / BlockSize;
+  curOffset_ = position % BlockSize;
 }
 
 std::int32_t TStructureDatabase::CurrentPosition() {
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(CurBlock) * BlockSize + CurOffset);
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(curBlock_) * BlockSize + curOffset_);
 }
 
 bool TStructureDatabase::Append() { return false; }
 
 TIndexRecord TStructureDatabase::IndexRecordAt(std::int32_t number) {
-  IndexPosition = number + 1;
+  indexPosition_ = number + 1;
   return index_[static_cast<std::size_t>(number)];
 }
 
 void TStructureDatabase::LoadBlock(std::int32_t block) {
-  LoadedBlock = 0;  // the buffer is undefined if the read fails
-  DataFile->ReadAt(static_cast<std::int64_t>(block - 1) * BlockSize, BlockBuffer->data(), BlockSize);
-  LoadedBlock = block;
-}
-
-void TStructureDatabase::ClearEntry(TEntryParts parts) {
-  TDataset::Fetch(0, parts);
-  if ((parts & PartExtra) != 0) ExtraData.fill(0);
+  loadedBlock_ = 0;  // the buffer is undefined if the read fails
+  dataFile_->ReadAt(static_cast<std::int64_t>(block - 1) * BlockSize, blockBuffer_.data(), BlockSize);
+  loadedBlock_ = block;
 }
 
 void TStructureDatabase::NoteFault(TEntryFault fault, const std::string& detail) {
   if (fault <= entryFault_) return;
   entryFault_ = fault;
-  entryError_ = DataFile->Path() + ", record at block " + std::to_string(CurBlock) + ", offset " +
-                std::to_string(CurOffset) + ": " + detail + ".";
+  entryError_ = dataFile_->Path() + ", record at block " + std::to_string(curBlock_) + ", offset " +
+                std::to_string(curOffset_) + ": " + detail + ".";
 }
 
 void TStructureDatabase::MarkCorrupt(const std::string& detail, TEntryParts parts) {
@@ -101,7 +101,7 @@ void TStructureDatabase::MarkCorrupt(const std::string& detail, TEntryParts part
 }
 
 bool TStructureDatabase::Fetch(std::int32_t index, TEntryParts parts) {
-  TDataset::Fetch(index, parts);
+  ClearEntry(parts);
   entryFault_ = TEntryFault::None;
   entryError_.clear();
   if (index < 0 || index >= Count) return false;
@@ -110,11 +110,11 @@ bool TStructureDatabase::Fetch(std::int32_t index, TEntryParts parts) {
 
   // The texts are built only for a fault: Fetch runs once per pair of an S-matrix run.
   std::string indexFault;
-  if (CurBlock < 1 || CurBlock > BlockCount)
-    indexFault = " in block " + std::to_string(CurBlock) + ", outside the data file of " +
-                 std::to_string(BlockCount) + " blocks";
-  else if (CurOffset < 1)
-    indexFault = ", offset 0 of block " + std::to_string(CurBlock) + ", where no record starts";
+  if (curBlock_ < 1 || curBlock_ > blockCount_)
+    indexFault = " in block " + std::to_string(curBlock_) + ", outside the data file of " +
+                 std::to_string(blockCount_) + " blocks";
+  else if (curOffset_ < 1)
+    indexFault = ", offset 0 of block " + std::to_string(curBlock_) + ", where no record starts";
   else if (!ReadCurrent(parts))
     indexFault = ", after the last record of the data file";
   if (!indexFault.empty()) {
@@ -138,20 +138,20 @@ bool TStructureDatabase::ReadCurrent(TEntryParts parts) {
   entryFault_ = TEntryFault::None;
   entryError_.clear();
   for (;;) {
-    if (CurBlock < 1 || CurBlock > BlockCount) return false;
-    if (CurBlock != LoadedBlock) LoadBlock(CurBlock);
-    RecordLength = (CurOffset >= 1 && CurOffset <= BlockSize - 1) ? ReadUInt16LE(BlockBuffer->data() + CurOffset - 1) : 0;
-    if (RecordLength > 0) {
-      const std::int32_t payloadStart = CurOffset + 1;  // 0-based index of the first payload byte
-      if (payloadStart + RecordLength > BlockSize) {
-        MarkCorrupt("its length " + std::to_string(RecordLength) + " runs past the end of the block", parts);
+    if (curBlock_ < 1 || curBlock_ > blockCount_) return false;
+    if (curBlock_ != loadedBlock_) LoadBlock(curBlock_);
+    recordLength_ = (curOffset_ >= 1 && curOffset_ <= BlockSize - 1) ? ReadUInt16LE(blockBuffer_.data() + curOffset_ - 1) : 0;
+    if (recordLength_ > 0) {
+      const std::int32_t payloadStart = curOffset_ + 1;  // 0-based index of the first payload byte
+      if (payloadStart + recordLength_ > BlockSize) {
+        MarkCorrupt("its length " + std::to_string(recordLength_) + " runs past the end of the block", parts);
         return true;
       }
-      DecodeEntry(std::span<const std::uint8_t>(BlockBuffer->data() + payloadStart, RecordLength), parts);
+      DecodeEntry(std::span<const std::uint8_t>(blockBuffer_.data() + payloadStart, recordLength_), parts);
       return true;
     }
-    ++CurBlock;
-    CurOffset = 1;
+    ++curBlock_;
+    curOffset_ = 1;
   }
 }
 
@@ -186,9 +186,21 @@ void TStructureDatabase::DecodeEntry(std::span<const std::uint8_t> payload, TEnt
   }
 }
 
+const std::string& TStructureDatabase::DataFileName() const { return dataFile_->Path(); }
+
+std::string TStructureDatabase::OpeningWarning() const {
+  if (!indexCutShort_) return {};
+  return indexFileName_ + ": the index file ends inside a record; the entry it began is left out.";
+}
+
+bool TStructureDatabase::FindIdent(std::int32_t ident, std::int32_t& entryNumber) {
+  TIndexRecord record;
+  return FindIdent(ident, record, entryNumber);
+}
+
 bool TStructureDatabase::FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t& recordNumber) {
   const std::int32_t n = Count;
-  IndexPosition = 0;
+  indexPosition_ = 0;
   recordNumber = 0;
   if (n == 0) return false;
   record = IndexRecordAt(n - 1);
@@ -197,7 +209,7 @@ bool TStructureDatabase::FindIdent(std::int32_t ident, TIndexRecord& record, std
     return true;
   }
   if (record.Ident < ident) {
-    recordNumber = IndexPosition = n;
+    recordNumber = indexPosition_ = n;
     return false;
   }
   record = IndexRecordAt(0);
@@ -206,7 +218,7 @@ bool TStructureDatabase::FindIdent(std::int32_t ident, TIndexRecord& record, std
     return true;
   }
   if (record.Ident > ident) {
-    recordNumber = IndexPosition = 0;
+    recordNumber = indexPosition_ = 0;
     return false;
   }
   std::int32_t lo = 0;
@@ -226,7 +238,7 @@ bool TStructureDatabase::FindIdent(std::int32_t ident, TIndexRecord& record, std
     recordNumber = i;
     return true;
   }
-  recordNumber = IndexPosition = hi;
+  recordNumber = indexPosition_ = hi;
   return false;
 }
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "database/binary_file.h"
-#include "database/database_codes.h"
-#include "database/database_record.h"
 #include "structure/dataset.h"
 
 namespace kelsor {
+
+class TBinaryFile;
+struct TIndexRecord;
 
 /// A database B is the data file B.SLB and the index file B.IDN (on a case-sensitive file system
 /// B.slb and B.idn are used when the upper-case names do not exist).
@@ -49,50 +49,63 @@ class TStructureDatabase : public TDataset {
   /// Slot 0: clears the current entry and loads entry Index (0-based, identifier order);
   /// false only when there is no such index record.
   bool Fetch(std::int32_t index, TEntryParts parts) override;
-  /// Slot 1: binary search of the index. Found: Record and RecordNumber are the entry's.
-  /// Not found: RecordNumber (and IndexPosition) is the insertion point, the record number
-  /// before which Ident would go; Record holds the last record probed.
-  bool FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t& recordNumber) override;
+  /// Slot 1: binary search of the index. Found: EntryNumber is the entry's. Not found:
+  /// EntryNumber (and IndexPosition()) is the insertion point, the record number before which
+  /// Ident would go.
+  bool FindIdent(std::int32_t ident, std::int32_t& entryNumber) override;
+  /// The same search, also giving the index record found (or the last one probed).
+  bool FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t& recordNumber);
   /// Slot 2: loads the entry whose length prefix stands at Position, without clearing the
   /// current entry first. A position at the end of a block's used part (or at offset 0 or past
   /// 16383) moves on to the first record of the next block; false past the last block.
   bool FetchAt(std::int32_t position, TEntryParts parts) override;
-  /// Slot 3: CurBlock * BlockSize + CurOffset.
+  /// Slot 3: the current block * 16384 + the current offset.
   std::int32_t CurrentPosition() override;
   /// Slot 4: a database opened here is read only; entries are stored with TStructureDatabaseWriter.
   bool Append() override;
-  /// Slot 5: loads the record at CurBlock/CurOffset (or the next one, see FetchAt).
+  /// Slot 5: loads the record at the current position (or the next one, see FetchAt).
   virtual bool ReadCurrent(TEntryParts parts);
 
   /// How the entry of the last Fetch, FetchAt or ReadCurrent came through.
-  TEntryFault EntryFault() const { return entryFault_; }
+  TEntryFault EntryFault() const override { return entryFault_; }
   /// Why, when EntryFault() is not None: names the data file and the record's block and offset.
-  const std::string& EntryError() const { return entryError_; }
+  std::string EntryError() const override { return entryError_; }
+  /// Names the index file when it ends inside a record.
+  std::string OpeningWarning() const override;
 
-  const std::string& DataFileName() const { return DataFile->Path(); }
+  const std::string& DataFileName() const;
   const std::string& IndexFileName() const { return indexFileName_; }
 
-  // Wider than 16 bits so that every block an int32 position can address is reachable.
-  std::int32_t BlockCount = 0;    ///< whole blocks in the data file, taken at opening
-  bool IndexCutShort = false;     ///< the index file ends inside a record, which Count leaves out
-  std::int32_t RecordLength = 0;  ///< length prefix at the current position, as last read
-  std::int32_t LoadedBlock = 0;   ///< block now in BlockBuffer; 0 = none
-  std::int32_t CurBlock = 0;      ///< block of the current position
-  std::int32_t CurOffset = 0;     ///< 1-based offset of the current position's length prefix
-  std::int32_t IndexPosition = 0; ///< index record the last FindIdent ended at
+  /// Whole blocks in the data file, taken at opening.
+  std::int32_t BlockCount() const { return blockCount_; }
+  /// The index file ends inside a record, which Count leaves out.
+  bool IndexCutShort() const { return indexCutShort_; }
+  /// Length prefix at the current position, as last read.
+  std::int32_t RecordLength() const { return recordLength_; }
+  /// Index record the last FindIdent ended at.
+  std::int32_t IndexPosition() const { return indexPosition_; }
 
  private:
+  // Wider than 16 bits so that every block an int32 position can address is reachable.
+  std::int32_t blockCount_ = 0;
+  bool indexCutShort_ = false;
+  std::int32_t recordLength_ = 0;
+  std::int32_t loadedBlock_ = 0;    ///< block now in the block buffer; 0 = none
+  std::int32_t curBlock_ = 0;       ///< block of the current position
+  std::int32_t curOffset_ = 0;      ///< 1-based offset of the current position's length prefix
+  std::int32_t indexPosition_ = 0;
+
+
   TStructureDatabase() = default;
   void SetPosition(std::int32_t position);
   TIndexRecord IndexRecordAt(std::int32_t number);
   void LoadBlock(std::int32_t block);
   void DecodeEntry(std::span<const std::uint8_t> payload, TEntryParts parts);
-  void ClearEntry(TEntryParts parts);
   void NoteFault(TEntryFault fault, const std::string& detail);
   void MarkCorrupt(const std::string& detail, TEntryParts parts);
 
-  std::unique_ptr<std::array<std::uint8_t, BlockSize>> BlockBuffer;
-  std::unique_ptr<TBinaryFile> DataFile;
+  std::vector<std::uint8_t> blockBuffer_;  ///< one block of the data file
+  std::unique_ptr<TBinaryFile> dataFile_;
   std::string indexFileName_;
   std::vector<TIndexRecord> index_;  ///< the Count whole records of the index file
   TEntryFault entryFault_ = TEntryFault::None;

@@ -10,17 +10,11 @@
 
 #include "chem/formula.h"
 #include "chem/mass_spectrum.h"
+#include "structure/dataset.h"
 #include "structure/structure.h"
 
 namespace kelsor {
 
-/// What a decoder found wrong with an entry, from harmless to fatal.
-enum class TEntryFault : std::uint8_t {
-  None,          ///< read as stored
-  TooManyPeaks,  ///< more than MaxPeaks peaks: the spectrum holds the first MaxPeaks
-  TooManyAtoms,  ///< more than MaxAtoms atoms: the structure is left empty
-  Corrupt,       ///< the codes cannot be read; the part is left empty
-};
 
 /// Largest spectrum intensity the codes can carry.
 inline constexpr std::int32_t MaxCodedIntensity = 8191;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/database_codes.h"
+#include "database/little_endian.h"
 
 namespace kelsor {
 namespace {

@@ -23,6 +23,12 @@ inline constexpr std::int32_t MaxBlockNumber = 131071;
 /// Largest payload of a record: a whole block but its 2-byte length prefix.
 inline constexpr int MaxRecordPayload = BlockSize - 2;
 
+/// One record of the index file (8 bytes: int32 LE identifier, int32 LE entry position).
+struct TIndexRecord {
+  std::int32_t Ident = 0;
+  std::int32_t EntryPosition = 0;
+};
+
 /// One database entry as stored, for writing.
 struct TStructureDatabaseEntry {
   std::int32_t Ident = 0;
@@ -34,23 +40,6 @@ struct TStructureDatabaseEntry {
   TStructure Structure;
   TMassSpectrum Spectrum;  ///< no spectrum section is stored when it has no peaks
 };
-
-inline std::uint16_t ReadUInt16LE(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::int32_t ReadInt32LE(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                   (static_cast<std::uint32_t>(p[2]) << 16) |
-                                   (static_cast<std::uint32_t>(p[3]) << 24));
-}
-inline void WriteUInt16LE(std::uint8_t* p, std::uint16_t value) {
-  p[0] = static_cast<std::uint8_t>(value);
-  p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-inline void WriteInt32LE(std::uint8_t* p, std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
 
 /// The extra data and the four variable sections of one record payload.
 ///

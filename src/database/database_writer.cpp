@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chem/kelsor_exception.h"
+#include "database/little_endian.h"
 
 namespace kelsor {
 

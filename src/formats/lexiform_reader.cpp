@@ -40,17 +40,6 @@ struct TRecordState {
   bool Refused = false;
 };
 
-void ClearEntry(TRecordState& r) {
-  TDataset& set = r.Set;
-  r.Result = 0;
-  set.ExtraData.fill(0);
-  set.Structure.AtomCount = 0;
-  if (set.Spectrum) set.Spectrum->PeakCount = 0;
-  set.Formula.EntryCount = 0;
-  set.Name.clear();
-  set.MolWeight = 0;
-  set.CasNumber = 0;
-}
 
 std::int32_t IdentOf(const std::string& line) {
   int pos = 16;
@@ -246,7 +235,8 @@ void ReadContab(TRecordState& r, int lines, int atoms) {
 void PerformKeyword(TRecordState& r, const std::string& keyword, int n1, int n2) {
   TDataset& set = r.Set;
   if (keyword == "/IDENT") {
-    ClearEntry(r);
+    r.Result = 0;
+    set.ClearEntry();
     set.Ident = IdentOf(r.File.ReadLine());
   } else if (keyword == "/ORIGIN") {
     set.Ident = IdentOf(r.File.ReadLine());

@@ -19,17 +19,22 @@ inline constexpr TEntryParts PartSpectrum = 2;
 inline constexpr TEntryParts PartStructure = 4;
 inline constexpr TEntryParts PartExtra = 8;
 inline constexpr TEntryParts PartName = 16;
+inline constexpr TEntryParts AllParts = PartFormula | PartSpectrum | PartStructure | PartExtra | PartName;
 
 inline constexpr int MaxSetEntries = 10;
 inline constexpr int ExtraDataSize = 28;
 
-/// One record of a database index file (8 bytes, little-endian on disk).
-struct TIndexRecord {
-  std::int32_t Ident = 0;
-  std::int32_t EntryPosition = 0;
+/// How the current entry came through a fetch, from harmless to fatal.
+enum class TEntryFault : std::uint8_t {
+  None,          ///< read as stored
+  TooManyPeaks,  ///< more than MaxPeaks peaks: the spectrum holds the first MaxPeaks
+  TooManyAtoms,  ///< more than MaxAtoms atoms: the structure is left empty
+  Corrupt,       ///< the stored entry cannot be read; the part is left empty
 };
 
-
+/// A set of structure entries with one current entry: a fetch loads an entry into the current
+/// entry, Append stores the current entry as a new one. The kinds are an in-memory set
+/// (TStructureSet) and a file-backed database (TStructureDatabase).
 class TDataset {
  public:
   TDataset();
@@ -48,16 +53,31 @@ class TDataset {
   std::int16_t MolWeight = 0;  ///< nominal molecular weight; 0 = none
   std::int32_t Count = 0;      ///< entries in the set
 
-  /// Slot 0: loads entry Index (0-based). The base clears the current entry.
-  virtual bool Fetch(std::int32_t index, TEntryParts parts);
-  /// Slot 1: looks an identifier up.
-  virtual bool FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t& recordNumber);
-  /// Slot 2: loads the entry stored at a position.
-  virtual bool FetchAt(std::int32_t position, TEntryParts parts);
+  /// Slot 0: clears the current entry and loads entry Index (0-based) with the parts asked
+  /// for; false when there is no such entry.
+  virtual bool Fetch(std::int32_t index, TEntryParts parts) = 0;
+  /// Slot 1: looks an identifier up. Found: EntryNumber is the entry's 0-based number. Not
+  /// found: EntryNumber is the number of the entry before which Ident would go.
+  virtual bool FindIdent(std::int32_t ident, std::int32_t& entryNumber) = 0;
+  /// Slot 2: loads the entry stored at a position (as CurrentPosition gives it).
+  virtual bool FetchAt(std::int32_t position, TEntryParts parts) = 0;
   /// Slot 3: stored position of the current entry.
-  virtual std::int32_t CurrentPosition();
-  /// Slot 4: stores the current entry as a new entry.
-  virtual bool Append();
+  virtual std::int32_t CurrentPosition() = 0;
+  /// Slot 4: stores the current entry as a new entry; false when the set does not take it.
+  virtual bool Append() = 0;
+
+  /// How the entry of the last fetch came through; a set that cannot be damaged has no fault.
+  virtual TEntryFault EntryFault() const { return TEntryFault::None; }
+  /// Why, when EntryFault() is not None: names the file and the place of the entry.
+  virtual std::string EntryError() const { return {}; }
+  /// What the set left out when it was opened (for example an index file that ends inside a
+  /// record); empty when nothing was.
+  virtual std::string OpeningWarning() const { return {}; }
+
+  /// Clears every field of the current entry: no atoms, no name, formula or peaks, identifier,
+  /// CAS number and molecular weight 0; the extra data too when Parts holds PartExtra (a fetch
+  /// that does not load the extra data leaves it as it was).
+  void ClearEntry(TEntryParts parts = AllParts);
 };
 
 }  // namespace kelsor

@@ -8,12 +8,18 @@ TStructureList::~TStructureList() {
 }
 
 bool TStructureSet::Fetch(std::int32_t index, TEntryParts parts) {
-  TDataset::Fetch(index, parts);
+  ClearEntry(parts);
   // A negative index names no entry either; it must never reach the list.
   if (index < 0 || index >= List.Count()) return false;
   Ident = index + 1;
   Structure.Assign(List[index]);
   return true;
+}
+
+bool TStructureSet::FindIdent(std::int32_t ident, std::int32_t& entryNumber) {
+  const bool found = ident >= 1 && ident <= Count;
+  entryNumber = found ? ident - 1 : ident < 1 ? 0 : Count;
+  return found;
 }
 
 bool TStructureSet::Append() {

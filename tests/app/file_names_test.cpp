@@ -1,5 +1,6 @@
 #include "app/file_names.h"
 #include "app/menu_state.h"
+#include "structure/structure_set.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST(FileNames, ExtensionIsTheTextAfterTheLastDotOfTheWholeName) {
 }
 
 TEST(MenuState, FollowsWhichSetsHoldEntries) {
-  TDataset empty, filled;
+  TStructureSet empty, filled;
   filled.Count = 3;
   struct TCase {
     const char* Name;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 
 #include "chem/kelsor_exception.h"
 #include "database/database_writer.h"
@@ -43,12 +44,15 @@ std::string LexiformRecord(int ident) {
 class Import : public ::testing::Test {
  protected:
   bool Run(const std::string& name, const std::string& content, bool batch = false) {
-    return ImportAll(folder.Write(name, content), set, ui, batch);
+    if (!batch) return ImportAll(folder.Write(name, content), set, ui);
+    TBatchReporter reporter(batchOutput, batchOutput);
+    return ImportAll(folder.Write(name, content), set, reporter);
   }
   std::string Summary() const { return ui.Messages.empty() ? "" : ui.Messages.back().Text; }
 
   TTempFolder folder;
-  TRecordingUserInterface ui;
+  TRecordingReporter ui;
+  std::ostringstream batchOutput;  ///< what a batch reporter wrote to the console and standard error
   std::unique_ptr<TDataset> set;
 };
 
@@ -94,7 +98,7 @@ TEST_F(Import, CancelKeepsTheRecordsReadSoFar) {
 }
 
 TEST_F(Import, ReportsAFileThatCannotBeOpenedAndLeavesNoSet) {
-  EXPECT_FALSE(ImportAll(folder / "missing.sdf", set, ui, false));
+  EXPECT_FALSE(ImportAll(folder / "missing.sdf", set, ui));
   EXPECT_FALSE(set);
   ASSERT_EQ(ui.Messages.size(), 1u);
   EXPECT_EQ(ui.Messages[0].Caption, "Error");
@@ -118,6 +122,7 @@ TEST_F(Import, ShowsNothingInBatchMode) {
   EXPECT_FALSE(Run("data.sdf", Repeat(Ethanol, 3) + Refused, true));
   EXPECT_TRUE(ui.Messages.empty());
   EXPECT_TRUE(ui.ProgressTexts.empty());
+  EXPECT_EQ(batchOutput.str(), "");
   EXPECT_EQ(set->Count, 3);
 }
 
@@ -151,7 +156,7 @@ TEST_F(Import, OpensADatabaseByItsBaseName) {
   }
   writer->Close();
 
-  EXPECT_TRUE(ImportAll(folder / "lib.SLB", set, ui, false));
+  EXPECT_TRUE(ImportAll(folder / "lib.SLB", set, ui));
   ASSERT_TRUE(set);
   EXPECT_EQ(set->Count, 2);
   ASSERT_EQ(ui.Messages.size(), 1u);
@@ -159,7 +164,7 @@ TEST_F(Import, OpensADatabaseByItsBaseName) {
   EXPECT_EQ(ui.Messages[0].Caption, "Import Result");
   EXPECT_TRUE(ui.ProgressTexts.empty());
 
-  EXPECT_FALSE(ImportAll(folder / "other.slb", set, ui, false));
+  EXPECT_FALSE(ImportAll(folder / "other.slb", set, ui));
   EXPECT_FALSE(set);
   EXPECT_EQ(ui.Messages.size(), 1u);  // no message for a database that does not open
 }

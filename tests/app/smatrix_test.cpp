@@ -23,9 +23,9 @@ using testing::TTempFolder;
 const std::string Sizes = "Number of substructures=     2\r\nNumber of molecular structures=     3\r\n";
 
 std::unique_ptr<TDataset> Load(const std::string& fixture) {
-  TQuietUserInterface quiet;
+  TRecordingReporter quiet;
   std::unique_ptr<TDataset> set;
-  EXPECT_TRUE(ImportAll(testing::DataFile("app/" + fixture), set, quiet, true));
+  EXPECT_TRUE(ImportAll(testing::DataFile("app/" + fixture), set, quiet));
   return set;
 }
 
@@ -35,7 +35,7 @@ class InteractiveSMatrix : public ::testing::Test {
  protected:
   TSMatrixResult Run(TResultOptions options, std::uint64_t matrixLimit = UINT64_MAX) {
     TSMatrixEnvironment environment;
-    environment.UI = &ui;
+    environment.Reporter = &ui;
     environment.MatrixByteLimit = matrixLimit;
     environment.DecimalSeparator = ',';
     return ComputeSMatrix(*substructures, *molecules, folder / "result.txt", options, environment);
@@ -43,7 +43,7 @@ class InteractiveSMatrix : public ::testing::Test {
   std::string Result() const { return ReadWholeFile(folder / "result.txt"); }
 
   TTempFolder folder;
-  TRecordingUserInterface ui;
+  TRecordingReporter ui;
   std::unique_ptr<TDataset> substructures = Load("two_fragments.sdf");
   std::unique_ptr<TDataset> molecules = Load("three_molecules.sdf");
 };
@@ -86,7 +86,7 @@ TEST_F(InteractiveSMatrix, CancelInDirectOutputEndsTheLineAfterTheLastValue) {
 
 TEST_F(InteractiveSMatrix, ReportsAResultFileThatCannotBeCreated) {
   TSMatrixEnvironment environment;
-  environment.UI = &ui;
+  environment.Reporter = &ui;
   const std::string name = folder / "no-such-folder/result.txt";
   EXPECT_EQ(ComputeSMatrix(*substructures, *molecules, name, 0x17, environment).Outcome,
             TSMatrixOutcome::ResultFileFailed);
@@ -144,19 +144,18 @@ TEST(SearchPair, KeepsOnlyTheMatchesOfTheLatestPairInTheMatchList) {
 TEST(SMatrixIdentity, KeepsExplicitHydrogensAndComparesNeighbourCountsExactly) {
   using testing::SdRecord;
   TTempFolder folder;
-  TQuietUserInterface quiet;
+  TRecordingReporter quiet;
   // Query H-O-C; molecular structures: methanol with its hydroxyl hydrogen drawn, ethanol without.
   std::unique_ptr<TDataset> queries, molecules;
-  ASSERT_TRUE(ImportAll(folder.Write("q.sdf", SdRecord({"H", "O", "C"}, {{1, 2, 1}, {2, 3, 1}})), queries, quiet, true));
+  ASSERT_TRUE(ImportAll(folder.Write("q.sdf", SdRecord({"H", "O", "C"}, {{1, 2, 1}, {2, 3, 1}})), queries, quiet));
   ASSERT_TRUE(ImportAll(folder.Write("m.sdf", SdRecord({"C", "O", "H"}, {{1, 2, 1}, {2, 3, 1}}) +
                                                   SdRecord({"C", "C", "O"}, {{1, 2, 1}, {2, 3, 1}})),
-                        molecules, quiet, true));
-  TSMatrixEnvironment environment;
-  environment.UI = &quiet;
-  environment.BatchMode = true;
+                        molecules, quiet));
   std::ostringstream console;
-  environment.Console = &console;
-  environment.StopFileName = folder / "stop.txt";
+  TBatchReporter batch(console, console);
+  batch.UseStatusFiles("", folder / "stop.txt");
+  TSMatrixEnvironment environment;
+  environment.Reporter = &batch;
   struct TCase {
     TResultOptions Options;
     const char* Result;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/database.h"
+#include "database/database_record.h"
 
 namespace kelsor {
 namespace {
@@ -144,13 +145,12 @@ class DataBaseFiles : public ::testing::Test {
   fs::path dir_;
 };
 
-constexpr TEntryParts AllParts = PartFormula | PartSpectrum | PartStructure | PartExtra | PartName;
 
 TEST_F(DataBaseFiles, ReadsEveryPartOfAHandMadeRecord) {
   auto db = Open(ThreeEntryImage());
   ASSERT_NE(db, nullptr);
   EXPECT_EQ(db->Count, 3);
-  EXPECT_EQ(db->BlockCount, 2);
+  EXPECT_EQ(db->BlockCount(), 2);
   ASSERT_TRUE(db->Fetch(0, AllParts));
   EXPECT_EQ(db->EntryFault(), TEntryFault::None) << db->EntryError();
   EXPECT_EQ(db->Ident, 10);
@@ -230,7 +230,7 @@ TEST_F(DataBaseFiles, WalksEntriesInIndexOrderAndFollowsPositions) {
   const std::int32_t b = db->CurrentPosition();
   EXPECT_EQ(b / 16384, 1);
   // Just behind record B the used part of block 1 ends: the next record is the first of block 2.
-  ASSERT_TRUE(db->FetchAt(b + 2 + db->RecordLength, PartStructure));
+  ASSERT_TRUE(db->FetchAt(b + 2 + db->RecordLength(), PartStructure));
   EXPECT_EQ(db->Ident, 30);
   EXPECT_EQ(db->CurrentPosition(), 2 * 16384 + 1);
   EXPECT_TRUE(db->FetchAt(1 * 16384 + 16383, PartStructure));  // last two bytes of block 1 are zero
@@ -260,7 +260,7 @@ TEST_F(DataBaseFiles, FindIdentGivesRecordOrInsertionPoint) {
       ASSERT_TRUE(db->FetchAt(record.EntryPosition, PartName));
       EXPECT_EQ(db->Ident, c.ident);
     } else {
-      EXPECT_EQ(db->IndexPosition, c.number);
+      EXPECT_EQ(db->IndexPosition(), c.number);
     }
   }
 }
@@ -456,10 +456,10 @@ TEST_F(DataBaseFiles, IgnoresPartialIndexRecord) {
   image.Index.resize(image.Index.size() - 3);
   auto db = Open(image);
   EXPECT_EQ(db->Count, 2);
-  EXPECT_TRUE(db->IndexCutShort);
+  EXPECT_TRUE(db->IndexCutShort());
   EXPECT_TRUE(db->Fetch(1, PartStructure));
   EXPECT_FALSE(db->Fetch(2, PartStructure));
-  EXPECT_FALSE(Open(ThreeEntryImage())->IndexCutShort);
+  EXPECT_FALSE(Open(ThreeEntryImage())->IndexCutShort());
 }
 
 TEST_F(DataBaseFiles, SurvivesGarbageRecords) {

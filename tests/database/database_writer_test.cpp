@@ -12,6 +12,7 @@
 
 #include "chem/kelsor_exception.h"
 #include "database/database.h"
+#include "database/database_codes.h"
 #include "database/database_writer.h"
 #include "database/name_dictionary.h"
 #include "support/structure_builder.h"
@@ -164,7 +165,7 @@ TEST_F(DataBaseWriter, EverythingWrittenReadsBack) {
   auto db = TStructureDatabase::OpenExisting(Base());
   ASSERT_NE(db, nullptr);
   ASSERT_EQ(db->Count, 300);
-  EXPECT_GT(db->BlockCount, 3);
+  EXPECT_GT(db->BlockCount(), 3);
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.Ident < b.Ident; });
   for (int i = 0; i < 300; ++i) {
     ASSERT_TRUE(db->Fetch(i, AllParts));
@@ -192,13 +193,13 @@ TEST_F(DataBaseWriter, PacksRecordsIntoBlocksInAppendOrder) {
     ASSERT_TRUE(db->FetchAt(position, PartName));
     ASSERT_EQ(db->Ident, ident);
     position = db->CurrentPosition();
-    EXPECT_LE(position % 16384 + 1 + db->RecordLength, 16384) << "record crosses its block end";
+    EXPECT_LE(position % 16384 + 1 + db->RecordLength(), 16384) << "record crosses its block end";
     TIndexRecord record;
     std::int32_t number = 0;
     ASSERT_TRUE(db->FindIdent(ident, record, number));
     EXPECT_EQ(record.EntryPosition, position);
     EXPECT_EQ(number, ident - 801);
-    position += 2 + db->RecordLength;
+    position += 2 + db->RecordLength();
   }
   EXPECT_FALSE(db->FetchAt(position, PartName));
 }
@@ -251,7 +252,7 @@ TEST_F(DataBaseWriter, EmptyDatabaseOpensWithNoEntries) {
   auto db = TStructureDatabase::OpenExisting(Base());
   ASSERT_NE(db, nullptr);
   EXPECT_EQ(db->Count, 0);
-  EXPECT_EQ(db->BlockCount, 0);
+  EXPECT_EQ(db->BlockCount(), 0);
   EXPECT_FALSE(db->Fetch(0, AllParts));
   EXPECT_FALSE(db->FetchAt(16385, AllParts));
 }

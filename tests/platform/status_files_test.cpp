@@ -1,4 +1,4 @@
-#include "app/status_files.h"
+#include "platform/status_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,56 @@
+#include "platform/run_reporter.h"
+
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "chem/scanning.h"
+#include "platform/status_files.h"
+
+namespace kelsor {
+
+void TBatchReporter::UseStatusFiles(std::string progressFileName, std::string stopFileName) {
+  progressFileName_ = std::move(progressFileName);
+  stopFileName_ = std::move(stopFileName);
+}
+
+bool TBatchReporter::ReportPercent(int percent) {
+  if (!stopped_ && !PollStopFile(stopFileName_, stopLine_)) stopped_ = true;
+  WriteProgress(progressFileName_, IntToText(percent, 4), console_);
+  return !stopped_;
+}
+
+void TBatchReporter::Say(const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    if (c == '\r') {
+      if (!line.empty()) err_ << line << '\n';
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) err_ << line << '\n';
+  err_.flush();
+}
+
+void TBatchReporter::Warn(const std::string& text) { Say("Warning: " + text); }
+
+
+void TRecordingReporter::OpenProgress(const std::string& caption) {
+  Captions.push_back(caption);
+  ProgressOpen = true;
+}
+
+bool TRecordingReporter::ReportPercent(int percent) {
+  Percentages.push_back(percent);
+  if (StopAtPercentCall > 0 && static_cast<int>(Percentages.size()) >= StopAtPercentCall) cancelled_ = true;
+  return !cancelled_;
+}
+
+void TRecordingReporter::Record(const std::string& text) {
+  ProgressTexts.push_back(text);
+  if (CancelAfterUpdates > 0 && static_cast<int>(ProgressTexts.size()) >= CancelAfterUpdates) cancelled_ = true;
+}
+
+}  // namespace kelsor
