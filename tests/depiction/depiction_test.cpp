@@ -280,6 +280,22 @@ TEST(DrawBondTest, DoubleLinesOfVerticalAndSlantedBonds) {
   }
 }
 
+TEST_F(DepictionTest, TallChainIsCentredHorizontallyWithoutWidening) {
+  // Five atoms: the box is not widened. 42 grid units over 84 pixels set the scale, and the
+  // spare width is split evenly, so the chain runs down the middle at x 32.
+  TStructure s = MakeStructure({Carbon, Carbon, Carbon, Carbon, Carbon},
+                               {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1}});
+  for (int i = 1; i <= 5; ++i) SetXY(s, i, 0, 10 * (i - 1));
+  DrawStructure(s, canvas, 0, 100, BoxWidth, 96, 0);
+  EXPECT_EQ(s.MinX, -16);
+  EXPECT_EQ(s.MinY, -2);
+  EXPECT_DOUBLE_EQ(s.ScaleX, 0.5);
+  EXPECT_DOUBLE_EQ(s.ScaleY, 0.5);
+  ASSERT_EQ(canvas.Lines.size(), 4u);
+  EXPECT_EQ(canvas.Lines[0].From, (TPoint{32, 96}));
+  EXPECT_EQ(canvas.Lines[3].To, (TPoint{32, 16}));
+}
+
 TEST_F(DepictionTest, EachBondIsDrawnOnceAndCodeZeroLeavesNoMark) {
   // A square C1-C2-C3-C4 with the closing bond 4-1 of code 0.
   TStructure s = MakeStructure({Carbon, Carbon, Carbon, Carbon},
