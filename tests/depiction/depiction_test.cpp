@@ -1,0 +1,313 @@
+#include "depiction/depiction.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chem/element_table.h"
+#include "support/structure_builder.h"
+#include "support/recording_canvas.h"
+
+namespace kelsor {
+namespace {
+
+using testing::MakeStructure;
+using testing::TRecordedLine;
+using testing::TRecordedText;
+using testing::TRecordingCanvas;
+
+constexpr int Carbon = 6;
+constexpr int Nitrogen = 7;
+constexpr int Oxygen = 8;
+
+// With the recording canvas "CCC" is 18 x 12 pixels, so a box of 18 + 64 by 12 + 64 pixels
+// leaves 64 x 64 for the drawing and keeps the scales exact.
+constexpr int BoxWidth = 82;
+constexpr int BoxHeight = 76;
+
+class DepictionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { LoadElementTable(); }
+  TRecordingCanvas canvas;
+};
+
+void SetXY(TStructure& s, int atom, int x, int y) {
+  s.Atom(atom).X = static_cast<std::int16_t>(x);
+  s.Atom(atom).Y = static_cast<std::int16_t>(y);
+}
+
+TEST_F(DepictionTest, EmptyStructureWritesNoStructureAtMiddleHeight) {
+  TStructure s;
+  DrawStructure(s, canvas, 40, 200, 100, 80, 0);
+  ASSERT_EQ(canvas.Texts.size(), 1u);
+  EXPECT_EQ(canvas.Texts[0].Text, "No Structure !");
+  EXPECT_EQ(canvas.Texts[0].At, (TPoint{40, 160}));
+  EXPECT_EQ(canvas.Texts[0].Align, TTextAlign::LeftTop);
+  EXPECT_TRUE(canvas.Lines.empty());
+}
+
+TEST_F(DepictionTest, SeveralAtomsAtOriginWriteNoGraphics) {
+  TStructure s = MakeStructure({Carbon, Oxygen}, {{1, 2, 1}});
+  DrawStructure(s, canvas, 0, 100, 100, 50, 0);
+  ASSERT_EQ(canvas.Texts.size(), 1u);
+  EXPECT_EQ(canvas.Texts[0].Text, "No Graphics !");
+  EXPECT_EQ(canvas.Texts[0].At, (TPoint{0, 75}));
+  EXPECT_EQ(canvas.Texts[0].Align, TTextAlign::LeftTop);
+  EXPECT_TRUE(canvas.Lines.empty());
+}
+
+TEST_F(DepictionTest, SingleAtomAtOriginIsDrawnInTheMiddleOfTheUsableArea) {
+  TStructure s = MakeStructure({Nitrogen}, {});
+  DrawStructure(s, canvas, 10, 200, BoxWidth, BoxHeight, 0);
+  // The box is -2..2 on both axes: 4 grid units over 64 pixels.
+  EXPECT_EQ(s.MinX, -2);
+  EXPECT_EQ(s.MinY, -2);
+  EXPECT_DOUBLE_EQ(s.ScaleX, 1.0 / 16);
+  EXPECT_DOUBLE_EQ(s.ScaleY, 1.0 / 16);
+  ASSERT_EQ(canvas.Texts.size(), 1u);
+  const TRecordedText& n = canvas.Texts[0];
+  EXPECT_EQ(n.Text, "N");
+  // Centre (10 + 32, 200 - 32); the baseline lies a quarter of the symbol height lower.
+  EXPECT_EQ(n.At, (TPoint{42, 171}));
+  EXPECT_EQ(n.Align, TTextAlign::BaselineCentre);
+  EXPECT_EQ(n.Colour, AtomSymbolColour);
+}
+
+TEST_F(DepictionTest, TooSmallBoxDrawsNothing) {
+  TStructure s = MakeStructure({Carbon, Oxygen}, {{1, 2, 1}});
+  SetXY(s, 2, 10, 10);
+  DrawStructure(s, canvas, 0, 10, 18, 12, 0);  // exactly the margin: no room left
+  EXPECT_TRUE(canvas.Lines.empty());
+  EXPECT_TRUE(canvas.Texts.empty());
+}
+
+// Ethanol C1-C2-O3 on a horizontal line, 10 grid units apart. The box is 114 x 76 pixels:
+// -2..22 by -8..8 after centring at a quarter grid unit per pixel, so the atoms sit at
+// x 8, 48, 88 and y Bottom - 32.
+class EthanolTest : public DepictionTest {
+ protected:
+  void SetUp() override {
+    DepictionTest::SetUp();
+    s = MakeStructure({Carbon, Carbon, Oxygen}, {{1, 2, 1}, {2, 3, 1}});
+    SetXY(s, 1, 0, 0);
+    SetXY(s, 2, 10, 0);
+    SetXY(s, 3, 20, 0);
+    s.Atom(3).SetHCount(1);
+  }
+  void Draw() { DrawStructure(s, canvas, 0, 100, 114, BoxHeight, 0); }
+  TStructure s;
+};
+
+TEST_F(EthanolTest, CarbonsAreBareLineEndsAndTheOxygenIsGreenWithItsHydrogen) {
+  Draw();
+  EXPECT_EQ(s.MinX, -2);
+  EXPECT_EQ(s.MinY, -8);
+  EXPECT_DOUBLE_EQ(s.ScaleX, 0.25);
+  EXPECT_DOUBLE_EQ(s.ScaleY, 0.25);
+  ASSERT_EQ(canvas.Lines.size(), 2u);
+  // C-C is not shortened; C-O stops 7 pixels short of the O.
+  EXPECT_EQ(canvas.Lines[0].From, (TPoint{8, 68}));
+  EXPECT_EQ(canvas.Lines[0].To, (TPoint{48, 68}));
+  EXPECT_EQ(canvas.Lines[1].From, (TPoint{48, 68}));
+  EXPECT_EQ(canvas.Lines[1].To, (TPoint{81, 68}));
+
+  ASSERT_EQ(canvas.Texts.size(), 2u);
+  EXPECT_EQ(canvas.Texts[0].Text, "O");
+  EXPECT_EQ(canvas.Texts[0].At, (TPoint{88, 71}));
+  EXPECT_EQ(canvas.Texts[0].Colour, AtomSymbolColour);
+  EXPECT_EQ(canvas.Texts[1].Text, "H");
+  EXPECT_EQ(canvas.Texts[1].At, (TPoint{91, 71}));
+  EXPECT_EQ(canvas.Texts[1].Align, TTextAlign::BaselineLeft);
+  EXPECT_EQ(canvas.Texts[1].Colour, ColourBlack);
+  EXPECT_EQ(canvas.Texts[1].FontHeight, TRecordingCanvas::DefaultFontHeight);
+  EXPECT_EQ(canvas.TextAlign(), TTextAlign::BaselineLeft);
+}
+
+TEST_F(EthanolTest, NegativeCarbonIsLabelledWithoutShorteningItsBonds) {
+  s.Atom(1).Charge = -1;
+  Draw();
+  ASSERT_EQ(canvas.Lines.size(), 2u);
+  EXPECT_EQ(canvas.Lines[0].From, (TPoint{8, 68}));
+  ASSERT_EQ(canvas.Texts.size(), 4u);
+  EXPECT_EQ(canvas.Texts[0].Text, "C");
+  EXPECT_EQ(canvas.Texts[0].Colour, ColourBlack);
+  EXPECT_EQ(canvas.Texts[1].Text, "-");
+  EXPECT_EQ(canvas.Texts[1].At, (TPoint{8 + 3, 71 - 6}));
+  EXPECT_EQ(canvas.Texts[1].Align, TTextAlign::BaselineLeft);
+  EXPECT_EQ(canvas.Texts[1].FontHeight, SmallFontHeight);
+}
+
+TEST_F(EthanolTest, IsotopeCarbonWithRoomGetsItsNumberUpperLeftAndShortensItsBond) {
+  s.Atom(1).MassDiff = 1;
+  Draw();
+  EXPECT_EQ(canvas.Lines[0].From, (TPoint{15, 68}));
+  ASSERT_GE(canvas.Texts.size(), 2u);
+  EXPECT_EQ(canvas.Texts[0].Text, "C");
+  EXPECT_EQ(canvas.Texts[0].At, (TPoint{8, 71}));
+  EXPECT_EQ(canvas.Texts[1].Text, "1");
+  EXPECT_EQ(canvas.Texts[1].At, (TPoint{8 - 4, 71 - 6}));
+  EXPECT_EQ(canvas.Texts[1].Align, TTextAlign::BaselineCentre);
+  EXPECT_EQ(canvas.Texts[1].FontHeight, SmallFontHeight);
+  EXPECT_TRUE(canvas.TextsOf("\"").empty());
+}
+
+TEST_F(DepictionTest, CrowdedIsotopeGetsOnlyTheIsotopeMark) {
+  // Atoms 1 and 2 one grid unit apart in a box of 72 grid units over 64 pixels.
+  TStructure s = MakeStructure({Carbon, Carbon, Carbon}, {{1, 2, 1}, {2, 3, 1}});
+  SetXY(s, 1, 0, 0);
+  SetXY(s, 2, 1, 0);
+  SetXY(s, 3, 64, 64);
+  s.Atom(1).MassDiff = 1;
+  DrawStructure(s, canvas, 0, 100, BoxWidth, BoxHeight, 0);
+  EXPECT_TRUE(canvas.TextsOf("C").empty());
+  EXPECT_TRUE(canvas.TextsOf("1").empty());
+  const auto marks = canvas.TextsOf("\"");
+  ASSERT_EQ(marks.size(), 1u);
+  const int x1 = static_cast<int>((0 - s.MinX) / s.ScaleX);
+  const int y1 = static_cast<int>(100 - (0 - s.MinY) / s.ScaleY);
+  EXPECT_EQ(marks[0].At, (TPoint{x1, y1 - 2}));
+  // No label was drawn before it, so the alignment is still the drawing's baseline-centre.
+  EXPECT_EQ(marks[0].Align, TTextAlign::BaselineCentre);
+}
+
+TEST_F(DepictionTest, LabelTextsForChargeIsotopeAndHydrogens) {
+  struct Case {
+    const char* Name;
+    int Element;
+    int Charge;
+    int MassDiff;
+    int HCount;
+    std::vector<std::string> Texts;
+  };
+  const Case cases[] = {
+      {"plain nitrogen", Nitrogen, 0, 0, 0, {"N"}},
+      {"NH2", Nitrogen, 0, 0, 2, {"N", "H2"}},
+      {"ammonium", Nitrogen, 1, 0, 4, {"N", "+", "H4"}},
+      {"doubly negative", Oxygen, -2, 0, 0, {"O", "2-"}},
+      {"lighter isotope is a negative number", Oxygen, 0, -1, 0, {"O", "-1"}},
+      {"radical gets a dot, not 7+", Nitrogen, RadicalCharge, 0, 1, {"N", ".", "H"}},
+      {"unknown element", 99, 0, 0, 0, {"X"}},
+      {"query atom", QueryAtomQ, 0, 0, 0, {"Q"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordingCanvas rc;
+    TAtom atom{};
+    atom.Element = static_cast<std::uint8_t>(c.Element);
+    atom.Charge = static_cast<std::int8_t>(c.Charge);
+    atom.MassDiff = static_cast<std::int8_t>(c.MassDiff);
+    atom.SetHCount(c.HCount);
+    DrawAtomLabel(atom, rc, 50, 50, 0);
+    std::vector<std::string> texts;
+    for (const TRecordedText& t : rc.Texts) texts.push_back(t.Text);
+    EXPECT_EQ(texts, c.Texts);
+    EXPECT_EQ(rc.FontHeight(), TRecordingCanvas::DefaultFontHeight);
+    EXPECT_EQ(rc.FontColour(), ColourBlack);
+  }
+}
+
+TEST_F(DepictionTest, AtomLabelClearsPropertyAndStereoBitsOnly) {
+  TAtom atom{};
+  atom.Element = Nitrogen;
+  atom.AtomFlags = 0xF2;
+  DrawAtomLabel(atom, canvas, 0, 0, 0);
+  EXPECT_EQ(atom.AtomFlags, 0x02);
+}
+
+struct BondCase {
+  const char* Name;
+  int Code;
+  std::vector<TRecordedLine> Lines;
+};
+
+void ExpectLines(const TRecordingCanvas& canvas, const std::vector<TRecordedLine>& expected) {
+  ASSERT_EQ(canvas.Lines.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(canvas.Lines[i].From, expected[i].From);
+    EXPECT_EQ(canvas.Lines[i].To, expected[i].To);
+    EXPECT_EQ(canvas.Lines[i].Style, expected[i].Style);
+  }
+}
+
+TEST(DrawBondTest, HorizontalBondOfEveryCode) {
+  constexpr auto S = TPenStyle::Solid;
+  constexpr auto D = TPenStyle::Dotted;
+  const TRecordedLine centre{{0, 50}, {40, 50}, S, {}};
+  const TRecordedLine centreDotted{{0, 50}, {40, 50}, D, {}};
+  const TRecordedLine above{{0, 53}, {40, 53}, S, {}};
+  const TRecordedLine below{{0, 47}, {40, 47}, S, {}};
+  const TRecordedLine aboveDotted{{0, 53}, {40, 53}, D, {}};
+  const TRecordedLine belowDotted{{0, 47}, {40, 47}, D, {}};
+  const BondCase cases[] = {
+      {"none", 0, {}},
+      {"single", 1, {centre}},
+      {"double", 2, {above, below}},
+      {"triple", 3, {centre, above, below}},
+      {"aromatic", 4, {above, belowDotted}},
+      {"code 5", 5, {above, below}},
+      {"stereo down", 6, {centreDotted}},
+      {"code 7", 7, {above, below}},
+      {"any", 8, {centreDotted, aboveDotted, belowDotted}},
+      {"query 9", 9, {aboveDotted, belowDotted}},
+      {"query 10", 10, {centre, aboveDotted, belowDotted}},
+      {"code 11", 11, {above, below}},
+      {"code 14", 14, {above, below}},
+  };
+  for (const BondCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordingCanvas canvas;
+    DrawBond(canvas, 0, 50, 40, 50, static_cast<std::uint8_t>(c.Code));
+    ExpectLines(canvas, c.Lines);
+    EXPECT_EQ(canvas.PenStyle(), TPenStyle::Solid);
+  }
+}
+
+TEST(DrawBondTest, DoubleLinesOfVerticalAndSlantedBonds) {
+  constexpr auto S = TPenStyle::Solid;
+  {
+    SCOPED_TRACE("vertical: three pixels left and right");
+    TRecordingCanvas canvas;
+    DrawBond(canvas, 10, 0, 10, 40, 2);
+    ExpectLines(canvas, {{{13, 0}, {13, 40}, S, {}}, {{7, 0}, {7, 40}, S, {}}});
+  }
+  {
+    SCOPED_TRACE("diagonal: 2.6 pixels at right angles, rounded per component");
+    TRecordingCanvas canvas;
+    DrawBond(canvas, 0, 0, 30, 30, 2);
+    ExpectLines(canvas, {{{2, -2}, {32, 28}, S, {}}, {{-2, 2}, {28, 32}, S, {}}});
+  }
+}
+
+TEST_F(DepictionTest, TallChainIsCentredHorizontallyWithoutWidening) {
+  // Five atoms: the box is not widened. 42 grid units over 84 pixels set the scale, and the
+  // spare width is split evenly, so the chain runs down the middle at x 32.
+  TStructure s = MakeStructure({Carbon, Carbon, Carbon, Carbon, Carbon},
+                               {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1}});
+  for (int i = 1; i <= 5; ++i) SetXY(s, i, 0, 10 * (i - 1));
+  DrawStructure(s, canvas, 0, 100, BoxWidth, 96, 0);
+  EXPECT_EQ(s.MinX, -16);
+  EXPECT_EQ(s.MinY, -2);
+  EXPECT_DOUBLE_EQ(s.ScaleX, 0.5);
+  EXPECT_DOUBLE_EQ(s.ScaleY, 0.5);
+  ASSERT_EQ(canvas.Lines.size(), 4u);
+  EXPECT_EQ(canvas.Lines[0].From, (TPoint{32, 96}));
+  EXPECT_EQ(canvas.Lines[3].To, (TPoint{32, 16}));
+}
+
+TEST_F(DepictionTest, EachBondIsDrawnOnceAndCodeZeroLeavesNoMark) {
+  // A square C1-C2-C3-C4 with the closing bond 4-1 of code 0.
+  TStructure s = MakeStructure({Carbon, Carbon, Carbon, Carbon},
+                               {{1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 1, 0}});
+  SetXY(s, 1, 0, 0);
+  SetXY(s, 2, 10, 0);
+  SetXY(s, 3, 10, 10);
+  SetXY(s, 4, 0, 10);
+  DrawStructure(s, canvas, 0, 100, 100, 100, 0);
+  EXPECT_EQ(canvas.Lines.size(), 4u);  // 1 + 2 + 1 + 0
+  EXPECT_TRUE(canvas.Texts.empty());
+}
+
+}  // namespace
+}  // namespace kelsor

@@ -1,0 +1,211 @@
+#include "depiction/structure_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chem/element_table.h"
+#include "depiction/depiction.h"
+#include "support/recording_canvas.h"
+
+namespace kelsor {
+namespace {
+
+using testing::TRecordedText;
+using testing::TRecordingCanvas;
+
+/// A set whose every entry is a single nitrogen atom; it records each fetch.
+class TFetchRecordingSet : public TDataset {
+ public:
+  explicit TFetchRecordingSet(int count) { Count = count; }
+  std::vector<int> Fetched;
+  std::vector<TEntryParts> FetchedParts;
+
+  bool Fetch(std::int32_t index, TEntryParts parts) override {
+    Fetched.push_back(index);
+    FetchedParts.push_back(parts);
+    Structure = TStructure{};
+    Structure.AtomCount = 1;
+    Structure.Atom(1).Element = 7;
+    return true;
+  }
+  bool FindIdent(std::int32_t, std::int32_t&) override { return false; }
+  bool FetchAt(std::int32_t, TEntryParts) override { return false; }
+  std::int32_t CurrentPosition() override { return 0; }
+  bool Append() override { return false; }
+};
+
+std::vector<int> Range(int from, int to) {
+  std::vector<int> v;
+  for (int i = from; i <= to; ++i) v.push_back(i);
+  return v;
+}
+
+/// The entry numbers written, with where they were written.
+std::vector<TRecordedText> EntryNumbers(const TRecordingCanvas& canvas) {
+  std::vector<TRecordedText> numbers;
+  for (const TRecordedText& t : canvas.Texts)
+    if (!t.Text.empty() && t.Text[0] >= '0' && t.Text[0] <= '9') numbers.push_back(t);
+  return numbers;
+}
+
+class StructureGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override { LoadElementTable(); }
+  void PaintClip(TStructureGrid& grid, TRect clip) {
+    canvas.Clear();
+    set.Fetched.clear();
+    canvas.Clip = clip;
+    grid.Paint(canvas);
+  }
+  TFetchRecordingSet set{10};
+  TRecordingCanvas canvas;
+};
+
+TEST_F(StructureGridTest, TenEntriesFillRowsOfFourFourAndTwo) {
+  TStructureGrid grid(&set, 0, 400, 300);
+  EXPECT_EQ(grid.CellWidth(), 100);
+  EXPECT_EQ(grid.CellHeight(), 100);
+  EXPECT_EQ(grid.ScrollRange(), 300);
+
+  PaintClip(grid, {0, 0, 400, 300});
+  EXPECT_EQ(set.Fetched, Range(0, 9));
+  for (TEntryParts parts : set.FetchedParts) EXPECT_EQ(parts, PartStructure | PartFormula);
+
+  const auto numbers = EntryNumbers(canvas);
+  ASSERT_EQ(numbers.size(), 10u);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(numbers[static_cast<std::size_t>(i)].Text, std::to_string(i + 1));
+    EXPECT_EQ(numbers[static_cast<std::size_t>(i)].At, (TPoint{(i % 4) * 100, (i / 4) * 100}));
+    EXPECT_EQ(numbers[static_cast<std::size_t>(i)].Align, TTextAlign::LeftTop);
+  }
+  // Each drawing sits below its number: the nitrogen of entry 6 (row 1, column 1) is centred
+  // in the cell's box less one text line.
+  const auto symbols = canvas.TextsOf("N");
+  ASSERT_EQ(symbols.size(), 10u);
+  EXPECT_GT(symbols[5].At.X, 100);
+  EXPECT_LT(symbols[5].At.X, 200);
+  EXPECT_GT(symbols[5].At.Y, 100 + canvas.CharHeight);
+  EXPECT_LT(symbols[5].At.Y, 200);
+}
+
+TEST_F(StructureGridTest, ScrollRangeIsOneCellPerRowNeeded) {
+  const struct {
+    int Count;
+    int Rows;
+  } cases[] = {{0, 0}, {1, 1}, {4, 1}, {5, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Count);
+    TFetchRecordingSet s(c.Count);
+    TStructureGrid grid(&s, 0, 400, 300);
+    EXPECT_EQ(grid.ScrollRange(), 100 * c.Rows);
+  }
+}
+
+TEST_F(StructureGridTest, LowerHalfRepaintFetchesOnlyItsRows) {
+  TStructureGrid grid(&set, 0, 400, 300);
+  PaintClip(grid, {0, 150, 400, 300});
+  EXPECT_EQ(set.Fetched, Range(4, 9));
+  const auto numbers = EntryNumbers(canvas);
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers[0].Text, "5");
+  EXPECT_EQ(numbers[0].At, (TPoint{0, 100}));
+
+  PaintClip(grid, {0, 210, 400, 300});
+  EXPECT_EQ(set.Fetched, Range(8, 9));
+
+  // The bottom edge of a clip rectangle lies outside it: a row starting there is not drawn.
+  PaintClip(grid, {0, 0, 400, 100});
+  EXPECT_EQ(set.Fetched, Range(0, 3));
+}
+
+TEST_F(StructureGridTest, ScrolledGridDrawsFromItsTopRow) {
+  TStructureGrid grid(&set, 0, 400, 100);
+  EXPECT_EQ(grid.MaxScrollPosition(), 200);
+  grid.SetScrollPosition(100);
+  PaintClip(grid, {0, 0, 400, 100});
+  EXPECT_EQ(set.Fetched, Range(4, 7));
+  EXPECT_EQ(EntryNumbers(canvas)[0].At, (TPoint{0, 0}));
+
+  grid.SetScrollPosition(500);
+  EXPECT_EQ(grid.ScrollPosition(), 200);
+}
+
+TEST_F(StructureGridTest, ResizeKeepsTheTopRowAtTheTop) {
+  TStructureGrid grid(&set, 0, 400, 100);
+  grid.SetScrollPosition(100);  // row 1 (entries 5..8) at the top
+  grid.Resize(200, 100);
+  EXPECT_EQ(grid.CellHeight(), 50);
+  EXPECT_EQ(grid.ScrollRange(), 150);
+  EXPECT_EQ(grid.ScrollPosition(), 50);
+  PaintClip(grid, {0, 0, 200, 100});
+  const auto numbers = EntryNumbers(canvas);
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers[0].Text, "5");
+  EXPECT_EQ(numbers[0].At, (TPoint{0, 0}));
+}
+
+TEST_F(StructureGridTest, TwoGridsOnOneSetKeepTheirOwnScrollPositions) {
+  TStructureGrid first(&set, 0, 400, 100);
+  TStructureGrid second(&set, 0, 400, 100);
+  first.SetScrollPosition(200);
+  EXPECT_EQ(second.ScrollPosition(), 0);
+
+  PaintClip(second, {0, 0, 400, 100});
+  EXPECT_EQ(set.Fetched, Range(0, 3));
+  PaintClip(first, {0, 0, 400, 100});
+  EXPECT_EQ(set.Fetched, Range(8, 9));
+  EXPECT_EQ(first.ScrollPosition(), 200);
+}
+
+TEST_F(StructureGridTest, NarrowWindowDrawsNothingAndRecovers) {
+  TStructureGrid grid(&set, 0, 400, 100);
+  grid.SetScrollPosition(100);
+  grid.Resize(3, 100);
+  EXPECT_EQ(grid.CellHeight(), 0);
+  EXPECT_EQ(grid.ScrollRange(), 0);
+  EXPECT_EQ(grid.ScrollPosition(), 0);
+  PaintClip(grid, {0, 0, 3, 100});
+  EXPECT_TRUE(set.Fetched.empty());
+  EXPECT_TRUE(canvas.Texts.empty());
+
+  grid.Resize(400, 100);
+  PaintClip(grid, {0, 0, 400, 100});
+  EXPECT_EQ(set.Fetched, Range(0, 3));
+}
+
+TEST_F(StructureGridTest, WithoutASetOrAfterDetachNothingIsFetched) {
+  TStructureGrid none(nullptr, 0, 400, 300);
+  EXPECT_EQ(none.ShownCount(), 0);
+  PaintClip(none, {0, 0, 400, 300});
+  EXPECT_TRUE(canvas.Texts.empty());
+
+  TStructureGrid grid(&set, 0, 400, 300);
+  grid.Detach();
+  PaintClip(grid, {0, 0, 400, 300});
+  EXPECT_TRUE(set.Fetched.empty());
+  EXPECT_TRUE(canvas.Texts.empty());
+  EXPECT_EQ(grid.ScrollRange(), 0);
+}
+
+TEST_F(StructureGridTest, EntryNumbersKeepTheCanvasFontColour) {
+  const TColour blue{0, 0, 255};
+  canvas.SetFontColour(blue);
+  TStructureGrid grid(&set, 0, 400, 300);
+  PaintClip(grid, {0, 0, 400, 300});
+  for (const TRecordedText& t : EntryNumbers(canvas)) EXPECT_EQ(t.Colour, blue);
+  for (const TRecordedText& t : canvas.TextsOf("N")) EXPECT_EQ(t.Colour, AtomSymbolColour);
+  EXPECT_EQ(canvas.FontColour(), blue);
+}
+
+TEST_F(StructureGridTest, CountIsTakenWhenTheGridIsMade) {
+  TStructureGrid grid(&set, 0, 400, 300);
+  set.Count = 2;
+  PaintClip(grid, {0, 0, 400, 300});
+  EXPECT_EQ(set.Fetched.size(), 10u);
+}
+
+}  // namespace
+}  // namespace kelsor
