@@ -12,6 +12,7 @@
 #include "app/smatrix.h"
 #include "platform/status_files.h"
 #include "chem/element_table.h"
+#include "chem/files.h"
 #include "chem/kelsor_exception.h"
 #include "chem/scanning.h"
 #include "platform/run_reporter.h"
@@ -20,11 +21,6 @@
 
 namespace kelsor {
 namespace {
-
-bool ExistsAsFile(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
-}
 
 std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set->Count : 0; }
 
@@ -80,7 +76,7 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
   int status = BatchFailed;
   try {
     std::string message;
-    if (IsNameGiven(commandFileName) && ExistsAsFile(commandFileName)) {
+    if (IsNameGiven(commandFileName) && FileExists(commandFileName)) {
       settings = ParseCommandFile(commandFileName);
       batchMode = true;
       if (settings.SMatrixParamUnreadable)
@@ -105,8 +101,8 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
         batchMode = false;
       }
     };
-    check(IsNameGiven(settings.SubstrFileName) && !ExistsAsFile(settings.SubstrFileName), BatchNoSubstrFile);
-    check(IsNameGiven(settings.StructureFileName) && !ExistsAsFile(settings.StructureFileName), BatchNoStructureFile);
+    check(IsNameGiven(settings.SubstrFileName) && !FileExists(settings.SubstrFileName), BatchNoSubstrFile);
+    check(IsNameGiven(settings.StructureFileName) && !FileExists(settings.StructureFileName), BatchNoStructureFile);
     check(!IsNameGiven(settings.ResultFileName), BatchNoResultFile);
     check(!IsNameGiven(settings.StopFileName), BatchNoStopFile);
     check(!IsNameGiven(settings.SemEndFileName), BatchNoSemEndFile);

@@ -1,7 +1,5 @@
 #include "app/import.h"
 
-#include <cstring>
-
 #include "app/file_names.h"
 #include "chem/scanning.h"
 #include "search/substructure.h"
@@ -81,10 +79,9 @@ bool ImportDatabase(const std::string& importFileName, std::unique_ptr<TDataset>
 
 void PerceiveAromaticity(TStructure& structure, TMessagePump& pump) {
   TSubStructure work;
-  work.AtomCount = structure.AtomCount;
-  std::memcpy(work.Atoms, structure.Atoms, sizeof work.Atoms);
+  work.Assign(structure);
   if (!work.HasAromaticBond()) work.PerceiveAromaticRings(pump);
-  std::memcpy(structure.Atoms, work.Atoms, sizeof structure.Atoms);
+  structure.Assign(work);
 }
 
 std::string ImportSummaryText(bool canceled, std::int32_t imported, std::int32_t errors) {

@@ -1,7 +1,6 @@
 #include "app/smatrix.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -37,16 +36,10 @@ bool AllocateBitMatrix(std::vector<TBitVector>& matrix, std::int32_t n, std::int
   return false;
 }
 
-/// Copies the set's current structure (count and atom block) into a working object.
-void CopyEntry(const TDataset& set, TStructure& target) {
-  target.AtomCount = set.Structure.AtomCount;
-  std::memcpy(target.Atoms, set.Structure.Atoms, sizeof target.Atoms);
-}
-
 /// Loads a substructure into the query object and prepares it once for all molecular structures.
 /// Answers whether any query atom carries a hydrogen count.
 bool PrepareQuery(const TDataset& subSet, TSubStructure& query, TResultOptions options) {
-  CopyEntry(subSet, query);
+  query.Assign(subSet.Structure);
   // OptIdentity lands on SearchExactDegree, which also keeps the query's hydrogens unfolded.
   query.SearchOptions = SearchOptionsOf(options);
   query.PrepareQuery();
@@ -159,7 +152,7 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
       for (std::int32_t j = 0; goOn && molSet.Fetch(j, PartStructure); ++j) {
         // Each molecular structure is counted once, in the pass of the first substructure.
         if (k == 0 && &molSet != &subSet) NoteUnreadableEntry(molSet, result);
-        CopyEntry(molSet, target);
+        target.Assign(molSet.Structure);
         if (direct && j > 0) file.Write(delimiter);
         const bool found = SearchPair(query, target, queryHasHydrogens, options);
         if (direct) file.Write(found ? "1" : "0");

@@ -11,27 +11,15 @@
 // never taken as a header. Lines may end in LF or CR LF.
 
 #include <cmath>
-#include <fstream>
 
 #include "chem/element_table.h"
+#include "chem/element_table_storage.h"
+#include "chem/line_source.h"
 #include "chem/scanning.h"
 
 namespace kelsor {
 
 namespace {
-
-enum class TLineResult { Line, End, Error };
-
-// One line of the file, without its line end.
-TLineResult ReadLine(std::istream& in, std::string& line) {
-  if (in.peek() == std::char_traits<char>::eof()) return in.bad() ? TLineResult::Error : TLineResult::End;
-  std::getline(in, line);
-  if (in.bad()) return TLineResult::Error;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return TLineResult::Line;
-}
-
-bool HasMoreLines(std::istream& in) { return in.peek() != std::char_traits<char>::eof(); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -55,16 +43,17 @@ enum class TBlockResult { Valid, Invalid, ReadError };
 
 // Reads the block after its header into Record. Invalid covers everything that
 // makes the block unusable, a file that ends inside it included.
-TBlockResult ReadBlock(std::istream& in, const std::string& header, TElementRecord& record) {
+TBlockResult ReadBlock(TLineSource& in, const std::string& header, TElementRecord& record) {
   record = TElementRecord{};
   const std::string symbol = SymbolOfHeader(header);
   if (symbol.empty()) return TBlockResult::Invalid;
   record.Symbol = TElementSymbol::FromText(symbol);
 
+  // A file that ends inside the block gives empty lines, whose fields hold no number.
   std::string line;
   for (int skipped = 0; skipped < 3; ++skipped) {
-    const TLineResult got = ReadLine(in, line);
-    if (got != TLineResult::Line) return got == TLineResult::Error ? TBlockResult::ReadError : TBlockResult::Invalid;
+    line = in.ReadLine();
+    if (in.Failed()) return TBlockResult::ReadError;
   }
   int p = 0;
   const int atomicNumber = ScanInt(line, p);
@@ -80,8 +69,8 @@ TBlockResult ReadBlock(std::istream& in, const std::string& header, TElementReco
   double computedMass = 0;
   int previousMassNumber = 0;
   for (int i = 0; i < isotopes; ++i) {
-    const TLineResult got = ReadLine(in, line);
-    if (got != TLineResult::Line) return got == TLineResult::Error ? TBlockResult::ReadError : TBlockResult::Invalid;
+    line = in.ReadLine();
+    if (in.Failed()) return TBlockResult::ReadError;
     p = 0;
     const int massNumber = ScanInt(line, p);
     const double abundance = ScanNumber(line, kind, p);
@@ -103,21 +92,25 @@ TBlockResult ReadBlock(std::istream& in, const std::string& header, TElementReco
 }  // namespace
 
 int ReadElementFile(const std::string& FileName) {
-  std::ifstream in(FileName, std::ios::binary);
-  if (!in.is_open()) return ElementFileNotOpened;
+  TLineSource in(FileName);
+  if (!in.IsOpen()) return ElementFileNotOpened;
 
-  ElementCount = 0;
+  TElementTableStorage::SetCount(0);
   int blocksBegun = 0;
-  std::string header;
   for (;;) {
-    TLineResult got = ReadLine(in, header);
-    while (got == TLineResult::Line && SkippedBeforeBlock(header) && HasMoreLines(in)) got = ReadLine(in, header);
-    if (got == TLineResult::Error || in.bad()) return ElementFileReadError;
-    if (got == TLineResult::End || !HasMoreLines(in)) {
-      if (in.bad()) return ElementFileReadError;
+    std::string header;
+    bool headerFound = false;
+    while (!in.AtEnd() && !headerFound) {
+      header = in.ReadLine();
+      headerFound = !SkippedBeforeBlock(header);
+    }
+    if (in.Failed()) return ElementFileReadError;
+    // A last line is never taken as a header.
+    if (!headerFound || in.AtEnd()) {
+      if (in.Failed()) return ElementFileReadError;
       // A file without a single block would leave no element at all.
       if (blocksBegun == 0) {
-        ElementCount = 1;
+        TElementTableStorage::SetCount(1);
         return 1;
       }
       return ElementFileRead;
@@ -129,10 +122,9 @@ int ReadElementFile(const std::string& FileName) {
     TElementRecord record;
     const TBlockResult block = ReadBlock(in, header, record);
     if (block == TBlockResult::ReadError) return ElementFileReadError;
-    ElementCount = static_cast<std::uint8_t>(k);
+    TElementTableStorage::SetCount(static_cast<std::uint8_t>(k));
     if (block == TBlockResult::Invalid) return k;
-    ElementTable[k - 1] = record;
-    if (!HasMoreLines(in)) return in.bad() ? ElementFileReadError : ElementFileRead;
+    TElementTableStorage::Set(k, record);
   }
 }
 

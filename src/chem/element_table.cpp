@@ -1,16 +1,17 @@
 #include "chem/element_table.h"
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 
+#include "chem/element_table_storage.h"
 #include "chem/scanning.h"
 
 namespace kelsor {
 
-TElementRecord ElementTable[MaxElements] = {};
-std::uint8_t ElementCount = 0;
-
 namespace {
+
+TElementRecord Table[MaxElements] = {};
+std::uint8_t Count = 0;
 
 // Fills the table before main runs. Code running in another file's static
 // initialiser must call LoadElementTable itself: the order is not defined.
@@ -20,9 +21,18 @@ struct TBuiltInTableLoader {
 
 }  // namespace
 
+const TElementRecord (&ElementTable)[MaxElements] = Table;
+const std::uint8_t& ElementCount = Count;
+
+void TElementTableStorage::Set(int number, const TElementRecord& record) {
+  if (number >= 1 && number <= MaxElements) Table[number - 1] = record;
+}
+
+void TElementTableStorage::SetCount(std::uint8_t count) { Count = count; }
+
 void LoadElementTable() {
-  std::memcpy(ElementTable, ElementTableResource, sizeof ElementTable);
-  ElementCount = BuiltInElementCount;
+  std::copy(std::begin(ElementTableResource), std::end(ElementTableResource), std::begin(Table));
+  Count = BuiltInElementCount;
 }
 
 std::uint8_t SymbolToElement(const std::string& Symbol) {

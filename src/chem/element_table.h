@@ -21,9 +21,12 @@ inline constexpr std::uint8_t QueryAtomA = 121;
 
 
 /// The table; entries 1..ElementCount are valid, entry k is ElementTable[k - 1].
-extern TElementRecord ElementTable[MaxElements];
-/// Number of valid entries.
-extern std::uint8_t ElementCount;
+/// Read-only here: it is written only at start-up and when an element file is read
+/// (LoadElementTable, ReadElementFile), never while an import or an S-matrix run is going on,
+/// so that a run on several threads and the windows may read it without a lock.
+extern const TElementRecord (&ElementTable)[MaxElements];
+/// Number of valid entries; written together with the table.
+extern const std::uint8_t& ElementCount;
 
 /// Copies the built-in table into ElementTable and sets ElementCount to 83.
 /// Runs by itself before main; call it again to drop a table read from a file.

@@ -1,5 +1,5 @@
 #pragma once
-// Line-by-line reading of a structure text file for the readers, and the column and blank
+// Line-by-line reading of a text file (structure files, the element file, the command file), and the column and blank
 // helpers they share for the fields of a line.
 
 #include <cstddef>
@@ -29,6 +29,8 @@ class TLineSource {
 
   /// False when the file could not be opened.
   bool IsOpen() const { return Stream != nullptr; }
+  /// Reading failed after the file was opened (for example a folder, or an input error).
+  bool Failed() const { return Stream != nullptr && Stream->bad(); }
   /// No line other than blank lines remains.
   bool AtEnd();
   /// The next line, without its line end; an empty line once the file is used up.

@@ -8,7 +8,13 @@
 
 namespace kelsor {
 
-char ScanDecimalPoint = '.';
+namespace {
+char DecimalPoint = '.';
+}  // namespace
+
+const char& ScanDecimalPoint = DecimalPoint;
+
+void SetScanDecimalPoint(char point) { DecimalPoint = point; }
 
 namespace {
 

@@ -25,8 +25,11 @@ inline constexpr std::uint8_t NumberKindLong = 2;   ///< integer text, 32767 < |
 
 /// The decimal point of every scan. It is "." from start-up on and nothing in
 /// the core changes it, so numbers in files are read with "." whatever the
-/// process locale. (There is no window whose creation would set it.)
-extern char ScanDecimalPoint;
+/// process locale. Read-only here: SetScanDecimalPoint may change it only at
+/// start-up, never while an import or an S-matrix run is going on, so that a run
+/// on several threads may read it without a lock.
+extern const char& ScanDecimalPoint;
+void SetScanDecimalPoint(char point);
 
 /// Scans the next number of S after position P: skips what cannot start a
 /// number, takes digits, signs, one decimal point and an exponent, and stops

@@ -71,9 +71,4 @@ void TBinaryFile::Close() {
   if (::close(fd) != 0) RaiseFileError("Cannot close", path_, errno);
 }
 
-bool FileExists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 }  // namespace kelsor

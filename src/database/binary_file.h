@@ -37,7 +37,4 @@ class TBinaryFile {
   std::string path_;
 };
 
-/// True when a file (of any kind) exists at Path.
-bool FileExists(const std::string& path);
-
 }  // namespace kelsor

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 
+#include "chem/files.h"
 #include "database/binary_file.h"
 #include "database/database_codes.h"
 #include "database/database_record.h"

@@ -149,12 +149,7 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
       ok = false;
       break;
     }
-    first.Neighbours[first.NeighbourCount] = static_cast<std::uint8_t>(b);
-    first.Bonds[first.NeighbourCount] = code;
-    ++first.NeighbourCount;
-    second.Neighbours[second.NeighbourCount] = static_cast<std::uint8_t>(a);
-    second.Bonds[second.NeighbourCount] = code;
-    ++second.NeighbourCount;
+    structure.AddBond(a, b, code);
   }
   if (!ok) structure.AtomCount = 0;
   result |= (bondsRead < bondLines) ? ResultEndOfFile : MolfileBondsComplete;

@@ -1,6 +1,6 @@
 #include "structure/structure.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace kelsor {
 
@@ -11,7 +11,18 @@ void TStructure::Assign(const TStructure& source) {
   ScaleX = source.ScaleX;
   ScaleY = source.ScaleY;
   const int n = AtomCount <= MaxAtoms ? AtomCount : MaxAtoms;
-  std::memcpy(Atoms, source.Atoms, sizeof(TAtom) * n);
+  std::copy_n(source.Atoms, n, Atoms);
+}
+
+void TStructure::AddBond(int from, int to, std::uint8_t code) {
+  TAtom& first = Atom(from);
+  first.Neighbours[first.NeighbourCount] = static_cast<std::uint8_t>(to);
+  first.Bonds[first.NeighbourCount] = code;
+  ++first.NeighbourCount;
+  TAtom& second = Atom(to);
+  second.Neighbours[second.NeighbourCount] = static_cast<std::uint8_t>(from);
+  second.Bonds[second.NeighbourCount] = code;
+  ++second.NeighbourCount;
 }
 
 int TStructure::FindNeighbour(int atom, int other) const {

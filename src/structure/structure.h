@@ -82,6 +82,10 @@ class TStructure {
 
   /// Copies AtomCount, MinX/MinY, the scales and atoms 1..AtomCount of Source.
   void Assign(const TStructure& source);
+  /// Adds a bond between atoms From and To with Code, in the next free neighbour slot of each
+  /// end atom (a bond of an atom to itself takes two of its slots). The caller makes sure
+  /// both atoms have room.
+  void AddBond(int from, int to, std::uint8_t code);
   /// Slot k (1-based) of atom's neighbour list that holds Other; 0 when not listed.
   int FindNeighbour(int atom, int other) const;
   /// The connection table is consistent (counts in range, every bond on both sides, same code,

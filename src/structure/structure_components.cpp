@@ -1,5 +1,6 @@
 // Renumbering a structure component by component.
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 #include "structure/structure.h"
 
@@ -71,7 +72,7 @@ void TStructure::SortComponents(std::uint8_t& componentCount, std::uint8_t order
     }
     start = next;
   }
-  std::memcpy(Atoms, work, sizeof(Atoms));
+  std::copy(std::begin(work), std::end(work), std::begin(Atoms));
 }
 
 }  // namespace kelsor

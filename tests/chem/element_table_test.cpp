@@ -1,4 +1,5 @@
 #include "chem/element_table.h"
+#include "chem/element_table_storage.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,7 @@ TEST_F(ElementTableTest, MainIsotopeMassTakesTheMostAbundant) {
 }
 
 TEST_F(ElementTableTest, LookupsSeeOnlyTheValidEntries) {
-  ElementCount = 5;  // H .. B
+  TElementTableStorage::SetCount(5);  // H .. B
   EXPECT_EQ(SymbolToElement("B"), 5);
   EXPECT_EQ(SymbolToElement("C"), 0);
   EXPECT_EQ(ElementToSymbol(6), "X");

@@ -129,11 +129,11 @@ TEST(ScanIntTest, AnswersTheSentinelsForNumbersOfTheWrongKind) {
 }
 
 TEST(ScanNumberTest, UsesTheScanDecimalPoint) {
-  ScanDecimalPoint = ',';
+  SetScanDecimalPoint(',');
   int p = 0;
   std::uint8_t kind = 1;
   const double value = ScanNumber("1,5;2.5", kind, p);
-  ScanDecimalPoint = '.';
+  SetScanDecimalPoint('.');
   EXPECT_DOUBLE_EQ(value, 1.5);
   EXPECT_EQ(kind, 0);
   EXPECT_EQ(p, 4);

@@ -14,14 +14,7 @@ struct TBondSpec {
 };
 
 /// Adds a bond on both sides, in the next free slot of each end atom.
-inline void AddBond(TStructure& s, int from, int to, int code) {
-  TAtom& a = s.Atom(from);
-  TAtom& b = s.Atom(to);
-  a.Neighbours[a.NeighbourCount] = static_cast<std::uint8_t>(to);
-  a.Bonds[a.NeighbourCount++] = static_cast<std::uint8_t>(code);
-  b.Neighbours[b.NeighbourCount] = static_cast<std::uint8_t>(from);
-  b.Bonds[b.NeighbourCount++] = static_cast<std::uint8_t>(code);
-}
+inline void AddBond(TStructure& s, int from, int to, int code) { s.AddBond(from, to, static_cast<std::uint8_t>(code)); }
 
 /// A structure of the given elements (atoms 1..n) and bonds.
 template <typename T = TStructure>
