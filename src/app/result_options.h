@@ -39,12 +39,12 @@ struct TResultFileChoice {
 /// The state of the dialog's controls.
 struct TResultDialogControls {
   enum class TDelimiter { None, Comma, Blank, NoDelim };
-  bool Header = false;       ///< chkHeader "Header: Numbers of (sub)structures"
-  bool Row = false;          ///< chkRow "Row with substructure ident."
-  bool Column = false;       ///< chkColumn "Column with mol. structure ident."
-  bool Ident = false;        ///< chkIdent "Check Structures for Identity"
-  TDelimiter Delimiter = TDelimiter::None;  ///< the selected radio button, or none
-  std::string FileName;      ///< edtFilename
+  bool Header = false;       ///< check box "Header: Numbers of (sub)structures"
+  bool Row = false;          ///< check box "Row with substructure ident."
+  bool Column = false;       ///< check box "Column with mol. structure ident."
+  bool Ident = false;        ///< check box "Check Structures for Identity"
+  TDelimiter Delimiter = TDelimiter::None;  ///< the selected delimiter radio button, or none
+  std::string FileName;      ///< the result file name field
 
   bool operator==(const TResultDialogControls&) const = default;
 };

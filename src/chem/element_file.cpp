@@ -91,8 +91,8 @@ TBlockResult ReadBlock(TLineSource& in, const std::string& header, TElementRecor
 
 }  // namespace
 
-int ReadElementFile(const std::string& FileName) {
-  TLineSource in(FileName);
+int ReadElementFile(const std::string& fileName) {
+  TLineSource in(fileName);
   if (!in.IsOpen()) return ElementFileNotOpened;
 
   TElementTableStorage::SetCount(0);

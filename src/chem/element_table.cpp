@@ -35,8 +35,8 @@ void LoadElementTable() {
   Count = BuiltInElementCount;
 }
 
-std::uint8_t SymbolToElement(const std::string& Symbol) {
-  TElementSymbol wanted = TElementSymbol::FromText(Symbol);
+std::uint8_t SymbolToElement(const std::string& symbol) {
+  TElementSymbol wanted = TElementSymbol::FromText(symbol);
   if (wanted.Length >= 1) wanted.Chars[0] = AsciiUpper(wanted.Chars[0]);
   // The second character is made upper case and then moved up by 32, as a
   // letter comes out in lower case; other characters move along with it.
@@ -49,18 +49,18 @@ std::uint8_t SymbolToElement(const std::string& Symbol) {
   return 0;
 }
 
-std::string ElementToSymbol(std::uint8_t AtomicNumber) {
+std::string ElementToSymbol(std::uint8_t atomicNumber) {
   for (int k = 0; k < ElementCount; ++k)
-    if (ElementTable[k].AtomicNumber == AtomicNumber) return ElementTable[k].Symbol.ToString();
-  if (AtomicNumber == QueryAtomQ) return "Q";
-  if (AtomicNumber == QueryAtomA) return "A";
+    if (ElementTable[k].AtomicNumber == atomicNumber) return ElementTable[k].Symbol.ToString();
+  if (atomicNumber == QueryAtomQ) return "Q";
+  if (atomicNumber == QueryAtomA) return "A";
   return "X";
 }
 
-int MainIsotopeMass(std::uint8_t AtomicNumber) {
+int MainIsotopeMass(std::uint8_t atomicNumber) {
   for (int k = 0; k < ElementCount; ++k) {
     const TElementRecord& entry = ElementTable[k];
-    if (entry.AtomicNumber != AtomicNumber) continue;
+    if (entry.AtomicNumber != atomicNumber) continue;
     int best = 0;
     for (int i = 1; i < MaxIsotopes && entry.Abundance[i] > 0; ++i)
       if (entry.Abundance[i] > entry.Abundance[best]) best = i;

@@ -44,19 +44,19 @@ inline constexpr int ElementFileReadError = -2;
 /// 1..k-1 hold the file's elements and entry k keeps its old contents. A file
 /// with more than 90 blocks answers 91 with ElementCount 90 and the first 90
 /// blocks in the table; a file without any block answers 1.
-int ReadElementFile(const std::string& FileName);
+int ReadElementFile(const std::string& fileName);
 
 /// Atomic number of a symbol (only its first two characters count, any case:
 /// "CL", "cl" and "Cl" all give 17); QueryAtomQ for "Q", QueryAtomA for "A",
 /// 0 when no entry matches.
-std::uint8_t SymbolToElement(const std::string& Symbol);
+std::uint8_t SymbolToElement(const std::string& symbol);
 
 /// Symbol of the first entry with the atomic number; "Q" for QueryAtomQ,
 /// "A" for QueryAtomA and "X" when no entry has it.
-std::string ElementToSymbol(std::uint8_t AtomicNumber);
+std::string ElementToSymbol(std::uint8_t atomicNumber);
 
 /// Mass number of the most abundant isotope of the first entry with the atomic
 /// number (of equal maxima the first); 0 when no entry has it.
-int MainIsotopeMass(std::uint8_t AtomicNumber);
+int MainIsotopeMass(std::uint8_t atomicNumber);
 
 }  // namespace kelsor

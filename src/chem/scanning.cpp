@@ -67,18 +67,18 @@ bool ConvertCollected(const std::string& text, double& value) {
 
 }  // namespace
 
-double ScanNumber(const std::string& S, std::uint8_t& NumberKind, int& P) {
-  const int length = static_cast<int>(S.size());
-  if (P < 0) P = 0;  // a position before the line would read outside it
+double ScanNumber(const std::string& text, std::uint8_t& numberKind, int& position) {
+  const int length = static_cast<int>(text.size());
+  if (position < 0) position = 0;  // a position before the line would read outside it
   std::string collected;
   bool digitSeen = false;
   bool stop = false;
   bool signAllowed = true;
-  NumberKind = NumberKindShort;
+  numberKind = NumberKindShort;
 
-  while (P < length) {
-    ++P;
-    const char c = AsciiUpper(S[static_cast<std::size_t>(P - 1)]);
+  while (position < length) {
+    ++position;
+    const char c = AsciiUpper(text[static_cast<std::size_t>(position - 1)]);
     bool taken = false;
     if (IsAsciiDigit(c)) {
       taken = true;
@@ -86,77 +86,77 @@ double ScanNumber(const std::string& S, std::uint8_t& NumberKind, int& P) {
       signAllowed = false;
     } else if ((c == '+' || c == '-') && signAllowed) {
       taken = true;
-    } else if (c == ScanDecimalPoint && NumberKind == NumberKindShort) {
+    } else if (c == ScanDecimalPoint && numberKind == NumberKindShort) {
       taken = true;
-    } else if (c == 'E' && digitSeen && P < length) {
+    } else if (c == 'E' && digitSeen && position < length) {
       // An "E" counts only with something after it; at the end of the line it ends the number.
       taken = true;
       signAllowed = true;
-      NumberKind = NumberKindReal;
+      numberKind = NumberKindReal;
     }
     if (taken) {
       collected += c;
     } else if (digitSeen) {
       stop = true;
     }
-    if (c == ScanDecimalPoint) NumberKind = NumberKindReal;
+    if (c == ScanDecimalPoint) numberKind = NumberKindReal;
     if (stop) break;
   }
 
   double value = 0;
   if (!ConvertCollected(collected, value)) value = 0;
-  if (!stop) ++P;
+  if (!stop) ++position;
 
   const double magnitude = std::fabs(value);
-  if (magnitude > 32767.0 && NumberKind == NumberKindShort) NumberKind = NumberKindLong;
-  if (!(magnitude <= 2147483647.0)) NumberKind = NumberKindReal;
+  if (magnitude > 32767.0 && numberKind == NumberKindShort) numberKind = NumberKindLong;
+  if (!(magnitude <= 2147483647.0)) numberKind = NumberKindReal;
   return value;
 }
 
-int ScanInt(const std::string& S, int& P) {
+int ScanInt(const std::string& text, int& position) {
   std::uint8_t kind = 0;
-  const double value = ScanNumber(S, kind, P);
+  const double value = ScanNumber(text, kind, position);
   return kind == NumberKindShort ? static_cast<int>(std::lround(value)) : NoIntValue;
 }
 
-int ScanLong(const std::string& S, int& P) {
+int ScanLong(const std::string& text, int& position) {
   std::uint8_t kind = 0;
-  const double value = ScanNumber(S, kind, P);
+  const double value = ScanNumber(text, kind, position);
   return (kind == NumberKindShort || kind == NumberKindLong) ? static_cast<int>(std::lround(value))
                                                              : NoLongValue;
 }
 
-void ReplaceAll(std::string& T, const std::string& F, const std::string& R) {
-  if (T.empty() || R.find(F) != std::string::npos) return;
-  const bool shrinks = R.size() < F.size();
+void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement) {
+  if (text.empty() || replacement.find(find) != std::string::npos) return;
+  const bool shrinks = replacement.size() < find.size();
   std::size_t from = 0;
   for (;;) {
-    const std::size_t at = T.find(F, from);
+    const std::size_t at = text.find(find, from);
     if (at == std::string::npos) return;
-    T.replace(at, F.size(), R);
+    text.replace(at, find.size(), replacement);
     if (shrinks) {
       // Each round takes the first occurrence left, which may be one the
-      // replacement formed with the text before it ("    " -> " " with F = "  ").
+      // replacement formed with the text before it ("    " -> " " with find = "  ").
       // The text before held no occurrence, so the next one starts at most
-      // F.size() - 1 characters before the inserted R. Every round shortens T.
-      from = at + 1 >= F.size() ? at + 1 - F.size() : 0;
+      // find.size() - 1 characters before the inserted replacement. Every round shortens text.
+      from = at + 1 >= find.size() ? at + 1 - find.size() : 0;
     } else {
-      // A replacement at least as long as F is never searched again: doing so
-      // can go on for ever even though R does not contain F ("aab", "ab" -> "bbaa").
-      from = at + R.size();
+      // A replacement at least as long as find is never searched again: doing so
+      // can go on for ever even though replacement does not contain find ("aab", "ab" -> "bbaa").
+      from = at + replacement.size();
     }
   }
 }
 
-void IntToText(int Value, int Width, std::string& Text) {
-  Text = std::to_string(Value);
-  if (Width > 0 && static_cast<int>(Text.size()) < Width)
-    Text.insert(0, static_cast<std::size_t>(Width) - Text.size(), ' ');
+void IntToText(int value, int width, std::string& text) {
+  text = std::to_string(value);
+  if (width > 0 && static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
 }
 
-std::string IntToText(int Value, int Width) {
+std::string IntToText(int value, int width) {
   std::string text;
-  IntToText(Value, Width, text);
+  IntToText(value, width, text);
   return text;
 }
 

@@ -31,34 +31,35 @@ inline constexpr std::uint8_t NumberKindLong = 2;   ///< integer text, 32767 < |
 extern const char& ScanDecimalPoint;
 void SetScanDecimalPoint(char point);
 
-/// Scans the next number of S after position P: skips what cannot start a
-/// number, takes digits, signs, one decimal point and an exponent, and stops
-/// on the first character that cannot continue the number. Returns its value
-/// (0 when nothing convertible was found) and its kind in NumberKind.
-/// Never consults the C library's locale.
-double ScanNumber(const std::string& S, std::uint8_t& NumberKind, int& P);
+/// Scans the next number of Text after Position (the number of characters
+/// already read): skips what cannot start a number, takes digits, signs, one
+/// decimal point and an exponent, and stops on the first character that cannot
+/// continue the number. Returns its value (0 when nothing convertible was
+/// found) and its kind in NumberKind. Never consults the C library's locale.
+double ScanNumber(const std::string& text, std::uint8_t& numberKind, int& position);
 
 /// `ScanNumber`, answering the value when it is a short integer (kind 1),
-/// else `NoIntValue`. Moves P exactly as `ScanNumber` does.
-int ScanInt(const std::string& S, int& P);
+/// else `NoIntValue`. Moves Position exactly as `ScanNumber` does.
+int ScanInt(const std::string& text, int& position);
 
 /// `ScanNumber`, answering the value when it is an integer of kind 1 or 2,
-/// else `NoLongValue`. Moves P exactly as `ScanNumber` does.
-int ScanLong(const std::string& S, int& P);
+/// else `NoLongValue`. Moves Position exactly as `ScanNumber` does.
+int ScanLong(const std::string& text, int& position);
 
-/// Replaces every occurrence of F in T by R. Does nothing when T is empty or R
-/// itself contains F (which also covers an empty F). When R is shorter than F,
+/// Replaces every occurrence of Find in Text by Replacement. Does nothing when
+/// Text is empty or Replacement itself contains Find (which also covers an
+/// empty Find). When Replacement is shorter than Find,
 /// each round replaces the first occurrence left, including ones a replacement
 /// formed, until none is left (so runs collapse: "a    b", "  ", " " gives
-/// "a b"). When R is not shorter, occurrences are replaced from left to right
+/// "a b"). When Replacement is not shorter, occurrences are replaced from left to right
 /// and the inserted text is not searched again, so the work always ends.
-void ReplaceAll(std::string& T, const std::string& F, const std::string& R);
+void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
 
 /// The decimal text of Value ("-" for negatives), padded on the left with
 /// blanks to Width characters; a longer number is not cut, Width 0 pads nothing.
-void IntToText(int Value, int Width, std::string& Text);
+void IntToText(int value, int width, std::string& text);
 /// `IntToText` answering the text.
-std::string IntToText(int Value, int Width = 0);
+std::string IntToText(int value, int width = 0);
 
 /// 1 for x > 0, -1 for x < 0, 0 for zero (either sign) and for not-a-number.
 int SignOf(double x);

@@ -9,10 +9,10 @@ std::string TElementSymbol::ToString() const {
   return std::string(Chars, std::min<std::size_t>(Length, sizeof Chars));
 }
 
-TElementSymbol TElementSymbol::FromText(const std::string& Text) {
+TElementSymbol TElementSymbol::FromText(const std::string& text) {
   TElementSymbol symbol{};
-  symbol.Length = static_cast<std::uint8_t>(std::min<std::size_t>(Text.size(), sizeof symbol.Chars));
-  std::memcpy(symbol.Chars, Text.data(), symbol.Length);
+  symbol.Length = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), sizeof symbol.Chars));
+  std::memcpy(symbol.Chars, text.data(), symbol.Length);
   return symbol;
 }
 

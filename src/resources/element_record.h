@@ -18,7 +18,7 @@ struct TElementSymbol {
   /// The symbol's text (at most two characters).
   std::string ToString() const;
   /// The first two characters of Text (fewer if it is shorter).
-  static TElementSymbol FromText(const std::string& Text);
+  static TElementSymbol FromText(const std::string& text);
   /// Same length and the same characters up to the length.
   bool operator==(const TElementSymbol& other) const;
 };

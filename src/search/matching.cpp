@@ -30,11 +30,11 @@ constexpr int MaxSlots = 16;
 /// has two or more neighbours and whose target atom has more than two). Slot tables are
 /// indexed by 1-based neighbour slot.
 struct TSearchLevel {
-  std::uint8_t T;
-  std::uint8_t Q;
-  std::uint8_t FromT;     ///< target atom T was reached from; 0 for a component start
-  std::uint8_t FromSlot;  ///< slot of FromT in T's neighbours
-  std::uint8_t K;         ///< query slot most recently assigned here; 0 none
+  std::uint8_t TargetAtom;
+  std::uint8_t QueryAtom;
+  std::uint8_t FromTarget;  ///< target atom TargetAtom was reached from; 0 for a component start
+  std::uint8_t FromSlot;    ///< slot of FromTarget in TargetAtom's neighbours
+  std::uint8_t QuerySlot;   ///< query slot most recently assigned here; 0 none
   bool QueryPending[MaxSlots + 1];
   std::uint8_t TargetSlot[MaxSlots + 1];
   bool TargetFree[MaxSlots + 1];
@@ -81,10 +81,10 @@ class TSearch {
   int ReferencesTo(int a) const;
   /// A query atom without bonds that no other atom names: its component is itself alone.
   bool IsLoneAtom(int a) const { return QAtom(a).NeighbourCount == 0 && ReferencesTo(a) == 0; }
-  /// The target atom after which component start Q is first tried: beyond the target of the
+  /// The target atom after which component start q is first tried: beyond the target of the
   /// component placed just before it when both are interchangeable lone atoms, else 0.
   int FirstTargetAfter(int q, int m) const;
-  /// The target slot after which query slot K of level LEV is first tried: beyond the slot of
+  /// The target slot after which query slot k of level lev is first tried: beyond the slot of
   /// the level's previous slot when both lead to interchangeable terminal atoms, else 0.
   int FirstSlotAfter(const TSearchLevel& lev, int k) const;
   bool PlaceComponentStart(int q, int afterT);
@@ -96,12 +96,12 @@ class TSearch {
   bool ChainStep();
   bool ChiralityAgrees(int l) const;
   void RecordMatch();
-  /// The highest level at or below L that can still change: one with an assigned slot, or a
+  /// The highest level at or below level l that can still change: one with an assigned slot, or a
   /// later component's start (which moves to its next target atom). 0 when none.
   int FallBackLevel(int l) const;
   /// The start of a component other than the first: it can move to its next target atom.
   bool IsMovableComponentStart(int l) const {
-    return (Options & SearchComponents) != 0 && l > 1 && Levels[l].FromT == 0;
+    return (Options & SearchComponents) != 0 && l > 1 && Levels[l].FromTarget == 0;
   }
 
   TSubStructure& Query;
@@ -115,10 +115,10 @@ class TSearch {
   std::uint8_t QueryOf[MaxAtoms + 1] = {};           ///< by target atom; 0 while unpaired
   TSearchLevel Levels[MaxAtoms + 1];                 ///< 1-based
   int Depth = 0;
-  int L = 0;
+  int Level = 0;
 
   // The atoms the last ExtendPair stood on.
-  int CurQ = 0, CurT = 0, FromQ = 0, FromT = 0;
+  int CurrentQuery = 0, CurrentTarget = 0, FromQuery = 0, FromTarget = 0;
   bool Chain = false;
 };
 
@@ -166,9 +166,9 @@ int TSearch::FirstTargetAfter(int q, int m) const {
 }
 
 int TSearch::FirstSlotAfter(const TSearchLevel& lev, int k) const {
-  const int prev = lev.K;
+  const int prev = lev.QuerySlot;
   if (prev == 0 || (Options & SearchStereo) || lev.TargetSlot[prev] == 0) return 0;
-  const TAtom& centre = QAtom(lev.Q);
+  const TAtom& centre = QAtom(lev.QueryAtom);
   const int a = centre.Neighbour(prev);
   const int b = centre.Neighbour(k);
   if (a == b || centre.Bond(prev) != centre.Bond(k) || QAtom(a).NeighbourCount != 1 ||
@@ -189,17 +189,17 @@ void TSearch::DropNewestPair() {
   const TMatchPair p = Query.MatchPairs[PairCount - 1];
   TargetOf[p.Query] = 0;
   QueryOf[p.Target] = 0;
-  if (Depth > 0 && Levels[Depth].T == p.Target) --Depth;
+  if (Depth > 0 && Levels[Depth].TargetAtom == p.Target) --Depth;
   --PairCount;
 }
 
 void TSearch::CreateLevel(int t, int q, int fromT, int fromQ) {
   TSearchLevel& lev = Levels[++Depth];
-  lev.T = static_cast<std::uint8_t>(t);
-  lev.Q = static_cast<std::uint8_t>(q);
-  lev.FromT = static_cast<std::uint8_t>(fromT);
+  lev.TargetAtom = static_cast<std::uint8_t>(t);
+  lev.QueryAtom = static_cast<std::uint8_t>(q);
+  lev.FromTarget = static_cast<std::uint8_t>(fromT);
   lev.FromSlot = 0;
-  lev.K = 0;
+  lev.QuerySlot = 0;
   const TAtom& ta = TAtomOf(t);
   for (int s = 1; s <= ta.NeighbourCount; ++s) {
     const bool isFrom = fromT != 0 && ta.Neighbour(s) == fromT;
@@ -220,16 +220,16 @@ bool TSearch::PlaceComponentStart(int q, int afterT) {
       if (QueryOf[t] != 0 || !AtomsCompatible(q, t)) continue;
       AppendPair(t, q, 0);
       CreateLevel(t, q, 0, 0);
-      L = Depth;
+      Level = Depth;
       return true;
     }
   }
-  L = Depth;
+  Level = Depth;
   return false;
 }
 
 void TSearch::UndoBranch(int l) {
-  const int t = Levels[l].T;
+  const int t = Levels[l].TargetAtom;
   while (PairCount > 0 && Query.MatchPairs[PairCount - 1].Target != t && Parent[PairCount] != t) {
     DropNewestPair();
   }
@@ -237,19 +237,19 @@ void TSearch::UndoBranch(int l) {
 }
 
 bool TSearch::ExtendPair(int k, int s) {
-  FromQ = CurQ;
-  FromT = CurT;
-  const TAtom& fq = QAtom(FromQ);
-  const TAtom& ft = TAtomOf(FromT);
+  FromQuery = CurrentQuery;
+  FromTarget = CurrentTarget;
+  const TAtom& fq = QAtom(FromQuery);
+  const TAtom& ft = TAtomOf(FromTarget);
   const int q = fq.Neighbour(k);
   const int t = ft.Neighbour(s);
-  CurQ = q;
-  CurT = t;
+  CurrentQuery = q;
+  CurrentTarget = t;
   Chain = false;
   if (!AtomsCompatible(q, t) || !BondsCompatible(fq.Bond(k), ft.Bond(s))) return false;
 
-  TSearchLevel& cur = Levels[L];
-  const bool fromLevelAtom = FromT == cur.T;
+  TSearchLevel& cur = Levels[Level];
+  const bool fromLevelAtom = FromTarget == cur.TargetAtom;
   if (TargetOf[q] == t) {
     // The bond closes a ring onto atoms already paired.
     if (fromLevelAtom) cur.NoNewPair[k] = true;
@@ -257,11 +257,11 @@ bool TSearch::ExtendPair(int k, int s) {
   }
   if (TargetOf[q] != 0 || QueryOf[t] != 0) return false;
 
-  AppendPair(t, q, FromT);
+  AppendPair(t, q, FromTarget);
   if (fromLevelAtom) cur.NoNewPair[k] = false;
   if (QAtom(q).NeighbourCount > 1) {
     if (TAtomOf(t).NeighbourCount > 2) {
-      CreateLevel(t, q, FromT, FromQ);
+      CreateLevel(t, q, FromTarget, FromQuery);
     } else {
       Chain = true;  // both atoms have exactly two neighbours: the way on is fixed
     }
@@ -270,16 +270,16 @@ bool TSearch::ExtendPair(int k, int s) {
 }
 
 bool TSearch::ChainStep() {
-  const TAtom& qa = QAtom(CurQ);
-  const TAtom& ta = TAtomOf(CurT);
-  const int k = qa.Neighbour(1) == FromQ ? 2 : 1;
-  const int s = ta.Neighbour(1) == FromT ? 2 : 1;
+  const TAtom& qa = QAtom(CurrentQuery);
+  const TAtom& ta = TAtomOf(CurrentTarget);
+  const int k = qa.Neighbour(1) == FromQuery ? 2 : 1;
+  const int s = ta.Neighbour(1) == FromTarget ? 2 : 1;
   return ExtendPair(k, s);
 }
 
 bool TSearch::ChiralityAgrees(int l) const {
   const TSearchLevel& lev = Levels[l];
-  const int d = QAtom(lev.Q).NeighbourCount;
+  const int d = QAtom(lev.QueryAtom).NeighbourCount;
   // Fewer than three neighbours arrange no configuration to compare.
   if (d < 3) return true;
   int p[MaxSlots + 1];
@@ -292,7 +292,7 @@ bool TSearch::ChiralityAgrees(int l) const {
   const int a = p[s], b = p[s + 1], c = p[s + 2];
   const bool cyclic = a < b ? (c > b || c < a) : (c > b && c < a);
   if (d == 4) return cyclic == ((p[1] & 1) != 0);
-  if (d == 3 && TAtomOf(lev.T).NeighbourCount == 4) return cyclic == (odd != 0);
+  if (d == 3 && TAtomOf(lev.TargetAtom).NeighbourCount == 4) return cyclic == (odd != 0);
   return cyclic;
 }
 
@@ -316,7 +316,7 @@ void TSearch::RecordMatch() {
 }
 
 int TSearch::FallBackLevel(int l) const {
-  while (l > 0 && Levels[l].K == 0 && !IsMovableComponentStart(l)) --l;
+  while (l > 0 && Levels[l].QuerySlot == 0 && !IsMovableComponentStart(l)) --l;
   return l;
 }
 
@@ -335,25 +335,25 @@ bool TSearch::Run() {
         Depth = 0;
         if (!PlaceComponentStart(Query.StartAtom, candidate)) return result;
         candidate = Query.MatchPairs[0].Target;
-        L = 1;
+        Level = 1;
         step = TStep::ProcessLevel;
         break;
       }
       case TStep::ProcessLevel: {
-        TSearchLevel& lev = Levels[L];
-        const int d = QAtom(lev.Q).NeighbourCount;
-        int next = lev.K + 1;
+        TSearchLevel& lev = Levels[Level];
+        const int d = QAtom(lev.QueryAtom).NeighbourCount;
+        int next = lev.QuerySlot + 1;
         while (next <= d && !lev.QueryPending[next]) ++next;
         if (next <= d) {
           k = next;
           s = FirstSlotAfter(lev, next);
           step = TStep::Try;
-        } else if (stereo && QAtom(lev.Q).IsStereoCentre() && TAtomOf(lev.T).IsStereoCentre() &&
-                   !ChiralityAgrees(L)) {
-          // A centre that reached this test has at least three neighbours, so K is assigned.
-          k = lev.K;
+        } else if (stereo && QAtom(lev.QueryAtom).IsStereoCentre() && TAtomOf(lev.TargetAtom).IsStereoCentre() &&
+                   !ChiralityAgrees(Level)) {
+          // A centre that reached this test has at least three neighbours, so its query slot is assigned.
+          k = lev.QuerySlot;
           step = TStep::Retry;
-        } else if (++L <= Depth) {
+        } else if (++Level <= Depth) {
           step = TStep::ProcessLevel;
         } else {
           step = TStep::ComponentDone;
@@ -361,18 +361,18 @@ bool TSearch::Run() {
         break;
       }
       case TStep::Try: {
-        TSearchLevel& lev = Levels[L];
-        const int nt = TAtomOf(lev.T).NeighbourCount;
+        TSearchLevel& lev = Levels[Level];
+        const int nt = TAtomOf(lev.TargetAtom).NeighbourCount;
         int free = s + 1;
         while (free <= nt && !lev.TargetFree[free]) ++free;
         if (free > nt) {
           step = TStep::Backtrack;
           break;
         }
-        lev.K = static_cast<std::uint8_t>(k);
+        lev.QuerySlot = static_cast<std::uint8_t>(k);
         lev.TargetSlot[k] = static_cast<std::uint8_t>(free);
-        CurQ = lev.Q;
-        CurT = lev.T;
+        CurrentQuery = lev.QueryAtom;
+        CurrentTarget = lev.TargetAtom;
         bool ok = ExtendPair(k, free);
         if (ok) {
           lev.TargetFree[free] = false;
@@ -383,12 +383,12 @@ bool TSearch::Run() {
         break;
       }
       case TStep::Retry: {
-        TSearchLevel& lev = Levels[L];
+        TSearchLevel& lev = Levels[Level];
         s = lev.TargetSlot[k];
         if (s != 0) {
           lev.TargetFree[s] = true;
           if (!lev.NoNewPair[k]) {
-            UndoBranch(L);
+            UndoBranch(Level);
             lev.NoNewPair[k] = true;
           }
         }
@@ -396,7 +396,7 @@ bool TSearch::Run() {
         break;
       }
       case TStep::Backtrack: {
-        TSearchLevel& lev = Levels[L];
+        TSearchLevel& lev = Levels[Level];
         if (lev.TargetSlot[k] > 0) {
           lev.QueryPending[k] = true;
           lev.TargetFree[lev.TargetSlot[k]] = true;
@@ -404,14 +404,14 @@ bool TSearch::Run() {
         }
         --k;
         while (k > 0 && lev.TargetSlot[k] == 0) --k;
-        lev.K = static_cast<std::uint8_t>(k);
+        lev.QuerySlot = static_cast<std::uint8_t>(k);
         step = k > 0 ? TStep::Retry : TStep::LevelExhausted;
         break;
       }
       case TStep::LevelExhausted: {
-        if (IsMovableComponentStart(L)) {
-          const int q = Levels[L].Q;
-          const int t = Levels[L].T;
+        if (IsMovableComponentStart(Level)) {
+          const int q = Levels[Level].QueryAtom;
+          const int t = Levels[Level].TargetAtom;
           while (PairCount > 0 && Query.MatchPairs[PairCount - 1].Target != t) DropNewestPair();
           DropNewestPair();
           if (PlaceComponentStart(q, t)) {
@@ -423,11 +423,11 @@ bool TSearch::Run() {
         break;
       }
       case TStep::FallBack: {
-        L = FallBackLevel(L);
-        if (L == 0) {
+        Level = FallBackLevel(Level);
+        if (Level == 0) {
           step = TStep::FirstStart;  // this candidate for the first start is exhausted
-        } else if (Levels[L].K != 0) {
-          k = Levels[L].K;
+        } else if (Levels[Level].QuerySlot != 0) {
+          k = Levels[Level].QuerySlot;
           step = TStep::Retry;
         } else {
           step = TStep::LevelExhausted;  // a later component's start moves on
@@ -454,7 +454,7 @@ bool TSearch::Run() {
         if (q != 0 && PlaceComponentStart(q, FirstTargetAfter(q, m))) {
           step = PairCount >= Query.AtomCount ? TStep::Match : TStep::ProcessLevel;
         } else {
-          L = Depth;
+          Level = Depth;
           step = TStep::FallBack;
         }
         break;
@@ -464,7 +464,7 @@ bool TSearch::Run() {
         result = true;
         if (!allMatches) return true;
         RecordMatch();
-        L = Depth;
+        Level = Depth;
         step = TStep::FallBack;
         break;
       }

@@ -39,7 +39,8 @@ void TSubStructure::ClearComponentLinks() {
 }
 
 std::uint8_t StartScore(const TAtom& atom) {
-  // Unsigned 8-bit arithmetic throughout, as the score has always been computed.
+  // Unsigned 8-bit arithmetic throughout: a score that wraps past 255 ranks the atom low, and
+  // which start atom a query gets decides the order in which matches are found.
   std::uint8_t score = static_cast<std::uint8_t>(atom.NeighbourCount);
   std::uint8_t bondSum = 0;
   std::uint8_t aromaticAdd = 2;
