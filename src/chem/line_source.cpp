@@ -4,14 +4,14 @@
 
 namespace kelsor {
 
-TLineSource::TLineSource(std::istream& stream, std::string fileName) : Stream(&stream), Name(std::move(fileName)) {}
+TLineSource::TLineSource(std::istream& stream, std::string fileName) : stream_(&stream), name_(std::move(fileName)) {}
 
-TLineSource::TLineSource(const std::string& path) : Name(path) {
+TLineSource::TLineSource(const std::string& path) : name_(path) {
   // Binary: the CR of a CR LF line end is removed here, whatever the platform.
   auto file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
   if (*file) {
-    Owned = std::move(file);
-    Stream = Owned.get();
+    owned_ = std::move(file);
+    stream_ = owned_.get();
   }
 }
 
@@ -29,29 +29,29 @@ std::string TrimBlanks(const std::string& text) {
 }
 
 void TLineSource::CountLine() {
-  if (Line < std::numeric_limits<std::int32_t>::max()) ++Line;
+  if (line_ < std::numeric_limits<std::int32_t>::max()) ++line_;
 }
 
 bool TLineSource::GetLine(std::string& line) {
-  if (Stream == nullptr || !std::getline(*Stream, line)) return false;
+  if (stream_ == nullptr || !std::getline(*stream_, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 
 const std::string* TLineSource::PeekNonBlank() {
-  if (HasNext) return &Next;
+  if (hasNext_) return &next_;
   std::string line;
   while (GetLine(line)) {
     if (!IsBlankLine(line)) {
-      Next = std::move(line);
-      HasNext = true;
-      return &Next;
+      next_ = std::move(line);
+      hasNext_ = true;
+      return &next_;
     }
     // Runs keep a long stretch of equal blank lines small.
-    if (!Blanks.empty() && Blanks.back().Text == line && Blanks.back().Count < std::numeric_limits<std::int64_t>::max())
-      ++Blanks.back().Count;
+    if (!blanks_.empty() && blanks_.back().Text == line && blanks_.back().Count < std::numeric_limits<std::int64_t>::max())
+      ++blanks_.back().Count;
     else
-      Blanks.push_back({line, 1});
+      blanks_.push_back({line, 1});
   }
   return nullptr;
 }
@@ -59,16 +59,16 @@ const std::string* TLineSource::PeekNonBlank() {
 bool TLineSource::AtEnd() { return PeekNonBlank() == nullptr; }
 
 std::string TLineSource::ReadLine() {
-  if (!Blanks.empty()) {
-    std::string line = Blanks.front().Text;
-    if (--Blanks.front().Count == 0) Blanks.pop_front();
+  if (!blanks_.empty()) {
+    std::string line = blanks_.front().Text;
+    if (--blanks_.front().Count == 0) blanks_.pop_front();
     CountLine();
     return line;
   }
-  if (HasNext) {
-    HasNext = false;
+  if (hasNext_) {
+    hasNext_ = false;
     CountLine();
-    return std::move(Next);
+    return std::move(next_);
   }
   std::string line;
   if (GetLine(line)) {
@@ -80,8 +80,8 @@ std::string TLineSource::ReadLine() {
 
 EStructureImportError TLineSource::Error(const std::string& format, int value) const {
   EStructureImportError error(format, value);
-  error.FileName = Name;
-  error.LineNumber = Line;
+  error.FileName = name_;
+  error.LineNumber = line_;
   return error;
 }
 

@@ -28,9 +28,9 @@ class TLineSource {
   TLineSource& operator=(const TLineSource&) = delete;
 
   /// False when the file could not be opened.
-  bool IsOpen() const { return Stream != nullptr; }
+  bool IsOpen() const { return stream_ != nullptr; }
   /// Reading failed after the file was opened (for example a folder, or an input error).
-  bool Failed() const { return Stream != nullptr && Stream->bad(); }
+  bool Failed() const { return stream_ != nullptr && stream_->bad(); }
   /// No line other than blank lines remains.
   bool AtEnd();
   /// The next line, without its line end; an empty line once the file is used up.
@@ -38,9 +38,9 @@ class TLineSource {
   /// The next line that is not blank, without reading anything; nullptr at the end.
   const std::string* PeekNonBlank();
 
-  const std::string& FileName() const { return Name; }
+  const std::string& FileName() const { return name_; }
   /// 1-based number of the line read last; 0 before the first.
-  std::int32_t LineNumber() const { return Line; }
+  std::int32_t LineNumber() const { return line_; }
 
   /// An import error with the message Format (one "%d" placeholder) and the current file and line.
   EStructureImportError Error(const std::string& format, int value) const;
@@ -54,14 +54,14 @@ class TLineSource {
   bool GetLine(std::string& line);
   void CountLine();
 
-  std::unique_ptr<std::ifstream> Owned;
-  std::istream* Stream = nullptr;
-  std::string Name;
-  std::int32_t Line = 0;
+  std::unique_ptr<std::ifstream> owned_;
+  std::istream* stream_ = nullptr;
+  std::string name_;
+  std::int32_t line_ = 0;
   // Read ahead by AtEnd/PeekNonBlank: runs of blank lines, then at most one line that is not blank.
-  std::deque<TBlankRun> Blanks;
-  std::string Next;
-  bool HasNext = false;
+  std::deque<TBlankRun> blanks_;
+  std::string next_;
+  bool hasNext_ = false;
 };
 
 /// The line has nothing but blanks and tabs.
