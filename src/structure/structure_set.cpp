@@ -4,7 +4,7 @@ namespace kelsor {
 
 TStructureList::~TStructureList() {
   // Free in list order, as the owners of the set expect.
-  for (auto& item : Items) item.reset();
+  for (auto& item : items_) item.reset();
 }
 
 bool TStructureSet::Fetch(std::int32_t index, TEntryParts parts) {

@@ -18,14 +18,14 @@ class TStructureList {
   TStructureList& operator=(const TStructureList&) = delete;
   ~TStructureList();
 
-  int Count() const { return static_cast<int>(Items.size()); }
+  int Count() const { return static_cast<int>(items_.size()); }
   /// Entry Index (0-based).
-  const TStructure& operator[](int index) const { return *Items[static_cast<std::size_t>(index)]; }
+  const TStructure& operator[](int index) const { return *items_[static_cast<std::size_t>(index)]; }
   /// Takes ownership of Structure and adds it at the end.
-  void Add(std::unique_ptr<TStructure> structure) { Items.push_back(std::move(structure)); }
+  void Add(std::unique_ptr<TStructure> structure) { items_.push_back(std::move(structure)); }
 
  private:
-  std::vector<std::unique_ptr<TStructure>> Items;
+  std::vector<std::unique_ptr<TStructure>> items_;
 };
 
 /// A set that keeps only the structure of each entry, in memory. An entry's identifier is
