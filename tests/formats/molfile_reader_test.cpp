@@ -215,7 +215,7 @@ TEST_F(MolfileReader, UnusableCountsLineEndsImportWithFileAndLine) {
     const char* Counts;
     const char* Message;
   } cases[] = {
-      {"  0  0  0     0  0            999 V3000", "Illegal number of atoms (allowed 1 - 10)."},
+      {"  0  0  0     0  0            999 V3000", "V3000 Molfiles are not supported; save the structures as V2000 Molfiles."},
       {" 11  0  0  0  0  0  0  0  0  0999 V2000", "Illegal number of atoms (allowed 1 - 10)."},
       {"", "Illegal number of atoms (allowed 1 - 10)."},
       {"abc", "Illegal number of atoms (allowed 1 - 10)."},
