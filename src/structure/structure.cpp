@@ -33,7 +33,8 @@ TValidityFault TStructure::ValidityFault() const {
       if (n == i) return {TValidityRule::BondToItself, i, n};
       if (n < 1 || n > AtomCount) return {TValidityRule::NeighbourOutOfRange, i, n};
       const TAtom& b = Atom(n);
-      if (b.NeighbourCount < 1 || b.NeighbourCount > MaxNeighbours) return {TValidityRule::TooManyNeighbours, n, 0};
+      if (b.NeighbourCount > MaxNeighbours) return {TValidityRule::TooManyNeighbours, n, 0};
+      if (b.NeighbourCount < 1) return {TValidityRule::BondOnOneSideOnly, i, n};
       const int back = FindNeighbour(n, i);
       if (back == 0) return {TValidityRule::BondOnOneSideOnly, i, n};
       if (b.Bond(back) != a.Bond(j)) return {TValidityRule::BondCodesDisagree, i, n};

@@ -237,6 +237,34 @@ TEST_F(MolfileReader, UnusableCountsLineEndsImportWithFileAndLine) {
   }
 }
 
+TEST_F(MolfileReader, HeaderNamesTheRecordAlsoWhenItsCountsLineIsRefused) {
+  TMolfileRecordHeader header;
+  in_ = std::make_unique<std::istringstream>(Record(kWaterCounts, kWaterBody, "water") +
+                                             Record(" 21  0  0  0  0  0  0  0  0  0999 V2000", {}, "big one"));
+  source_ = std::make_unique<TLineSource>(*in_, "in.sdf");
+  ReadMolfileRecord(s_, *source_, ident_, &header);
+  EXPECT_EQ(header.Name, "water");
+  EXPECT_EQ(header.AtomCount, 3);
+  EXPECT_THROW(ReadMolfileRecord(s_, *source_, ident_, &header), EStructureImportError);
+  EXPECT_EQ(header.Name, "big one");
+  EXPECT_EQ(header.AtomCount, 21);
+}
+
+TEST_F(MolfileReader, SkipPassesOverWholeRecordsOfEveryKind) {
+  // A record with data items and "$$$$", a plain Molfile ending at "M  END", one with "$$$$" only;
+  // the atom counts do not matter, not even an impossible one.
+  const std::string text = Record(" 99  0", {"M  END", "> <NAME>", "x", "", "$$$$"}, "one") +
+                           Record("  1  0", {"M  END"}, "two") + Record("abc", {"$$$$"}, "three") +
+                           Record(kWaterCounts, kWaterBody, "four");
+  in_ = std::make_unique<std::istringstream>(text);
+  source_ = std::make_unique<TLineSource>(*in_, "in.sdf");
+  for (int i = 0; i < 3; ++i) SkipMolfileRecord(*source_);
+  TMolfileRecordHeader header;
+  ReadMolfileRecord(s_, *source_, ident_, &header);
+  EXPECT_EQ(header.Name, "four");
+  EXPECT_TRUE(source_->AtEnd());
+}
+
 TEST_F(MolfileReader, RecordWithTooManyAtomListsIsRefusedAndReadToItsEndLine) {
   const std::string text = Record("  3  2 31  0  0  0  0  0  0  0999 V2000", kWaterBody) + "> <NAME>\nx\n\n$$$$\n" +
                            Record(kWaterCounts, kWaterBody, "next");
