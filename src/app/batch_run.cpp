@@ -126,8 +126,8 @@ std::string ReaderErrorText(const std::string& key, const std::string& fileName,
   const std::int32_t atoms = report.StopRecordAtoms;
   if (atoms > MaxAtoms && atoms != NoIntValue)
     text += " It has " + IntToText(atoms, 0) + " atoms; a structure holds at most " + IntToText(MaxAtoms, 0) +
-            ", explicit hydrogens included: leave the hydrogens implicit, or use a database, where such a"
-            " structure is searched as an empty structure and the run goes on.";
+            ", explicit hydrogens included. A database takes such a record: it is searched as an empty"
+            " structure and the run goes on.";
   return text + " The import ended there with " + IntToText(stored, 0) + " entries stored.";
 }
 
