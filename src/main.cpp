@@ -39,6 +39,14 @@ int main(int argc, char** argv) {
                  "Computes the S-matrix described by the command file (see docs/batch-mode.md).\n");
     return 2;
   }
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::fputs(kelsor::BatchUsageText().c_str(), stdout);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("kelsor %s\n", KELSOR_VERSION);
+    return 0;
+  }
   kelsor::TBatchRunOptions options;
   options.Out = &std::cout;
   options.Err = &std::cerr;

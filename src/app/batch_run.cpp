@@ -5,60 +5,223 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "app/batch_settings.h"
 #include "app/file_names.h"
 #include "app/import.h"
 #include "app/smatrix.h"
-#include "platform/status_files.h"
 #include "chem/element_table.h"
 #include "chem/files.h"
 #include "chem/kelsor_exception.h"
+#include "chem/line_source.h"
 #include "chem/scanning.h"
 #include "platform/run_reporter.h"
+#include "platform/status_files.h"
 #include "structure/dataset.h"
 #include "structure/structure_set.h"
 
 namespace kelsor {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set->Count : 0; }
 
-/// Why an import without a reader error failed, for standard error.
-std::string ImportFailureText(const std::string& fileName, const std::unique_ptr<TDataset>& set) {
-  if (IsDatabaseFileName(fileName))
-    return "the database cannot be opened (it needs its data file and its index file .IDN).";
-  if (!std::ifstream(fileName, std::ios::binary).is_open()) return "the file cannot be opened.";
-  return "the import stopped at a record that was refused; " + IntToText(EntriesOf(set), 0) +
-         " entries were stored before it.";
+/// "KEY: FILE: " for a line on standard error.
+std::string KeyAndFile(const std::string& key, const std::string& fileName) { return key + ": " + fileName + ": "; }
+
+/// Why a named input file is not there, with the folder a relative name is taken from.
+std::string MissingFileText(const std::string& key, const std::string& fileName) {
+  std::error_code error;
+  if (fs::is_directory(fileName, error)) return KeyAndFile(key, fileName) + "a folder, not a file.";
+  std::string text = KeyAndFile(key, fileName) + "no such file";
+  if (fs::path(fileName).is_relative()) {
+    const fs::path folder = fs::current_path(error);
+    if (!error) text += " (relative names are taken from the current folder " + folder.string() + ")";
+  }
+  return text + ".";
+}
+
+/// An input of the run that no file it writes may replace.
+struct TInput {
+  std::string Key;  ///< the setting that names it, or "the command file"
+  std::string FileName;
+};
+
+/// The input that Path names, also under another name (same device and inode), or null.
+const TInput* InputAt(const std::string& path, const std::vector<TInput>& inputs) {
+  for (const TInput& input : inputs) {
+    std::error_code error;
+    if (fs::equivalent(path, input.FileName, error) && !error) return &input;
+  }
+  return nullptr;
+}
+
+std::vector<TInput> InputsOf(const std::string& commandFileName, const TBatchSettings& settings) {
+  std::vector<TInput> inputs{{"the command file", commandFileName}};
+  auto add = [&](const char* key, const std::string& fileName) {
+    if (!IsNameGiven(fileName)) return;
+    inputs.push_back({key, fileName});
+    // A database is two files: its data file and its index file.
+    if (IsDatabaseFileName(fileName)) inputs.push_back({key, FileNameWithoutExtension(fileName) + ".IDN"});
+  };
+  add("Substr File", settings.SubstrFileName);
+  add("Structure File", settings.StructureFileName);
+  add("Elementtable", settings.ElementFileName);
+  return inputs;
+}
+
+/// Why an output file may not be written under FileName: it is an input of the run, or (for a
+/// status file) nothing can be written there. Empty when it may.
+std::string OutputProblem(const std::string& fileName, const std::vector<TInput>& inputs, bool statusFile) {
+  if (const TInput* input = InputAt(fileName, inputs)) {
+    const std::string what = input->Key == "the command file" ? input->Key : "the " + input->Key;
+    return "the same file as " + what + (input->FileName != fileName ? " " + input->FileName : "") +
+           "; it is refused so that the input is not overwritten.";
+  }
+  if (!statusFile) return "";
+  const std::string problem = StatusFileProblem(fileName);
+  return problem.empty() ? "" : "cannot be written: " + problem + ".";
+}
+
+std::string RecordName(const std::string& name) {
+  const std::string trimmed = TrimBlanks(name);
+  return trimmed.empty() ? "" : " \"" + trimmed + "\"";
+}
+
+/// The lines that name the records an import left out; the rows of the result follow the stored
+/// entries, so every later record moves up.
+void WarnLeftOutRecords(const std::string& key, const std::string& fileName, const TImportReport& report,
+                        TBatchReporter& reporter) {
+  for (const TLeftOutRecord& record : report.Invalid)
+    reporter.Warn(KeyAndFile(key, fileName) + "record " + IntToText(record.Number, 0) + RecordName(record.Name) +
+                  " left out: it is not a valid structure (" + record.Reason +
+                  "); the records after it move up one row in the result.");
+  if (report.FirstBeyondCapacity > 0) {
+    const std::int32_t count = report.LastBeyondCapacity - report.FirstBeyondCapacity + 1;
+    const std::string records = count == 1 ? "record " + IntToText(report.FirstBeyondCapacity, 0)
+                                           : "records " + IntToText(report.FirstBeyondCapacity, 0) + " to " +
+                                                 IntToText(report.LastBeyondCapacity, 0) + " (" +
+                                                 IntToText(count, 0) + ")";
+    reporter.Warn(KeyAndFile(key, fileName) + records + " left out: a structure file loads at most " +
+                  IntToText(MaxSetEntries, 0) + " entries; use a database for more.");
+  }
+}
+
+/// The reader error that ended an import, with the record it stood in.
+std::string ReaderErrorText(const std::string& key, const std::string& fileName, const EStructureImportError& error,
+                            const TImportReport& report, std::int32_t stored) {
+  std::string text = key + ": " + fileName;
+  if (error.LineNumber > 0) text += ", line " + IntToText(error.LineNumber, 0);
+  text += ": ";
+  if (report.StopRecord > 0) text += "record " + IntToText(report.StopRecord, 0) + RecordName(report.StopRecordName) + ": ";
+  text += error.what();
+  if (report.StopRecord == 0) return text;
+  const std::int32_t atoms = report.StopRecordAtoms;
+  if (atoms > MaxAtoms && atoms != NoIntValue)
+    text += " It has " + IntToText(atoms, 0) + " atoms; a structure holds at most " + IntToText(MaxAtoms, 0) +
+            ", explicit hydrogens included. A database takes such a record: it is searched as an empty"
+            " structure and the run goes on.";
+  return text + " The import ended there with " + IntToText(stored, 0) + " entries stored.";
 }
 
 /// Imports one set. A failed import, also by a reader error, says on Err which file failed and why.
-bool ImportForBatch(const std::string& fileName, std::unique_ptr<TDataset>& set, TBatchReporter& reporter) {
+bool ImportForBatch(const std::string& key, const std::string& fileName, std::unique_ptr<TDataset>& set,
+                    TBatchReporter& reporter) {
+  TImportReport report;
   try {
-    TImportReport report;
     const bool imported = ImportAll(fileName, set, reporter, &report);
-    // The set holds at most MaxSetEntries valid structures; what it did not take is not in the result.
-    if (report.Errors > 0)
-      reporter.Warn(fileName +
-                      ": records that could not be stored were left out (an invalid structure, or more than " +
-                      IntToText(MaxSetEntries, 0) + " structures in a file); the set holds " +
-                      IntToText(EntriesOf(set), 0) + " entries.");
+    WarnLeftOutRecords(key, fileName, report, reporter);
     if (report.CutShortRecord > 0)
-      reporter.Warn(fileName + ": the file ends inside record " + IntToText(report.CutShortRecord, 0) +
-                      ", which was read only in part.");
+      reporter.Warn(KeyAndFile(key, fileName) + "the file ends inside record " + IntToText(report.CutShortRecord, 0) +
+                    ", which was read only in part.");
     if (set && !set->OpeningWarning().empty()) reporter.Warn(set->OpeningWarning());
     if (imported) return true;
   } catch (const EStructureImportError& error) {
-    const std::string line = error.LineNumber > 0 ? ", line " + IntToText(error.LineNumber, 0) : "";
-    reporter.Say(fileName + line + ": " + error.what());
+    WarnLeftOutRecords(key, fileName, report, reporter);
+    reporter.Say(ReaderErrorText(key, fileName, error, report, EntriesOf(set)));
     return false;
   }
-  reporter.Say(fileName + ": " + ImportFailureText(fileName, set));
+  std::string reason;
+  if (IsDatabaseFileName(fileName))
+    reason = "the database cannot be opened (it needs its data file and its index file .IDN).";
+  else if (!std::ifstream(fileName, std::ios::binary).is_open())
+    reason = "the file cannot be opened.";
+  else
+    reason = "the import stopped at record " + IntToText(report.StopRecord, 0) + RecordName(report.StopRecordName) +
+             ", which was refused; " + IntToText(EntriesOf(set), 0) + " entries were stored before it.";
+  reporter.Say(KeyAndFile(key, fileName) + reason);
   return false;
 }
 
+/// Warnings about the command file itself: lines that hold no key, an option word that is not a
+/// plain decimal number.
+void WarnAboutCommandFile(const std::string& commandFileName, const TBatchSettings& settings,
+                          TBatchReporter& reporter) {
+  for (const TCommandLine& line : settings.UnknownLines)
+    reporter.Warn(commandFileName + ", line " + IntToText(line.Number, 0) + ": \"" + line.Text +
+                  "\" holds no known key and is ignored (the keys are Substr File, Structure File, Result File, "
+                  "S-Matrix Param, Progress File, Stop File, Sem End File, Elementtable).");
+  if (settings.SMatrixParamUnreadable) {
+    const std::string& text = settings.SMatrixParamText;
+    std::string hint;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+      std::size_t end = 0;
+      try {
+        const unsigned long value = std::stoul(text.substr(2), &end, 16);
+        if (end == text.size() - 2 && value <= 32767) hint = " (" + text + " is " + std::to_string(value) + ")";
+      } catch (const std::exception&) {
+      }
+    }
+    reporter.Warn(commandFileName + ", line " + IntToText(settings.SMatrixParamLine, 0) + ": S-Matrix Param \"" +
+                  text + "\" is not a decimal number from 0 to 32767" + hint + "; the run uses the option word " +
+                  IntToText(settings.SMatrixParam, 0) + ".");
+  }
+}
+
+/// The run compares the substructures with themselves: says so, with the reason.
+void WarnAboutSelfComparison(const std::string& commandFileName, const TBatchSettings& settings,
+                             TBatchReporter& reporter) {
+  const std::string where = settings.StructureFileLine > 0
+                                ? commandFileName + ", line " + IntToText(settings.StructureFileLine, 0) +
+                                      ": Structure File has no value"
+                                : commandFileName + ": no Structure File is named";
+  reporter.Warn(where + "; the substructures are compared with themselves.");
+}
+
+/// The stop file ended the run: which substructure it stopped before and what was written.
+std::string StopText(const TBatchSettings& settings, const TSMatrixResult& result, std::int32_t substructures,
+                     bool partial) {
+  const std::string when = result.Started <= 1 ? "present when the search began"
+                                               : "found before substructure " + IntToText(result.Started, 0) +
+                                                     " of " + IntToText(substructures, 0);
+  const std::string written = partial ? "the rows of the substructures searched before it were written (its first "
+                                        "line is \"1\")"
+                                      : "no matrix was written (its first line is not \"1\")";
+  return KeyAndFile("Stop File", settings.StopFileName) + when + "; the run stopped and " + written + ".";
+}
+
 }  // namespace
+
+std::string BatchUsageText() {
+  return "usage: kelsor COMMANDFILE\n"
+         "       kelsor --help | --version\n"
+         "Computes the S-matrix of a substructure set and a molecular structure set, unattended.\n"
+         "The command file holds lines Key=Value with the keys:\n"
+         "  Substr File      the substructures (SD file or Molfile, .LXF, or a database .SLB with its .IDN)\n"
+         "  Structure File   the molecular structures (without it: the substructures against themselves)\n"
+         "  Result File      the S-matrix (required)\n"
+         "  S-Matrix Param   the option word, a decimal number (for example 23: size lines, identifiers, commas)\n"
+         "  Progress File    the percentage or a negative result code (required)\n"
+         "  Stop File        the run stops when this file appears (required)\n"
+         "  Sem End File     holds 1 when the run has ended (required)\n"
+         "  Elementtable     an element file read before the import\n"
+         "Relative names are taken from the current folder. A structure holds at most 10 atoms\n"
+         "(explicit hydrogens included), a structure file at most 10 entries; use a database for more.\n"
+         "The full description, the result file and every code: docs/batch-mode.md.\n";
+}
 
 int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options) {
   std::ostream& out = *options.Out;
@@ -66,25 +229,41 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
   TBatchSettings settings;
   bool batchMode = false;
   bool progressReported = false;
+  bool progressFailed = false;
+  std::string progressFileName;  // as named, also when the run may not write it
 
   // Everything below may fail in ways no file foresees; the run still ends with a code.
   auto finishWithCode = [&](std::int32_t code) {
-    WriteProgress(settings.ProgressFileName, IntToText(-code, 0), out);
+    if (!WriteProgress(settings.ProgressFileName, IntToText(-code, 0), out)) progressFailed = true;
+    progressReported = true;
+  };
+  auto finishWithText = [&](const std::string& text) {
+    if (!WriteProgress(settings.ProgressFileName, text, out)) progressFailed = true;
     progressReported = true;
   };
 
   int status = BatchFailed;
+  bool semaphoreRefused = false;
   try {
     std::string message;
+    std::vector<TInput> inputs;
     if (IsNameGiven(commandFileName) && FileExists(commandFileName)) {
       settings = ParseCommandFile(commandFileName);
       batchMode = true;
-      if (settings.SMatrixParamUnreadable)
-        reporter.Warn(commandFileName +
-                        ": S-Matrix Param is not a whole number from 0 to 32767; the run uses the option word " +
-                        IntToText(settings.SMatrixParam, 0) + ".");
+      WarnAboutCommandFile(commandFileName, settings, reporter);
+      inputs = InputsOf(commandFileName, settings);
     } else {
       message = "Invalid command file name.";
+      if (IsNameGiven(commandFileName)) message += '\r' + MissingFileText("Command file", commandFileName);
+    }
+    progressFileName = settings.ProgressFileName;
+    if (batchMode && IsNameGiven(settings.ProgressFileName)) {
+      // A progress file that would replace an input, or that cannot be written, counts as none.
+      const std::string problem = OutputProblem(settings.ProgressFileName, inputs, true);
+      if (!problem.empty()) {
+        reporter.Say(KeyAndFile("Progress File", settings.ProgressFileName) + problem);
+        settings.ProgressFileName.clear();
+      }
     }
     if (batchMode && !IsNameGiven(settings.ProgressFileName)) {
       message += "\rInvalid progress file name.";
@@ -95,30 +274,45 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
     reporter.UseStatusFiles(settings.ProgressFileName, settings.StopFileName);
 
     std::int32_t code = 0;
-    auto check = [&](bool failed, std::int32_t bit) {
+    // Each failed check names its setting on standard error, unless no command file was read.
+    auto check = [&](bool failed, std::int32_t bit, const std::string& text) {
       if (failed) {
         code |= bit;
         batchMode = false;
+        if (!inputs.empty()) reporter.Say(text);
       }
     };
-    check(IsNameGiven(settings.SubstrFileName) && !FileExists(settings.SubstrFileName), BatchNoSubstrFile);
-    check(IsNameGiven(settings.StructureFileName) && !FileExists(settings.StructureFileName), BatchNoStructureFile);
-    check(!IsNameGiven(settings.ResultFileName), BatchNoResultFile);
-    check(!IsNameGiven(settings.StopFileName), BatchNoStopFile);
-    check(!IsNameGiven(settings.SemEndFileName), BatchNoSemEndFile);
+    check(IsNameGiven(settings.SubstrFileName) && !FileExists(settings.SubstrFileName), BatchNoSubstrFile,
+          MissingFileText("Substr File", settings.SubstrFileName));
+    check(IsNameGiven(settings.StructureFileName) && !FileExists(settings.StructureFileName), BatchNoStructureFile,
+          MissingFileText("Structure File", settings.StructureFileName));
+    if (IsNameGiven(settings.ResultFileName)) {
+      const std::string problem = OutputProblem(settings.ResultFileName, inputs, false);
+      check(!problem.empty(), BatchNoResultFile, KeyAndFile("Result File", settings.ResultFileName) + problem);
+    } else {
+      check(true, BatchNoResultFile, "Result File: not named.");
+    }
+    check(!IsNameGiven(settings.StopFileName), BatchNoStopFile, "Stop File: not named.");
+    if (IsNameGiven(settings.SemEndFileName)) {
+      const std::string problem = OutputProblem(settings.SemEndFileName, inputs, true);
+      semaphoreRefused = !problem.empty();
+      check(semaphoreRefused, BatchNoSemEndFile, KeyAndFile("Sem End File", settings.SemEndFileName) + problem);
+    } else {
+      check(true, BatchNoSemEndFile, "Sem End File: not named.");
+    }
 
     if (batchMode && IsNameGiven(settings.ElementFileName) && ReadElementFile(settings.ElementFileName) != 0) {
-      reporter.Say(settings.ElementFileName + ": Invalid Elementfile.");
-      check(true, BatchBadElementFile);
+      reporter.Say(KeyAndFile("Elementtable", settings.ElementFileName) + "Invalid Elementfile.");
+      check(true, BatchBadElementFile, "");
     }
 
     std::unique_ptr<TDataset> substructures;
     std::unique_ptr<TDataset> molecules;
     if (batchMode && IsNameGiven(settings.SubstrFileName) &&
-        !ImportForBatch(settings.SubstrFileName, substructures, reporter))
+        !ImportForBatch("Substr File", settings.SubstrFileName, substructures, reporter))
       code = SubstructureImportFailed + EntriesOf(substructures);
     if (batchMode && IsNameGiven(settings.StructureFileName)) {
-      if (!ImportForBatch(settings.StructureFileName, molecules, reporter)) {
+      if (!ImportForBatch("Structure File", settings.StructureFileName, molecules, reporter)) {
         code = StructureImportFailed + EntriesOf(molecules);
       } else if (!molecules) {
         // A named file without any structure is an empty molecular set, not a reason to
@@ -130,6 +324,7 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
     if (code != 0) {
       finishWithCode(code);
     } else if (substructures) {
+      if (!molecules) WarnAboutSelfComparison(commandFileName, settings, reporter);
       TSMatrixEnvironment environment;
       environment.Reporter = &reporter;
       environment.MatrixByteLimit = options.MatrixByteLimit;
@@ -138,23 +333,29 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
           ComputeSMatrix(*substructures, against, settings.ResultFileName, settings.SMatrixParam, environment);
       switch (result.Outcome) {
         case TSMatrixOutcome::ResultFileFailed:
-          reporter.Say(settings.ResultFileName + ": the result file cannot be written.");
+          reporter.Say(KeyAndFile("Result File", settings.ResultFileName) + "the result file cannot be written.");
           finishWithCode(BatchResultFileFailed);
           break;
         case TSMatrixOutcome::Cancelled:
+          reporter.Say(StopText(settings, result, substructures->Count, reporter.KeepsPartialResult()));
           progressReported = true;
           status = BatchStopped;
           break;
         default:
           // An empty substructure set reports no percentage during the run.
-          if (result.Started == 0) WriteProgress(settings.ProgressFileName, IntToText(100, 4), out);
+          if (result.Started == 0) finishWithText(IntToText(100, 4));
           progressReported = true;
           status = BatchSucceeded;
           break;
       }
     } else {
-      WriteProgress(settings.ProgressFileName, "-1", out);
-      progressReported = true;
+      if (batchMode) {
+        reporter.Say(IsNameGiven(settings.SubstrFileName)
+                         ? KeyAndFile("Substr File", settings.SubstrFileName) +
+                               "holds no structure; there are no substructures to search."
+                         : "Substr File: not named; there are no substructures to search.");
+      }
+      finishWithText("-1");
     }
     if (!started && status == BatchFailed) status = BatchNotStarted;
   } catch (const std::exception& error) {
@@ -170,8 +371,16 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
     } catch (...) {
     }
   }
-  // The semaphore file ends every attempt, also a failed one.
-  if (IsNameGiven(settings.SemEndFileName)) WriteSemaphoreFile(settings.SemEndFileName);
+  // A caller that waits for a status file must learn that it will not come.
+  if (progressFailed || reporter.ProgressWriteFailed()) {
+    reporter.Say(KeyAndFile("Progress File", progressFileName) + "cannot be written.");
+    if (status == BatchSucceeded) status = BatchFailed;
+  }
+  // The semaphore file ends every attempt, also a failed one, unless it would replace an input.
+  if (IsNameGiven(settings.SemEndFileName) && !semaphoreRefused && !WriteSemaphoreFile(settings.SemEndFileName)) {
+    reporter.Say(KeyAndFile("Sem End File", settings.SemEndFileName) + "cannot be written.");
+    if (status == BatchSucceeded) status = BatchFailed;
+  }
   return status;
 }
 

@@ -23,6 +23,9 @@ struct TBatchRunOptions {
   std::uint64_t MatrixByteLimit = std::numeric_limits<std::uint64_t>::max();
 };
 
+/// The text of `kelsor --help`: what the command file holds and where the full description is.
+std::string BatchUsageText();
+
 /// Reads the command file, checks the settings, optionally reads the element file, imports both
 /// sets and computes the S-matrix with no window. Whatever happens, the run ends with a percentage
 /// or a negative code in the progress file (or on Out) and with the semaphore file when one is

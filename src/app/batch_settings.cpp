@@ -13,6 +13,25 @@ std::string CommandValue(const std::string& line) {
   return start == std::string::npos ? std::string() : line.substr(start);
 }
 
+std::string FileNameValue(const std::string& value) {
+  const auto last = value.find_last_not_of(" \t");
+  std::string name = last == std::string::npos ? std::string() : value.substr(0, last + 1);
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  return name;
+}
+
+namespace {
+
+/// Nothing but digits, and a number of 0..32767.
+bool IsPlainOptionWord(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const auto first = text.find_first_not_of('0');
+  if (first == std::string::npos) return true;
+  return text.size() - first <= 5 && std::stol(text.substr(first)) <= 32767;
+}
+
+}  // namespace
+
 bool IsNameGiven(const std::string& path) { return !path.empty(); }
 
 TBatchSettings ParseCommandFile(const std::string& path) {
@@ -38,23 +57,28 @@ TBatchSettings ParseCommandFile(const std::string& path) {
 
   // Blank lines at the end are left unread: they hold no key.
   while (!in.AtEnd()) {
-    const std::string line = in.ReadLine();
+    std::string line = in.ReadLine();
+    // Editors on other systems begin a UTF-8 file with a byte-order mark.
+    if (in.LineNumber() == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     const std::string upper = UpperCase(line);
+    bool recognised = false;
     for (const TKey& key : keys) {
       if (upper.compare(0, std::char_traits<char>::length(key.Upper), key.Upper) != 0) continue;
+      recognised = true;
       const std::string value = CommandValue(line);
       if (key.Setting) {
-        settings.*key.Setting = value;
+        settings.*key.Setting = FileNameValue(value);
+        if (key.Setting == &TBatchSettings::StructureFileName) settings.StructureFileLine = in.LineNumber();
       } else {
         int position = 0;
-        std::uint8_t kind = 0;
         settings.SMatrixParam = ScanInt(value, position);
-        position = 0;
-        ScanNumber(value, kind, position);
-        settings.SMatrixParamUnreadable = kind != NumberKindShort || settings.SMatrixParam < 0;
+        settings.SMatrixParamText = FileNameValue(value);
+        settings.SMatrixParamLine = in.LineNumber();
+        settings.SMatrixParamUnreadable = !IsPlainOptionWord(settings.SMatrixParamText);
       }
       break;
     }
+    if (!recognised && !IsBlankLine(line)) settings.UnknownLines.push_back({in.LineNumber(), line});
   }
   return settings;
 }

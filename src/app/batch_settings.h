@@ -3,14 +3,23 @@
 //
 // A command file is a text of lines "Key=Value" (CR LF or LF line ends). A line is recognised by
 // the key at its very start, compared without regard to case; anything between the key and the
-// first "=" is ignored; unrecognised lines are passed over; a later line replaces an earlier one.
+// first "=" is ignored; unrecognised lines are passed over (and listed, so that a run can name
+// them); a later line replaces an earlier one. A UTF-8 byte-order mark before the first line is
+// skipped. File names lose the blanks after them and a pair of double quotes around them.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/result_options.h"
 
 namespace kelsor {
+
+/// A line of the command file, numbered from 1.
+struct TCommandLine {
+  std::int32_t Number = 0;
+  std::string Text;
+};
 
 /// The eight settings of a batch run; all empty (SMatrixParam 0) until a command file is read.
 struct TBatchSettings {
@@ -22,9 +31,15 @@ struct TBatchSettings {
   std::string SemEndFileName;     ///< "Sem End File": holds "1" once the run has ended
   std::string ElementFileName;    ///< "Elementtable": element file read before importing
   TResultOptions SMatrixParam = 0;  ///< "S-Matrix Param": the option word of the run
-  /// The "S-Matrix Param" value held no whole number of 0..32767 (a decimal, text, a larger
-  /// number): the option word is then 32767, which sets every option.
+  /// The "S-Matrix Param" value is not a plain decimal number of 0..32767 (nothing but digits):
+  /// empty, hexadecimal, text, a decimal fraction, a sign, a larger number. The option word is
+  /// still what the integer scanner makes of it.
   bool SMatrixParamUnreadable = false;
+  std::string SMatrixParamText;  ///< the "S-Matrix Param" value as written, without blanks after it
+  std::int32_t SMatrixParamLine = 0;   ///< the line that set SMatrixParam, 0 when none did
+  std::int32_t StructureFileLine = 0;  ///< the line that set StructureFileName, 0 when none did
+  /// The lines that hold no recognised key, blank lines aside: they are passed over.
+  std::vector<TCommandLine> UnknownLines;
 };
 
 /// Result codes of a batch run; the progress file receives them negated. Codes 1 to 32 are bits
@@ -49,6 +64,10 @@ enum TImportFailureBase : std::int32_t {
 /// The value of a command line: the text after its first "=" without leading blanks (trailing
 /// blanks stay); empty when there is no "=".
 std::string CommandValue(const std::string& line);
+
+/// A file name value as written on other systems: without the blanks and tabs after it and
+/// without a pair of double quotes around it.
+std::string FileNameValue(const std::string& value);
 
 /// True when a name is given (not empty); nothing else is tested.
 bool IsNameGiven(const std::string& path);

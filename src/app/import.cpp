@@ -1,6 +1,7 @@
 #include "app/import.h"
 
 #include "app/file_names.h"
+#include "chem/kelsor_exception.h"
 #include "chem/scanning.h"
 #include "search/substructure.h"
 #include "database/database.h"
@@ -19,16 +20,46 @@ struct TImportCounters {
   bool Refused = false;      ///< a reader refused a record: the import ends
   std::int32_t CutShortRecord = 0;  ///< the record the file ended in before its bonds were read
   bool Cancelled = false;    ///< Cancel was pressed
+  TImportReport* Report = nullptr;  ///< receives the records left out and the record that stopped the import
 };
+
+/// Append refused the current entry: notes why in the report.
+void NoteLeftOut(TImportCounters& counters, const TStructureSet& set, std::int32_t number, const std::string& name) {
+  if (!counters.Report) return;
+  TImportReport& report = *counters.Report;
+  const TValidityFault fault = set.Structure.ValidityFault();
+  if (fault.Rule != TValidityRule::Valid) {
+    report.Invalid.push_back({number, name, ValidityFaultText(fault)});
+    return;
+  }
+  if (report.FirstBeyondCapacity == 0) report.FirstBeyondCapacity = number;
+  report.LastBeyondCapacity = number;
+}
+
+/// The record being read ended the import.
+void NoteStop(TImportCounters& counters, const std::string& name) {
+  if (!counters.Report) return;
+  counters.Report->StopRecord = counters.Records;
+  counters.Report->StopRecordName = name;
+}
 
 void ReadMolfileRecords(TLineSource& file, TStructureSet& set, TImportCounters& counters, TRunReporter& reporter) {
   bool goOn = true;
   do {
     ++counters.Records;
     std::int32_t ident = 0;
-    const std::int32_t code = ReadMolfileRecord(set.Structure, file, ident);
+    TMolfileRecordHeader header;
+    std::int32_t code = 0;
+    try {
+      code = ReadMolfileRecord(set.Structure, file, ident, &header);
+    } catch (const EStructureImportError&) {
+      if (counters.Report) counters.Report->StopRecordAtoms = header.AtomCount;
+      NoteStop(counters, header.Name);
+      throw;
+    }
     if (code == ResultRefused) {
       counters.Refused = true;
+      NoteStop(counters, header.Name);
     } else if (code & ResultNoRecord) {
       // Nothing but blank lines was left (an empty file): there is no record to store.
       --counters.Records;
@@ -40,32 +71,79 @@ void ReadMolfileRecords(TLineSource& file, TStructureSet& set, TImportCounters& 
     if (ident == 0) ident = counters.Records;
     set.Ident = ident;
     reporter.SetProgressItem(IntToText(ident, 8));
-    if (!counters.Refused && !set.Append()) ++counters.Errors;
+    if (!counters.Refused && !set.Append()) {
+      ++counters.Errors;
+      NoteLeftOut(counters, set, counters.Records, header.Name);
+    }
     reporter.SetProgressGeneral("Number of imported items:" + IntToText(counters.Records - counters.Errors, 5));
     goOn = reporter.KeepGoing();
   } while (!file.AtEnd() && goOn && !counters.Refused && counters.Records <= MaxSetEntries);
   counters.Cancelled = !goOn;
+  // The records after the last one read never reach the set: count them for the report.
+  if (counters.Report && goOn && !counters.Refused && !file.AtEnd()) {
+    TImportReport& report = *counters.Report;
+    std::int32_t number = counters.Records;
+    while (!file.AtEnd()) {
+      SkipMolfileRecord(file);
+      ++number;
+      if (report.FirstBeyondCapacity == 0) report.FirstBeyondCapacity = number;
+      report.LastBeyondCapacity = number;
+    }
+  }
 }
 
 void ReadLexiformRecords(TLineSource& file, TStructureSet& set, TImportCounters& counters, TRunReporter& reporter) {
   std::int32_t code = 0;
+  std::int32_t read = 0;  // records read, for naming those left out
   bool goOn = true;
   do {
-    code = ReadLexiformRecord(set, file);
-    if (code == ResultRefused) counters.Refused = true;
-    else PerceiveAromaticity(set.Structure, reporter.Pump());
+    ++read;
+    try {
+      code = ReadLexiformRecord(set, file);
+    } catch (const EStructureImportError&) {
+      if (counters.Report) counters.Report->StopRecord = read;
+      throw;
+    }
+    if (code == ResultRefused) {
+      counters.Refused = true;
+      if (counters.Report) counters.Report->StopRecord = read;
+    } else {
+      PerceiveAromaticity(set.Structure, reporter.Pump());
+    }
     if (counters.Records % 32 == 0) {
       reporter.SetProgressItem(IntToText(set.Ident, 8));
       reporter.SetProgressGeneral("Number of imported items:" + IntToText(counters.Records, 5));
     }
     goOn = reporter.KeepGoing();
     if ((code & 127) != 0 && !counters.Refused) {
-      if (set.Append()) ++counters.Records;
-      else ++counters.Errors;
+      if (set.Append()) {
+        ++counters.Records;
+      } else {
+        ++counters.Errors;
+        NoteLeftOut(counters, set, read, (code & LexiformHasName) ? set.Name : std::string());
+      }
     }
     goOn = reporter.KeepGoing() && goOn;
   } while (!(code & ResultEndOfFile) && goOn && !counters.Refused && counters.Records <= MaxSetEntries);
   counters.Cancelled = !goOn;
+}
+
+/// The name of the compression a file's first bytes announce, or null for a plain file.
+const char* CompressionOf(const std::string& firstLine) {
+  static const struct {
+    const char* Magic;
+    std::size_t Length;
+    const char* Name;
+  } kinds[] = {{"\x1f\x8b", 2, "gzip"}, {"\xfd" "7zXZ\0", 6, "xz"}, {"BZh", 3, "bzip2"}, {"PK\x03\x04", 4, "zip"}};
+  for (const auto& kind : kinds) {
+    if (firstLine.compare(0, kind.Length, kind.Magic, kind.Length) != 0) continue;
+    // "BZh" could begin a name line: bzip2 goes on with a block size digit and its block magic.
+    if (std::strcmp(kind.Name, "bzip2") == 0 &&
+        (firstLine.size() < 10 || firstLine[3] < '1' || firstLine[3] > '9' || firstLine.compare(4, 6, "1AY&SY") != 0))
+      continue;
+    return kind.Name;
+  }
+  return nullptr;
 }
 
 bool ImportDatabase(const std::string& importFileName, std::unique_ptr<TDataset>& set, TRunReporter& reporter) {
@@ -102,6 +180,15 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
     reporter.Fail("Cannot open the file " + importFileName + ".");
     return false;
   }
+  // A compressed file read as text would fail at its first counts line with a misleading message.
+  if (const std::string* first = file.PeekNonBlank()) {
+    if (const char* compression = CompressionOf(*first)) {
+      EStructureImportError error(std::string("The file is compressed (") + compression +
+                                  "); unpack it and name the unpacked file.");
+      error.FileName = importFileName;
+      throw error;
+    }
+  }
   auto owned = std::make_unique<TStructureSet>();
   TStructureSet& structures = *owned;
   set = std::move(owned);
@@ -109,10 +196,14 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
   reporter.SetProgressTitle("ID-Number:");
 
   TImportCounters counters;
+  counters.Report = report;
   // Ends the import on every path, also when a reader raised an error.
   auto finish = [&] {
     if (structures.Count == 0) set.reset();
-    if (report) *report = {counters.Errors, counters.CutShortRecord};
+    if (report) {
+      report->Errors = counters.Errors;
+      report->CutShortRecord = counters.CutShortRecord;
+    }
     const bool canceled = counters.Refused || counters.Cancelled;
     const std::int32_t imported = set ? set->Count : 0;
     reporter.CloseProgress();

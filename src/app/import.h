@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/run_reporter.h"
 
@@ -16,7 +17,14 @@ namespace kelsor {
 class TDataset;
 class TStructure;
 
-/// What an import from a text file passed over without failing.
+/// A record of a text file that the set did not store because its structure is not valid.
+struct TLeftOutRecord {
+  std::int32_t Number = 0;  ///< 1-based number of the record in the file
+  std::string Name;         ///< its name line (Molfile) or name (keyword file); may be empty
+  std::string Reason;       ///< the rule of a consistent connection table it breaks
+};
+
+/// What an import from a text file passed over, and where it stopped when it failed.
 struct TImportReport {
   /// Records the set did not store (an invalid structure, or one beyond MaxSetEntries): the
   /// summary's "Number of errors".
@@ -24,6 +32,18 @@ struct TImportReport {
   /// Number of the Molfile record the file ends in before its bond block is complete (it is
   /// stored with what was read), or 0.
   std::int32_t CutShortRecord = 0;
+  /// The records left out for an invalid structure, in file order.
+  std::vector<TLeftOutRecord> Invalid;
+  /// The records left out because the set was full: numbers FirstBeyondCapacity to
+  /// LastBeyondCapacity (0 when none). A Molfile import reads one record beyond the set's
+  /// capacity; the records after it are only counted.
+  std::int32_t FirstBeyondCapacity = 0;
+  std::int32_t LastBeyondCapacity = 0;
+  /// The record that ended the import, refused by its reader or raising a reader error (0 when
+  /// none), its name and, for a Molfile record, the atom count of its counts line.
+  std::int32_t StopRecord = 0;
+  std::string StopRecordName;
+  std::int32_t StopRecordAtoms = 0;
 };
 
 /// Recodes the aromatic rings of a freshly read structure to bond code 4, unless one of its bonds
@@ -40,7 +60,9 @@ std::string ImportSummaryText(bool canceled, std::int32_t imported, std::int32_t
 /// or a database did not open; true otherwise (also after Cancel). A text file that yields no
 /// entry leaves Set empty (null). Progress, the summary and failures go to Reporter.
 /// A reader error (EStructureImportError) ends the import at once and passes on to the caller; the records
-/// stored before it stay in Set. When Report is given it receives what the import passed over.
+/// stored before it stay in Set. When Report is given it receives what the import passed over
+/// (also when a reader error ends it); a Molfile import then also counts the records after the
+/// last one it reads.
 bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set, TRunReporter& reporter,
                TImportReport* report = nullptr);
 

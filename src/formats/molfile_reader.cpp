@@ -64,15 +64,19 @@ bool SdTrailerFollows(TLineSource& file) {
 //            37-39 charge code, 40-42 stereo parity
 //   bond     1-3 first atom, 4-6 second atom, 7-9 bond type, 10-12 bond stereo
 // then atom list lines, property lines and "M  END"; in an SD file data items and "$$$$".
-std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::int32_t& ident) {
+std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::int32_t& ident,
+                               TMolfileRecordHeader* header) {
   ident = 0;
+  if (header) *header = TMolfileRecordHeader();
   structure.AtomCount = 0;
   if (file.AtEnd()) return ResultNoRecord | ResultEndOfFile;
 
   std::int32_t result = 0;
   bool ok = true;
 
-  if (!file.ReadLine().empty()) result |= MolfileHasName;
+  const std::string name = file.ReadLine();
+  if (!name.empty()) result |= MolfileHasName;
+  if (header) header->Name = name;
   const std::string programLine = file.ReadLine();
   if (programLine.size() > 51) {
     int pos = static_cast<int>(programLine.size()) - 5;
@@ -83,6 +87,10 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
 
   const std::string counts = file.ReadLine();
   const int atoms = IntField(counts, 1, 3);
+  if (header) header->AtomCount = atoms;
+  // A V3000 record holds 0 atoms in its counts line and its connection table in "M  V30" lines.
+  if (counts.find("V3000") != std::string::npos)
+    throw file.Error("V3000 Molfiles are not supported; save the structures as V2000 Molfiles.", 0);
   if (atoms < 1 || atoms > MaxAtoms) throw file.Error("Illegal number of atoms (allowed 1 - %d).", MaxAtoms);
   const int bondLines = IntField(counts, 4, 6);
   if (bondLines > MaxBonds) throw file.Error("Illegal number of bonds (allowed 1 - %d).", MaxBonds);
@@ -177,6 +185,16 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
   if (!ok) return ResultRefused;
   if (file.AtEnd()) result |= ResultEndOfFile;
   return result;
+}
+
+void SkipMolfileRecord(TLineSource& file) {
+  std::string line;
+  do line = file.ReadLine();
+  while (!file.AtEnd() && !StartsWith(line, "$$$$") && !StartsWith(line, "M  END"));
+  if (StartsWith(line, "M  END") && SdTrailerFollows(file)) {
+    do line = file.ReadLine();
+    while (!StartsWith(line, "$$$$") && !file.AtEnd());
+  }
 }
 
 }  // namespace kelsor

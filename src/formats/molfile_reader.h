@@ -2,6 +2,7 @@
 // Reader of one record of an MDL Molfile or SD file (V2000 connection table).
 
 #include <cstdint>
+#include <string>
 
 #include "chem/line_source.h"
 #include "formats/reader_result.h"
@@ -14,13 +15,27 @@ inline constexpr std::int32_t MolfileHasName = 0x01;       ///< the first header
 inline constexpr std::int32_t MolfileBondsComplete = 0x04; ///< the bond block was read completely
 inline constexpr std::int32_t MolfileScaled = 0x20;        ///< the coordinates were scaled onto the grid
 
+/// What the reader learnt of a record before its connection table: filled also when the record's
+/// counts line makes the reader throw, so that the caller can name the record.
+struct TMolfileRecordHeader {
+  std::string Name;     ///< the first header line (the molecule name)
+  int AtomCount = 0;    ///< the atom count of the counts line (NoIntValue when it holds no number)
+};
+
 /// Reads the record that starts at the current line of File into Structure and returns its result
 /// flags. Ident gets the number at the end of the program line (0 when there is none).
 /// The record ends with its "M  END" line; when data items and a "$$$$" line follow it (an SD
 /// record), the reader consumes them too. A record without "M  END" ends with its "$$$$" line.
 /// Called at the end of the input it reads nothing and returns ResultNoRecord | ResultEndOfFile.
-/// Throws EStructureImportError, with File's name and line, for a counts line it cannot use (an atom count outside
-/// 1..MaxAtoms, as in a V3000 record, or more than MaxBonds bond lines).
-std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::int32_t& ident);
+/// Throws EStructureImportError, with File's name and line, for a counts line it cannot use (a V3000
+/// record, an atom count outside 1..MaxAtoms, or more than MaxBonds bond lines). Header, when given,
+/// receives the name line and the atom count.
+std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::int32_t& ident,
+                               TMolfileRecordHeader* header = nullptr);
+
+/// Passes over the record that starts at the current line of File without reading its connection
+/// table: up to its "M  END" line with the data items and "$$$$" of an SD record, or up to its
+/// "$$$$" line. Used to count the records a file holds beyond those that are read.
+void SkipMolfileRecord(TLineSource& file);
 
 }  // namespace kelsor

@@ -16,7 +16,7 @@ void TBatchReporter::UseStatusFiles(std::string progressFileName, std::string st
 
 bool TBatchReporter::ReportPercent(int percent) {
   if (!stopped_ && !PollStopFile(stopFileName_, stopLine_)) stopped_ = true;
-  WriteProgress(progressFileName_, IntToText(percent, 4), console_);
+  if (!WriteProgress(progressFileName_, IntToText(percent, 4), console_)) progressWriteFailed_ = true;
   return !stopped_;
 }
 

@@ -83,6 +83,8 @@ class TBatchReporter final : public TRunReporter {
   void Say(const std::string& text);
   /// Whether the stop file was found.
   bool Stopped() const { return stopped_; }
+  /// Whether a percentage could not be written to the progress file.
+  bool ProgressWriteFailed() const { return progressWriteFailed_; }
 
  private:
   std::string progressFileName_;
@@ -91,6 +93,7 @@ class TBatchReporter final : public TRunReporter {
   std::ostream& err_;
   std::string stopLine_;
   bool stopped_ = false;
+  bool progressWriteFailed_ = false;
   TQuietMessagePump pump_;
 };
 

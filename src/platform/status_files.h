@@ -6,10 +6,10 @@
 
 namespace kelsor {
 
-/// Rewrites the progress file so that it holds exactly Text and CR LF. A file that cannot be
-/// created is passed over silently. With no progress file named the text and a line end go to
-/// Console instead.
-void WriteProgress(const std::string& progressFileName, const std::string& text, std::ostream& console);
+/// Rewrites the progress file so that it holds exactly Text and CR LF. With no progress file named
+/// the text and a line end go to Console instead. Answers false when the file could not be
+/// written; nothing is reported here.
+bool WriteProgress(const std::string& progressFileName, const std::string& text, std::ostream& console);
 
 /// Looks for the stop file. When it cannot be opened the answer is true (go on) and StopLine keeps
 /// its value; otherwise StopLine becomes its first line (empty for an empty file; a CR before the
@@ -17,7 +17,12 @@ void WriteProgress(const std::string& progressFileName, const std::string& text,
 bool PollStopFile(const std::string& stopFileName, std::string& stopLine);
 
 /// Creates (or empties) the semaphore file and writes the single character "1", no line end.
-/// Best effort: a file that cannot be created is not reported.
-void WriteSemaphoreFile(const std::string& semEndFileName);
+/// Answers false when the file could not be written; nothing is reported here.
+bool WriteSemaphoreFile(const std::string& semEndFileName);
+
+/// Why a status file could not be written under Path, without writing anything: "a folder, not a
+/// file", "no permission to write it", "the folder X does not exist", "no permission to create
+/// files in the folder X"; empty when nothing is known to stand in the way.
+std::string StatusFileProblem(const std::string& path);
 
 }  // namespace kelsor

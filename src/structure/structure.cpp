@@ -33,28 +33,50 @@ int TStructure::FindNeighbour(int atom, int other) const {
   return 0;
 }
 
-bool TStructure::IsValid() const {
-  if (AtomCount > MaxAtoms) return false;
+TValidityFault TStructure::ValidityFault() const {
+  if (AtomCount > MaxAtoms) return {TValidityRule::TooManyAtoms, 0, 0};
   for (int i = 1; i <= AtomCount; ++i) {
     const TAtom& a = Atom(i);
-    if (a.NeighbourCount < 0 || a.NeighbourCount > MaxNeighbours) return false;
+    if (a.NeighbourCount < 0 || a.NeighbourCount > MaxNeighbours) return {TValidityRule::TooManyNeighbours, i, 0};
     for (int j = 1; j <= a.NeighbourCount; ++j) {
       const int n = a.Neighbour(j);
       // A bond from an atom to itself is never a connection, even when listed only once.
-      if (n < 1 || n > AtomCount || n == i) return false;
+      if (n == i) return {TValidityRule::BondToItself, i, n};
+      if (n < 1 || n > AtomCount) return {TValidityRule::NeighbourOutOfRange, i, n};
       const TAtom& b = Atom(n);
-      if (b.NeighbourCount < 1 || b.NeighbourCount > MaxNeighbours) return false;
+      if (b.NeighbourCount > MaxNeighbours) return {TValidityRule::TooManyNeighbours, n, 0};
+      if (b.NeighbourCount < 1) return {TValidityRule::BondOnOneSideOnly, i, n};
       const int back = FindNeighbour(n, i);
-      if (back == 0) return false;
-      if (b.Bond(back) != a.Bond(j)) return false;
+      if (back == 0) return {TValidityRule::BondOnOneSideOnly, i, n};
+      if (b.Bond(back) != a.Bond(j)) return {TValidityRule::BondCodesDisagree, i, n};
     }
     for (int j = 1; j <= a.NeighbourCount; ++j) {
       for (int k = j + 1; k <= a.NeighbourCount; ++k) {
-        if (a.Neighbour(j) == a.Neighbour(k)) return false;
+        if (a.Neighbour(j) == a.Neighbour(k)) return {TValidityRule::NeighbourListedTwice, i, a.Neighbour(j)};
       }
     }
   }
-  return true;
+  return {};
+}
+
+std::string ValidityFaultText(const TValidityFault& fault) {
+  const std::string atom = "atom " + std::to_string(fault.Atom);
+  const std::string other = std::to_string(fault.Neighbour);
+  switch (fault.Rule) {
+    case TValidityRule::Valid: return "";
+    case TValidityRule::TooManyAtoms: return "more than " + std::to_string(MaxAtoms) + " atoms";
+    case TValidityRule::TooManyNeighbours:
+      return atom + " has more than " + std::to_string(MaxNeighbours) + " neighbours";
+    case TValidityRule::BondToItself: return atom + " is bonded to itself";
+    case TValidityRule::NeighbourOutOfRange: return atom + " names neighbour " + other + ", which does not exist";
+    case TValidityRule::BondOnOneSideOnly:
+      return "the bond between atoms " + std::to_string(fault.Atom) + " and " + other + " is listed by one atom only";
+    case TValidityRule::BondCodesDisagree:
+      return "the bond between atoms " + std::to_string(fault.Atom) + " and " + other +
+             " has two different bond codes";
+    case TValidityRule::NeighbourListedTwice: return atom + " lists neighbour " + other + " twice";
+  }
+  return "";
 }
 
 void TStructure::DeleteAtom(int index) {

@@ -2,6 +2,7 @@
 // The fixed-size connection table of one structure.
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 namespace kelsor {
@@ -27,6 +28,28 @@ inline constexpr std::int8_t RadicalCharge = 7;
 inline constexpr std::uint8_t HCountMask = 0x0F;
 inline constexpr std::uint8_t PropertyBitsMask = 0x70;
 inline constexpr std::uint8_t StereoFlag = 0x80;
+
+/// The rule of a consistent connection table that a structure breaks (TStructure::ValidityFault).
+enum class TValidityRule : std::uint8_t {
+  Valid,
+  TooManyAtoms,          ///< more than MaxAtoms atoms
+  TooManyNeighbours,     ///< an atom with a neighbour count outside 0..MaxNeighbours
+  BondToItself,          ///< an atom lists itself as its neighbour
+  NeighbourOutOfRange,   ///< an atom lists a neighbour number outside 1..AtomCount
+  BondOnOneSideOnly,     ///< a bond is listed by one of its atoms only
+  BondCodesDisagree,     ///< the two atoms of a bond give it different codes
+  NeighbourListedTwice,  ///< an atom lists the same neighbour twice
+};
+
+/// Where a structure breaks a rule of a consistent connection table.
+struct TValidityFault {
+  TValidityRule Rule = TValidityRule::Valid;
+  int Atom = 0;       ///< the atom concerned (1-based), 0 for TooManyAtoms
+  int Neighbour = 0;  ///< the other atom of the bond concerned, when there is one
+};
+
+/// The rule in words, naming the atoms: "atom 1 is bonded to itself".
+std::string ValidityFaultText(const TValidityFault& fault);
 
 #pragma pack(push, 1)
 /// One atom. Packed: ten of them form one 320-byte block that is copied as a whole.
@@ -90,7 +113,9 @@ class TStructure {
   int FindNeighbour(int atom, int other) const;
   /// The connection table is consistent (counts in range, every bond on both sides, same code,
   /// no neighbour listed twice, no bond from an atom to itself).
-  bool IsValid() const;
+  bool IsValid() const { return ValidityFault().Rule == TValidityRule::Valid; }
+  /// The first rule of a consistent connection table the structure breaks, or Valid.
+  TValidityFault ValidityFault() const;
   /// Removes atom Index; its bonds must already be gone.
   void DeleteAtom(int index);
   /// Bond order sum of one atom: aromatic bonds count 2 for the first, 1 for each further one.

@@ -41,6 +41,12 @@ std::string Job(std::initializer_list<std::string> extra) {
   return text;
 }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 /// Command file lines with CR LF ends, exactly these.
 std::string Lines(std::initializer_list<std::string> lines) {
   std::string text;
@@ -61,6 +67,7 @@ struct TBatchCase {
   bool Semaphore;
   const char* Stdout = "";
   const char* StderrHas = "";
+  const char* StderrAlso = "";
 };
 
 const std::string NoResult = "<none>";
@@ -83,7 +90,8 @@ const TBatchCase Cases[] = {
     {"No option line", Job({}), Absent, Absent, 0, " 100\r\n", "10\r\n00\r\n11\r\n", true},
     {"Substructures against themselves", Lines({Sub, Res, Prog, Stop, Sem, Param(0x17)}), Absent, Absent, 0,
      " 100\r\n", "Number of substructures=     2\r\nNumber of molecular structures=     2\r\n"
-                 "0,1,2\r\n     1,1,0\r\n     2,0,1\r\n", true},
+                 "0,1,2\r\n     1,1,0\r\n     2,0,1\r\n", true, "",
+     "Warning: job.cmd: no Structure File is named; the substructures are compared with themselves."},
 
     // Transposed layout: the bit matrix may not take a single byte.
     {"Transposed comma sizes and identifiers", Job({Param(0x17)}), Absent, "1", 0, " 100\r\n",
@@ -95,25 +103,40 @@ const TBatchCase Cases[] = {
 
     // A stop file that exists before the run: nothing is searched.
     {"Stop with 1 writes identifiers and empty rows", Job({Param(0x17)}), "1", Absent, 3, "  50\r\n",
-     Sizes + "0,1,2\r\n     1,\r\n     2,\r\n     3,\r\n", true},
+     Sizes + "0,1,2\r\n     1,\r\n     2,\r\n     3,\r\n", true, "",
+     "Stop File: stop.txt: present when the search began; the run stopped and the rows of the substructures "
+     "searched before it were written (its first line is \"1\")."},
     {"Stop with 1 and CR LF", Job({Param(0x17)}), "1\r\nignored\r\n", Absent, 3, "  50\r\n",
      Sizes + "0,1,2\r\n     1,\r\n     2,\r\n     3,\r\n", true},
     {"Stop with 1 and a blank writes no matrix", Job({Param(0x17)}), "1 \r\n", Absent, 3, "  50\r\n", Sizes, true},
     {"Empty stop file writes no matrix", Job({Param(0x17)}), "", Absent, 3, "  50\r\n", Sizes, true},
-    {"Stop with 0 writes no matrix", Job({Param(0x10)}), "0", Absent, 3, "  50\r\n", "", true},
+    {"Stop with 0 writes no matrix", Job({Param(0x10)}), "0", Absent, 3, "  50\r\n", "", true, "",
+     "Stop File: stop.txt: present when the search began; the run stopped and no matrix was written (its first "
+     "line is not \"1\")."},
     {"Stop in transposed layout ends the first row after its identifier", Job({Param(0x17)}), "1", "1", 3,
      "  50\r\n", Sizes + Notice + "0,1,2,3\r\n1,\r\n", true},
 
     // Refused runs: the negated code, the semaphore file, no result file.
     {"Substructure file missing", Lines({"Substr File=missing.sdf", Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1,
-     "-1\r\n", NoResult, true},
+     "-1\r\n", NoResult, true, "",
+     "Substr File: missing.sdf: no such file (relative names are taken from the current folder /"},
     {"Structure file missing", Lines({Sub, "Structure File=missing.sdf", Res, Prog, Stop, Sem}), Absent, Absent, 1,
-     "-2\r\n", NoResult, true},
+     "-2\r\n", NoResult, true, "",
+     "Structure File: missing.sdf: no such file (relative names are taken from the current folder /"},
+    {"Both structure files missing", Lines({"Substr File=a.sdf", "Structure File=/no/such/b.sdf", Res, Prog, Stop, Sem}),
+     Absent, Absent, 1, "-3\r\n", NoResult, true, "", "Substr File: a.sdf: no such file (relative",
+     "Structure File: /no/such/b.sdf: no such file.\n"},
+    {"Folder as structure file", Lines({Sub, "Structure File=folder.sdf", Res, Prog, Stop, Sem}), Absent, Absent, 1,
+     "-2\r\n", NoResult, true, "", "Structure File: folder.sdf: a folder, not a file."},
     {"Result line starting with a blank", Lines({Sub, Mol, " " + Res, Prog, Stop, Sem}), Absent, Absent, 1,
-     "-4\r\n", NoResult, true},
-    {"No stop file named", Lines({Sub, Mol, Res, Prog, Sem}), Absent, Absent, 1, "-8\r\n", NoResult, true},
-    {"No stop file and no result file", Lines({Sub, Mol, Prog, Sem}), Absent, Absent, 1, "-12\r\n", NoResult, true},
-    {"No semaphore file named", Lines({Sub, Mol, Res, Prog, Stop}), Absent, Absent, 1, "-16\r\n", NoResult, false},
+     "-4\r\n", NoResult, true, "", "Result File: not named.",
+     "Warning: job.cmd, line 3: \" Result File=result.txt\" holds no known key and is ignored"},
+    {"No stop file named", Lines({Sub, Mol, Res, Prog, Sem}), Absent, Absent, 1, "-8\r\n", NoResult, true, "",
+     "Stop File: not named."},
+    {"No stop file and no result file", Lines({Sub, Mol, Prog, Sem}), Absent, Absent, 1, "-12\r\n", NoResult, true,
+     "", "Result File: not named.\nStop File: not named."},
+    {"No semaphore file named", Lines({Sub, Mol, Res, Prog, Stop}), Absent, Absent, 1, "-16\r\n", NoResult, false, "",
+     "Sem End File: not named."},
     {"Every name missing but the progress file", Lines({"Substr File=a.sdf", "Structure File=b.sdf", Prog}), Absent,
      Absent, 1, "-31\r\n", NoResult, false},
     {"Element file that cannot be read", Job({"Elementtable=missing-elements.txt"}), Absent, Absent, 1,
@@ -122,7 +145,8 @@ const TBatchCase Cases[] = {
      "-32\r\n", NoResult, true, "", "Invalid Elementfile."},
     {"Refused substructure record after three entries",
      Lines({"Substr File=refused_after_three.sdf", Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1, "-10004\r\n",
-     NoResult, true, "", "refused_after_three.sdf: the import stopped at a record that was refused; 3 entries"},
+     NoResult, true, "",
+     "Substr File: refused_after_three.sdf: the import stopped at record 4 \"Refused\", which was refused; 3 entries"},
     {"Refused molecular structure record after three entries",
      Lines({Sub, "Structure File=refused_after_three.sdf", Res, Prog, Stop, Sem}), Absent, Absent, 1,
      "-30004\r\n", NoResult, true},
@@ -131,19 +155,30 @@ const TBatchCase Cases[] = {
      Absent, Absent, 1, "-30004\r\n", NoResult, true},
     {"Reader error counts the entries stored before it",
      Lines({"Substr File=too_many_atoms_after_two.sdf", Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1,
-     "-10003\r\n", NoResult, true, "", "too_many_atoms_after_two.sdf, line 26: Illegal number of atoms (allowed 1 - 10)."},
-    {"No substructure set", Lines({Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1, "-1\r\n", NoResult, true},
+     "-10003\r\n", NoResult, true, "",
+     "Substr File: too_many_atoms_after_two.sdf, line 26: record 3 \"Too many atoms\": Illegal number of atoms "
+     "(allowed 1 - 10). It has 11 atoms; a structure holds at most 10, explicit hydrogens included. A database "
+     "takes such a record: it is searched as an empty structure and the run goes on.",
+     "The import ended there with 2 entries stored."},
+    {"No substructure set", Lines({Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1, "-1\r\n", NoResult, true, "",
+     "Substr File: not named; there are no substructures to search."},
 
     // Bad input files: a code, the semaphore file, no result file, and a line on standard error.
     {"Empty substructure file", Lines({"Substr File=empty.sdf", Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1,
-     "-1\r\n", NoResult, true},
+     "-1\r\n", NoResult, true, "", "Substr File: empty.sdf: holds no structure; there are no substructures"},
     {"Empty molecular structure file gives a matrix without rows",
      Lines({Sub, "Structure File=empty.sdf", Res, Prog, Stop, Sem, Param(0x17)}), Absent, Absent, 0, " 100\r\n",
      "Number of substructures=     2\r\nNumber of molecular structures=     0\r\n0,1,2\r\n", true},
     {"Binary file as substructure file", Lines({"Substr File=garbage.sdf", Mol, Res, Prog, Stop, Sem}), Absent,
-     Absent, 1, "-10001\r\n", NoResult, true, "", "garbage.sdf, line 4: Illegal number of atoms (allowed 1 - 10)."},
+     Absent, 1, "-10001\r\n", NoResult, true, "", "garbage.sdf, line 4: record 1",
+     "Illegal number of atoms (allowed 1 - 10)."},
     {"V3000 record", Lines({Sub, "Structure File=v3000.sdf", Res, Prog, Stop, Sem}), Absent, Absent, 1,
-     "-30001\r\n", NoResult, true, "", "v3000.sdf, line 4: Illegal number of atoms (allowed 1 - 10)."},
+     "-30001\r\n", NoResult, true, "",
+     "Structure File: v3000.sdf, line 4: record 1 \"x\": V3000 Molfiles are not supported; save the structures as "
+     "V2000 Molfiles."},
+    {"Gzip-compressed structure file", Lines({Sub, "Structure File=molecules.sdf.gz", Res, Prog, Stop, Sem}), Absent,
+     Absent, 1, "-30001\r\n", NoResult, true, "",
+     "Structure File: molecules.sdf.gz: The file is compressed (gzip); unpack it and name the unpacked file."},
     {"Database without its index file", Lines({"Substr File=no_index.SLB", Mol, Res, Prog, Stop, Sem}), Absent,
      Absent, 1, "-10001\r\n", NoResult, true, "", "no_index.SLB: the database cannot be opened"},
     {"Database whose index file is cut inside a record",
@@ -153,19 +188,87 @@ const TBatchCase Cases[] = {
     {"Record the set refuses is left out with a warning",
      Lines({Sub, "Structure File=self_bonded_first.sdf", Res, Prog, Stop, Sem, Param(0x10)}), Absent, Absent, 0,
      " 100\r\n", "1,0\r\n0,0\r\n1,1\r\n", true, "",
-     "Warning: self_bonded_first.sdf: records that could not be stored were left out"},
+     "Warning: Structure File: self_bonded_first.sdf: record 1 \"record\" left out: it is not a valid structure (atom 1 "
+     "is bonded to itself); the records after it move up one row in the result."},
     {"Records beyond ten are left out with a warning",
      Lines({Sub, "Structure File=twelve_molecules.sdf", Res, Prog, Stop, Sem, Param(0x10)}), Absent, Absent, 0,
      " 100\r\n", "1,0\r\n0,0\r\n1,1\r\n1,0\r\n0,0\r\n1,1\r\n1,0\r\n0,0\r\n1,1\r\n1,0\r\n", true, "",
-     "Warning: twelve_molecules.sdf: records that could not be stored were left out"},
+     "Warning: Structure File: twelve_molecules.sdf: records 11 to 12 (2) left out: a structure file loads at most 10 "
+     "entries; use a database for more."},
+    {"Forty-five records name the range left out",
+     Lines({Sub, "Structure File=forty_five_molecules.sdf", Res, Prog, Stop, Sem, Param(0x10)}), Absent, Absent, 0,
+     " 100\r\n", "1,0\r\n0,0\r\n1,1\r\n1,0\r\n0,0\r\n1,1\r\n1,0\r\n0,0\r\n1,1\r\n1,0\r\n", true, "",
+     "Warning: Structure File: forty_five_molecules.sdf: records 11 to 45 (35) left out: a structure file loads at "
+     "most 10 entries; use a database for more."},
     {"File cut inside a record keeps the atoms read and warns",
      Lines({Sub, "Structure File=cut_molecules.sdf", Res, Prog, Stop, Sem, Param(0x10)}), Absent, Absent, 0,
      " 100\r\n", "1,0\r\n0,0\r\n0,0\r\n", true, "",
-     "Warning: cut_molecules.sdf: the file ends inside record 3, which was read only in part."},
+     "Warning: Structure File: cut_molecules.sdf: the file ends inside record 3, which was read only in part."},
     {"Result file name of 5000 characters", Lines({Sub, Mol, "Result File=" + std::string(5000, 'r'), Prog, Stop, Sem}),
      Absent, Absent, 1, "-64\r\n", NoResult, true, "", "the result file cannot be written."},
     {"Result file that cannot be created", Lines({Sub, Mol, "Result File=no-such-folder/result.txt", Prog, Stop, Sem}),
      Absent, Absent, 1, "-64\r\n", NoResult, true, "", "no-such-folder/result.txt"},
+
+    // Mistakes in the command file: the run says what it made of them.
+    {"Misspelt key compares the substructures with themselves and says so",
+     Lines({Sub, "Structure Fil=three_molecules.sdf", Res, Prog, Stop, Sem, Param(0x10)}), Absent, Absent, 0,
+     " 100\r\n", "1,0\r\n0,1\r\n", true, "",
+     "Warning: job.cmd, line 2: \"Structure Fil=three_molecules.sdf\" holds no known key and is ignored",
+     "Warning: job.cmd: no Structure File is named; the substructures are compared with themselves."},
+    {"Empty structure file value compares the substructures with themselves and says so",
+     Lines({Sub, "Structure File=", Res, Prog, Stop, Sem, Param(0x10)}), Absent, Absent, 0, " 100\r\n",
+     "1,0\r\n0,1\r\n", true, "",
+     "Warning: job.cmd, line 2: Structure File has no value; the substructures are compared with themselves."},
+    {"Hexadecimal option word", Job({"S-Matrix Param=0x17"}), Absent, Absent, 0, " 100\r\n", "10\r\n00\r\n11\r\n",
+     true, "",
+     "Warning: job.cmd, line 7: S-Matrix Param \"0x17\" is not a decimal number from 0 to 32767 (0x17 is 23); the "
+     "run uses the option word 0."},
+    {"Option word of letters", Job({"S-Matrix Param=abc"}), Absent, Absent, 0, " 100\r\n", "10\r\n00\r\n11\r\n",
+     true, "", "Warning: job.cmd, line 7: S-Matrix Param \"abc\" is not a decimal number from 0 to 32767; the run "
+               "uses the option word 0."},
+    {"Byte-order mark, blanks after values and quoted names", "\xEF\xBB\xBF" + Lines({
+         "Substr File=\"two_fragments.sdf\"", "Structure File=three_molecules.sdf \t", "Result File=\"result.txt\" ",
+         "S-Matrix Param=23 ", Prog, Stop, Sem}),
+     Absent, Absent, 0, " 100\r\n", Sizes + "0,1,2\r\n     1,1,0\r\n     2,0,0\r\n     3,1,1\r\n", true},
+
+    // An output file that names an input is refused before anything is written.
+    {"Result file that is the structure file", Lines({Sub, Mol, "Result File=three_molecules.sdf", Prog, Stop, Sem}),
+     Absent, Absent, 1, "-4\r\n", NoResult, true, "",
+     "Result File: three_molecules.sdf: the same file as the Structure File; it is refused so that the input is not "
+     "overwritten."},
+    {"Result file that is the substructure file under another path",
+     Lines({Sub, Mol, "Result File=./sub/../two_fragments.sdf", Prog, Stop, Sem}), Absent, Absent, 1, "-4\r\n",
+     NoResult, true, "", "Result File: ./sub/../two_fragments.sdf: the same file as the Substr File two_fragments.sdf"},
+    {"Result file that is a hard link of the structure file", Lines({Sub, Mol, "Result File=linked.sdf", Prog, Stop, Sem}),
+     Absent, Absent, 1, "-4\r\n", NoResult, true, "",
+     "Result File: linked.sdf: the same file as the Structure File three_molecules.sdf"},
+    {"Result file that is the command file", Lines({Sub, Mol, "Result File=job.cmd", Prog, Stop, Sem}), Absent, Absent,
+     1, "-4\r\n", NoResult, true, "", "Result File: job.cmd: the same file as the command file;"},
+    {"Result file that is the index file of a database",
+     Lines({Sub, "Structure File=cut_index.SLB", "Result File=cut_index.IDN", Prog, Stop, Sem}), Absent, Absent, 1,
+     "-4\r\n", NoResult, true, "", "Result File: cut_index.IDN: the same file as the Structure File;"},
+    {"Semaphore file that is the substructure file", Lines({Sub, Mol, Res, Prog, Stop, "Sem End File=two_fragments.sdf"}),
+     Absent, Absent, 1, "-16\r\n", NoResult, false, "", "Sem End File: two_fragments.sdf: the same file as the Substr File"},
+    {"Semaphore file that is the element file",
+     Job({"Elementtable=bad-elements.txt", "Sem End File=bad-elements.txt"}), Absent, Absent, 1, "-16\r\n", NoResult,
+     false, "", "Sem End File: bad-elements.txt: the same file as the Elementtable;"},
+    {"Progress file that is the structure file", Lines({Sub, Mol, Res, "Progress File=three_molecules.sdf", Stop, Sem}),
+     Absent, Absent, 2, Absent, NoResult, true, "-1\n",
+     "Progress File: three_molecules.sdf: the same file as the Structure File;", "Invalid progress file name."},
+
+    // A status file that cannot be written: a message and a non-zero status instead of a silent run.
+    {"Progress file in a folder that does not exist",
+     Lines({Sub, Mol, Res, "Progress File=no-such-folder/progress.txt", Stop, Sem}), Absent, Absent, 2, Absent,
+     NoResult, true, "-1\n",
+     "Progress File: no-such-folder/progress.txt: cannot be written: the folder no-such-folder does not exist.",
+     "Invalid progress file name."},
+    {"Semaphore file in a folder that does not exist",
+     Lines({Sub, Mol, Res, Prog, Stop, "Sem End File=no-such-folder/ready.txt"}), Absent, Absent, 1, "-16\r\n",
+     NoResult, false, "",
+     "Sem End File: no-such-folder/ready.txt: cannot be written: the folder no-such-folder does not exist."},
+    {"Semaphore file that is a folder", Lines({Sub, Mol, Res, Prog, Stop, "Sem End File=folder.sdf"}), Absent, Absent,
+     1, "-16\r\n", NoResult, false, "", "Sem End File: folder.sdf: cannot be written: a folder, not a file."},
+
     {"No progress file named", Lines({Sub, Mol, Res, Stop, Sem}), Absent, Absent, 2, Absent, NoResult, true, "-1\n",
      "Invalid progress file name."},
     {"Empty command file", "", Absent, Absent, 2, Absent, NoResult, false, "-28\n", "Invalid progress file name."},
@@ -196,8 +299,17 @@ TEST_P(BatchRun, LeavesTheExpectedFiles) {
   folder.Write("cut_index.SLB", ReadWholeFile(database + ".SLB"));
   folder.Write("cut_index.IDN", index.substr(0, index.size() - 3));
   folder.Write("no_index.SLB", ReadWholeFile(DataFile("database/three.SLB")));
+  folder.Write("forty_five_molecules.sdf", Repeat(molecules, 15));
+  folder.Write("molecules.sdf.gz", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + "KL\n\x1f");
+  std::filesystem::create_directory(folder / "folder.sdf");
+  std::filesystem::create_directory(folder / "sub");
+  std::filesystem::create_hard_link(folder / "three_molecules.sdf", folder / "linked.sdf");
   folder.Write("job.cmd", c.CommandFile);
   if (c.StopFile) folder.Write("stop.txt", c.StopFile);
+  // Every input, to check that the run changed none of them.
+  std::map<std::string, std::string> inputs;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    if (entry.is_regular_file()) inputs[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
   std::map<std::string, std::string> environment;
   if (c.MatrixLimit) environment["KELSOR_MATRIX_BYTE_LIMIT"] = c.MatrixLimit;
 
@@ -224,7 +336,12 @@ TEST_P(BatchRun, LeavesTheExpectedFiles) {
   if (c.Status == 0 && *c.StderrHas == '\0') {
     EXPECT_EQ(run.Err, "");
   }
+  EXPECT_NE(run.Err.find(c.StderrAlso), std::string::npos) << run.Err;
   EXPECT_TRUE(std::filesystem::exists(folder / "stop.txt") == (c.StopFile != nullptr));  // never deleted
+  for (const auto& [name, content] : inputs) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadWholeFile(folder / name), content);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchRun, ::testing::ValuesIn(Cases), [](const auto& param) {
@@ -242,8 +359,8 @@ TEST(BatchRunWithAnUnreadableOptionWord, RunsWithEveryOptionAndSaysSo) {
   const auto run = RunKelsor(folder, {"job.cmd"});
 
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_NE(run.Err.find("job.cmd: S-Matrix Param is not a whole number from 0 to 32767; the run uses the option "
-                         "word 32767."),
+  EXPECT_NE(run.Err.find("job.cmd, line 7: S-Matrix Param \"40000\" is not a decimal number from 0 to 32767; the run "
+                         "uses the option word 32767."),
             std::string::npos)
       << run.Err;
 }
@@ -304,7 +421,8 @@ TEST(BatchStart, RefusesAMissingCommandFileAndWritesTheCodeToStandardOutput) {
   TTempFolder folder;
   const auto run = RunKelsor(folder, {"missing.cmd"});
   EXPECT_EQ(run.Status, 2);
-  EXPECT_EQ(run.Err, "Invalid command file name.\n");
+  EXPECT_EQ(run.Err, "Invalid command file name.\nCommand file: missing.cmd: no such file (relative names are taken "
+                     "from the current folder " + std::filesystem::canonical(folder.Path()).string() + ").\n");
   EXPECT_EQ(run.Out, "-28\n");
   // Only the captured output is there: no status file of any kind was written.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 2);
@@ -318,6 +436,25 @@ TEST(BatchStart, PrintsAUsageWithoutACommandFile) {
     EXPECT_NE(run.Err.find("usage: kelsor COMMANDFILE"), std::string::npos);
     EXPECT_EQ(run.Out, "");
   }
+}
+
+TEST(BatchStart, PrintsTheUsageAndTheVersionOnRequest) {
+  TTempFolder folder;
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    const auto run = RunKelsor(folder, {option});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out.rfind("usage: kelsor COMMANDFILE\n", 0), 0u) << run.Out;
+    EXPECT_NE(run.Out.find("Substr File"), std::string::npos);
+    EXPECT_NE(run.Out.find("docs/batch-mode.md"), std::string::npos);
+    EXPECT_EQ(run.Err, "");
+  }
+  const auto run = RunKelsor(folder, {"--version"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out.rfind("kelsor ", 0), 0u) << run.Out;
+  EXPECT_TRUE(run.Out.size() > 8 && std::isdigit(static_cast<unsigned char>(run.Out[7]))) << run.Out;
+  // Only the captured output is there: no status file was written.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 2);
 }
 
 TEST(BatchStart, UsesNamesLongerThan127CharactersInFull) {

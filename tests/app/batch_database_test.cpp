@@ -77,6 +77,12 @@ TEST(BatchStop, WritesTheSubstructuresCompletedBeforeAStopFileWithOne) {
   ASSERT_GE(stoppedAt, 2);
   ASSERT_LT(stoppedAt, Substructures);
   EXPECT_EQ(ReadWholeFile(folder / "ready.txt"), "1");
+  // Percentages of 100 substructures are their numbers: the stop came before substructure stoppedAt.
+  EXPECT_NE(run.Err.find("Stop File: stop.txt: found before substructure " + std::to_string(stoppedAt) +
+                         " of 100; the run stopped and the rows of the substructures searched before it were "
+                         "written (its first line is \"1\")."),
+            std::string::npos)
+      << run.Err;
 
   std::istringstream result(ReadWholeFile(folder / "result.txt"));
   std::string line;

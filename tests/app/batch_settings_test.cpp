@@ -63,10 +63,13 @@ TEST(ParseCommandFile, ReadsTheOptionWordWithTheIntegerScanner) {
     bool Unreadable;
   };
   const TCase cases[] = {
-      {"S-Matrix Param=23", 23, false},       {"S-Matrix Param=", 0, false},
-      {"S-Matrix Param=23.0", 32767, true},   {"S-Matrix Param=x71", 71, false},
+      {"S-Matrix Param=23", 23, false},       {"S-Matrix Param=", 0, true},
+      {"S-Matrix Param=23.0", 32767, true},   {"S-Matrix Param=x71", 71, true},
       {"S-Matrix Param=40000", 32767, true},  {"S-Matrix Param=32767", 32767, false},
       {"S-Matrix Param=-5", -5, true},        {"Result File=a.txt", 0, false},
+      {"S-Matrix Param=0x17", 0, true},       {"S-Matrix Param=abc", 0, true},
+      {"S-Matrix Param=23  ", 23, false},     {"S-Matrix Param=00023", 23, false},
+      {"S-Matrix Param=032768", 32767, true}, {"S-Matrix Param=99999999999", 32767, true},
   };
   TTempFolder folder;
   for (const TCase& c : cases) {
@@ -75,6 +78,38 @@ TEST(ParseCommandFile, ReadsTheOptionWordWithTheIntegerScanner) {
     EXPECT_EQ(settings.SMatrixParam, c.Expected);
     EXPECT_EQ(settings.SMatrixParamUnreadable, c.Unreadable);
   }
+}
+
+TEST(ParseCommandFile, ReadsFilesWrittenOnOtherSystemsAndListsTheLinesItPassesOver) {
+  TTempFolder folder;
+  const std::string file = folder.Write("job.cmd",
+                                        "\xEF\xBB\xBFSubstr File=\"frag ments.sdf\"\r\n"
+                                        "Structure Fil=mol.sdf\r\n"
+                                        "\r\n"
+                                        "Result File=out.txt \t\r\n"
+                                        "Stop File=\"\"\r\n"
+                                        "Structure File=\r\n"
+                                        "# done\r\n");
+  const TBatchSettings settings = ParseCommandFile(file);
+  EXPECT_EQ(settings.SubstrFileName, "frag ments.sdf");
+  EXPECT_EQ(settings.ResultFileName, "out.txt");
+  EXPECT_EQ(settings.StopFileName, "");
+  EXPECT_EQ(settings.StructureFileName, "");
+  EXPECT_EQ(settings.StructureFileLine, 6);
+  ASSERT_EQ(settings.UnknownLines.size(), 2u);
+  EXPECT_EQ(settings.UnknownLines[0].Number, 2);
+  EXPECT_EQ(settings.UnknownLines[0].Text, "Structure Fil=mol.sdf");
+  EXPECT_EQ(settings.UnknownLines[1].Number, 7);
+  EXPECT_EQ(settings.UnknownLines[1].Text, "# done");
+}
+
+TEST(FileNameValue, DropsBlanksAfterTheNameAndOnePairOfQuotes) {
+  EXPECT_EQ(FileNameValue("a.sdf"), "a.sdf");
+  EXPECT_EQ(FileNameValue("a.sdf \t "), "a.sdf");
+  EXPECT_EQ(FileNameValue("\"a b.sdf\" "), "a b.sdf");
+  EXPECT_EQ(FileNameValue("\"a.sdf"), "\"a.sdf");  // a quote that is not closed stays
+  EXPECT_EQ(FileNameValue("\""), "\"");
+  EXPECT_EQ(FileNameValue("   "), "");
 }
 
 TEST(ParseCommandFile, KeepsLongValuesWholeAndPassesOverLongUnknownLines) {

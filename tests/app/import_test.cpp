@@ -118,6 +118,91 @@ TEST_F(Import, PassesAReaderErrorOnAfterTheSummaryKeepingTheStoredEntries) {
   EXPECT_EQ(Summary(), "Import complete.\rNumber of imported items:    2. Number of errors:   0");
 }
 
+TEST_F(Import, ReportsEveryRecordLeftOutAndTheRecordThatEndedTheImport) {
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    bool Imported;
+    std::vector<std::int32_t> Invalid;  // numbers of the records left out as invalid
+    std::int32_t FirstBeyond, LastBeyond, StopRecord;
+    const char* Summary;  // the desktop's summary is what it was without a report
+  };
+  const TCase cases[] = {
+      {"data.sdf", Repeat(Ethanol, 25), true, {}, 11, 25, 0,
+       "Import complete.\rNumber of imported items:   10. Number of errors:   1"},
+      {"data.sdf", Ethanol + SelfBonded + Repeat(Ethanol, 9) + Repeat(Benzene, 4), true, {2}, 12, 15, 0,
+       "Import complete.\rNumber of imported items:   10. Number of errors:   1"},
+      {"data.sdf", Ethanol + SelfBonded + Ethanol, true, {2}, 0, 0, 0,
+       "Import complete.\rNumber of imported items:    2. Number of errors:   1"},
+      {"data.sdf", Repeat(Ethanol, 3) + Refused + Ethanol, false, {}, 0, 0, 4,
+       "Import canceled.\rNumber of imported items:    3. Number of errors:   0"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text.size());
+    TImportReport report;
+    EXPECT_EQ(ImportAll(folder.Write(c.Name, c.Text), set, ui, &report), c.Imported);
+    std::vector<std::int32_t> invalid;
+    for (const TLeftOutRecord& record : report.Invalid) {
+      invalid.push_back(record.Number);
+      EXPECT_EQ(record.Name, "record");
+      EXPECT_EQ(record.Reason, "atom 1 is bonded to itself");
+    }
+    EXPECT_EQ(invalid, c.Invalid);
+    EXPECT_EQ(report.FirstBeyondCapacity, c.FirstBeyond);
+    EXPECT_EQ(report.LastBeyondCapacity, c.LastBeyond);
+    EXPECT_EQ(report.StopRecord, c.StopRecord);
+    if (c.StopRecord > 0) EXPECT_EQ(report.StopRecordName, "record");
+    EXPECT_EQ(Summary(), c.Summary);
+  }
+}
+
+TEST_F(Import, ReportsTheRecordOfAReaderErrorWithItsAtomCount) {
+  const std::string tooManyAtoms = SdRecord({"C", "C", "C", "O", "H", "H", "H", "H", "H", "H", "H", "H"}, {});
+  TImportReport report;
+  EXPECT_THROW(ImportAll(folder.Write("data.sdf", Repeat(Ethanol, 2) + tooManyAtoms), set, ui, &report),
+               EStructureImportError);
+  EXPECT_EQ(report.StopRecord, 3);
+  EXPECT_EQ(report.StopRecordName, "record");
+  EXPECT_EQ(report.StopRecordAtoms, 12);
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->Count, 2);
+}
+
+TEST_F(Import, NamesKeywordRecordsBeyondTheCapacity) {
+  std::string text;
+  for (int i = 1; i <= 15; ++i) text += LexiformRecord(1000 + i);
+  TImportReport report;
+  EXPECT_TRUE(ImportAll(folder.Write("X.lxf", text + "/ENDE\r\n"), set, ui, &report));
+  EXPECT_EQ(report.FirstBeyondCapacity, 11);
+  EXPECT_EQ(report.LastBeyondCapacity, 15);
+  EXPECT_TRUE(report.Invalid.empty());
+}
+
+TEST_F(Import, RefusesACompressedFileBeforeReadingRecords) {
+  const struct {
+    const char* Kind;
+    std::string Start;
+  } cases[] = {
+      {"gzip", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8)},
+      {"xz", std::string("\xfd" "7zXZ\0\0\x04", 8)},
+      {"bzip2", "BZh91AY&SY\x01\x02"},
+      {"zip", std::string("PK\x03\x04\x14\0\0\0", 8)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    try {
+      ImportAll(folder.Write("data.sdf.x", c.Start + "\nrest\n"), set, ui);
+      ADD_FAILURE() << "no error";
+    } catch (const EStructureImportError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                std::string("The file is compressed (") + c.Kind + "); unpack it and name the unpacked file.");
+    }
+    EXPECT_FALSE(set);
+  }
+  // A name line that merely begins like a compressed file is read as a record.
+  EXPECT_TRUE(Run("bzh.sdf", "BZh" + Ethanol.substr(Ethanol.find('\r'))));
+}
+
 TEST_F(Import, ShowsNothingInBatchMode) {
   EXPECT_FALSE(Run("data.sdf", Repeat(Ethanol, 3) + Refused, true));
   EXPECT_TRUE(ui.Messages.empty());

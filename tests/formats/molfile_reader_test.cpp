@@ -215,7 +215,7 @@ TEST_F(MolfileReader, UnusableCountsLineEndsImportWithFileAndLine) {
     const char* Counts;
     const char* Message;
   } cases[] = {
-      {"  0  0  0     0  0            999 V3000", "Illegal number of atoms (allowed 1 - 10)."},
+      {"  0  0  0     0  0            999 V3000", "V3000 Molfiles are not supported; save the structures as V2000 Molfiles."},
       {" 11  0  0  0  0  0  0  0  0  0999 V2000", "Illegal number of atoms (allowed 1 - 10)."},
       {"", "Illegal number of atoms (allowed 1 - 10)."},
       {"abc", "Illegal number of atoms (allowed 1 - 10)."},
@@ -235,6 +235,34 @@ TEST_F(MolfileReader, UnusableCountsLineEndsImportWithFileAndLine) {
       EXPECT_EQ(s_.AtomCount, 0);
     }
   }
+}
+
+TEST_F(MolfileReader, HeaderNamesTheRecordAlsoWhenItsCountsLineIsRefused) {
+  TMolfileRecordHeader header;
+  in_ = std::make_unique<std::istringstream>(Record(kWaterCounts, kWaterBody, "water") +
+                                             Record(" 21  0  0  0  0  0  0  0  0  0999 V2000", {}, "big one"));
+  source_ = std::make_unique<TLineSource>(*in_, "in.sdf");
+  ReadMolfileRecord(s_, *source_, ident_, &header);
+  EXPECT_EQ(header.Name, "water");
+  EXPECT_EQ(header.AtomCount, 3);
+  EXPECT_THROW(ReadMolfileRecord(s_, *source_, ident_, &header), EStructureImportError);
+  EXPECT_EQ(header.Name, "big one");
+  EXPECT_EQ(header.AtomCount, 21);
+}
+
+TEST_F(MolfileReader, SkipPassesOverWholeRecordsOfEveryKind) {
+  // A record with data items and "$$$$", a plain Molfile ending at "M  END", one with "$$$$" only;
+  // the atom counts do not matter, not even an impossible one.
+  const std::string text = Record(" 99  0", {"M  END", "> <NAME>", "x", "", "$$$$"}, "one") +
+                           Record("  1  0", {"M  END"}, "two") + Record("abc", {"$$$$"}, "three") +
+                           Record(kWaterCounts, kWaterBody, "four");
+  in_ = std::make_unique<std::istringstream>(text);
+  source_ = std::make_unique<TLineSource>(*in_, "in.sdf");
+  for (int i = 0; i < 3; ++i) SkipMolfileRecord(*source_);
+  TMolfileRecordHeader header;
+  ReadMolfileRecord(s_, *source_, ident_, &header);
+  EXPECT_EQ(header.Name, "four");
+  EXPECT_TRUE(source_->AtEnd());
 }
 
 TEST_F(MolfileReader, RecordWithTooManyAtomListsIsRefusedAndReadToItsEndLine) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "support/temp_folder.h"
@@ -21,13 +22,29 @@ TEST(WriteProgress, RewritesTheFileSoItHoldsOneCrLfLine) {
   EXPECT_EQ(console.str(), "");
 }
 
-TEST(WriteProgress, WritesToTheConsoleWithoutAFileAndIgnoresAFileItCannotCreate) {
+TEST(WriteProgress, WritesToTheConsoleWithoutAFileAndAnswersAFileItCannotCreate) {
   TTempFolder folder;
   std::ostringstream console;
-  WriteProgress("", "-28", console);
+  EXPECT_TRUE(WriteProgress("", "-28", console));
   EXPECT_EQ(console.str(), "-28\n");
-  WriteProgress(folder / "no-such-folder/progress.txt", "-1", console);  // passed over silently
+  EXPECT_FALSE(WriteProgress(folder / "no-such-folder/progress.txt", "-1", console));  // nothing reported here
   EXPECT_EQ(console.str(), "-28\n");
+  EXPECT_FALSE(WriteSemaphoreFile(folder / "no-such-folder/ready.txt"));
+}
+
+TEST(StatusFileProblem, NamesWhatStandsInTheWayWithoutWritingAnything) {
+  TTempFolder folder;
+  folder.Write("old.txt", "kept");
+  std::filesystem::create_directory(folder / "sub");
+  const std::string base = folder.Path().string();
+  EXPECT_EQ(StatusFileProblem(folder / "old.txt"), "");
+  EXPECT_EQ(StatusFileProblem(folder / "new.txt"), "");
+  EXPECT_EQ(StatusFileProblem(folder / "sub"), "a folder, not a file");
+  EXPECT_EQ(StatusFileProblem(folder / "no-such-folder/ready.txt"),
+            "the folder " + base + "/no-such-folder does not exist");
+  EXPECT_EQ(StatusFileProblem(folder / "old.txt/ready.txt"), base + "/old.txt is not a folder");
+  EXPECT_EQ(ReadWholeFile(folder / "old.txt"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(folder / "new.txt"));
 }
 
 TEST(PollStopFile, StopsWhenTheFileExistsAndHandsBackItsFirstLine) {

@@ -34,6 +34,8 @@ TEST(Structure, AcceptsFullyBondedAtomAndRefusesTwelveSlots) {
 struct TInvalidCase {
   const char* Name;
   void (*Spoil)(TStructure&);
+  TValidityRule Rule;
+  const char* Text;
 };
 
 TEST(Structure, RefusesInconsistentTables) {
@@ -43,20 +45,29 @@ TEST(Structure, RefusesInconsistentTables) {
          TAtom& a = s.Atom(1);
          a.Neighbour(++a.NeighbourCount) = 3;
          a.Bond(a.NeighbourCount) = 1;
-       }},
-      {"different codes on the two sides", [](TStructure& s) { s.Atom(2).Bond(2) = 2; }},
-      {"repeated neighbour", [](TStructure& s) { AddBond(s, 1, 2, 1); }},
-      {"bond to itself", [](TStructure& s) { AddBond(s, 3, 3, 1); }},
+       },
+       TValidityRule::BondOnOneSideOnly, "the bond between atoms 1 and 3 is listed by one atom only"},
+      {"different codes on the two sides", [](TStructure& s) { s.Atom(2).Bond(2) = 2; },
+       TValidityRule::BondCodesDisagree, "the bond between atoms 2 and 3 has two different bond codes"},
+      {"repeated neighbour", [](TStructure& s) { AddBond(s, 1, 2, 1); }, TValidityRule::NeighbourListedTwice,
+       "atom 1 lists neighbour 2 twice"},
+      {"bond to itself", [](TStructure& s) { AddBond(s, 3, 3, 1); }, TValidityRule::BondToItself,
+       "atom 3 is bonded to itself"},
       {"bond to itself listed once",
        [](TStructure& s) {
          TAtom& a = s.Atom(3);
          a.Neighbour(++a.NeighbourCount) = 3;
          a.Bond(a.NeighbourCount) = 1;
-       }},
-      {"neighbour number 0", [](TStructure& s) { s.Atom(1).Neighbour(1) = 0; }},
-      {"neighbour above AtomCount", [](TStructure& s) { s.Atom(1).Neighbour(1) = 4; }},
-      {"neighbour lists no atoms", [](TStructure& s) { s.Atom(3).NeighbourCount = 0; }},
-      {"more than ten atoms", [](TStructure& s) { s.AtomCount = 11; }},
+       },
+       TValidityRule::BondToItself, "atom 3 is bonded to itself"},
+      {"neighbour number 0", [](TStructure& s) { s.Atom(1).Neighbour(1) = 0; }, TValidityRule::NeighbourOutOfRange,
+       "atom 1 names neighbour 0, which does not exist"},
+      {"neighbour above AtomCount", [](TStructure& s) { s.Atom(1).Neighbour(1) = 4; },
+       TValidityRule::NeighbourOutOfRange, "atom 1 names neighbour 4, which does not exist"},
+      {"neighbour lists no atoms", [](TStructure& s) { s.Atom(3).NeighbourCount = 0; },
+       TValidityRule::BondOnOneSideOnly, "the bond between atoms 2 and 3 is listed by one atom only"},
+      {"more than ten atoms", [](TStructure& s) { s.AtomCount = 11; }, TValidityRule::TooManyAtoms,
+       "more than 10 atoms"},
   };
   for (const TInvalidCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -64,6 +75,9 @@ TEST(Structure, RefusesInconsistentTables) {
     ASSERT_TRUE(s.IsValid());
     c.Spoil(s);
     EXPECT_FALSE(s.IsValid());
+    const TValidityFault fault = s.ValidityFault();
+    EXPECT_EQ(fault.Rule, c.Rule);
+    EXPECT_EQ(ValidityFaultText(fault), c.Text);
   }
 }
 
