@@ -133,6 +133,7 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
       TSMatrixEnvironment environment;
       environment.Reporter = &reporter;
       environment.MatrixByteLimit = options.MatrixByteLimit;
+      environment.Threads = settings.Threads;
       TDataset& against = molecules ? *molecules : *substructures;
       const TSMatrixResult result =
           ComputeSMatrix(*substructures, against, settings.ResultFileName, settings.SMatrixParam, environment);

@@ -25,6 +25,9 @@ struct TBatchSettings {
   /// The "S-Matrix Param" value held no whole number of 0..32767 (a decimal, text, a larger
   /// number): the option word is then 32767, which sets every option.
   bool SMatrixParamUnreadable = false;
+  /// "Threads": the most threads the S-matrix run uses; 0 (no key, or no whole number above 0):
+  /// the variable KELSOR_THREADS, else the hardware threads.
+  int Threads = 0;
 };
 
 /// Result codes of a batch run; the progress file receives them negated. Codes 1 to 32 are bits
