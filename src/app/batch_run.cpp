@@ -163,7 +163,7 @@ void WarnAboutCommandFile(const std::string& commandFileName, const TBatchSettin
   for (const TCommandLine& line : settings.UnknownLines)
     reporter.Warn(commandFileName + ", line " + IntToText(line.Number, 0) + ": \"" + line.Text +
                   "\" holds no known key and is ignored (the keys are Substr File, Structure File, Result File, "
-                  "S-Matrix Param, Progress File, Stop File, Sem End File, Elementtable).");
+                  "S-Matrix Param, Progress File, Stop File, Sem End File, Elementtable, Threads).");
   if (settings.SMatrixParamUnreadable) {
     const std::string& text = settings.SMatrixParamText;
     std::string hint;
@@ -328,6 +328,7 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
       TSMatrixEnvironment environment;
       environment.Reporter = &reporter;
       environment.MatrixByteLimit = options.MatrixByteLimit;
+      environment.Threads = settings.Threads;
       TDataset& against = molecules ? *molecules : *substructures;
       const TSMatrixResult result =
           ComputeSMatrix(*substructures, against, settings.ResultFileName, settings.SMatrixParam, environment);

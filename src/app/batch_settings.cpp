@@ -42,7 +42,7 @@ TBatchSettings ParseCommandFile(const std::string& path) {
   // Tested in this order; the first key that matches decides.
   struct TKey {
     const char* Upper;
-    std::string TBatchSettings::*Setting;  // null for the option word
+    std::string TBatchSettings::*Setting;  // null for the option word and the thread cap
   };
   static const TKey keys[] = {
       {"SUBSTR FILE", &TBatchSettings::SubstrFileName},
@@ -53,6 +53,7 @@ TBatchSettings ParseCommandFile(const std::string& path) {
       {"STOP FILE", &TBatchSettings::StopFileName},
       {"SEM END FILE", &TBatchSettings::SemEndFileName},
       {"ELEMENTTABLE", &TBatchSettings::ElementFileName},
+      {"THREADS", nullptr},
   };
 
   // Blank lines at the end are left unread: they hold no key.
@@ -69,6 +70,10 @@ TBatchSettings ParseCommandFile(const std::string& path) {
       if (key.Setting) {
         settings.*key.Setting = FileNameValue(value);
         if (key.Setting == &TBatchSettings::StructureFileName) settings.StructureFileLine = in.LineNumber();
+      } else if (key.Upper[0] == 'T') {
+        int position = 0;
+        const int threads = ScanInt(value, position);
+        settings.Threads = threads > 0 && threads != NoIntValue ? threads : 0;
       } else {
         int position = 0;
         settings.SMatrixParam = ScanInt(value, position);

@@ -40,6 +40,9 @@ struct TBatchSettings {
   std::int32_t StructureFileLine = 0;  ///< the line that set StructureFileName, 0 when none did
   /// The lines that hold no recognised key, blank lines aside: they are passed over.
   std::vector<TCommandLine> UnknownLines;
+  /// "Threads": the most threads the S-matrix run uses; 0 (no key, or no whole number above 0):
+  /// the variable KELSOR_THREADS, else the hardware threads.
+  int Threads = 0;
 };
 
 /// Result codes of a batch run; the progress file receives them negated. Codes 1 to 32 are bits

@@ -1,13 +1,15 @@
 #include "app/import.h"
 
+#include <cstring>
+
 #include "app/file_names.h"
 #include "chem/kelsor_exception.h"
+#include "chem/line_source.h"
 #include "chem/scanning.h"
-#include "search/substructure.h"
 #include "database/database.h"
 #include "formats/lexiform_reader.h"
-#include "chem/line_source.h"
 #include "formats/molfile_reader.h"
+#include "search/substructure.h"
 #include "structure/structure_set.h"
 
 namespace kelsor {

@@ -8,6 +8,7 @@
 
 #include "app/bit_vector.h"
 #include "app/result_file.h"
+#include "app/smatrix_engine.h"
 #include "chem/scanning.h"
 #include "search/substructure.h"
 #include "structure/dataset.h"
@@ -116,7 +117,11 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
     const std::string separator = IdSeparator(options);
 
     TSubStructure query;
-    TStructure target;
+    TStructure rawQuery;
+    TMolecularBlock molecules;
+    bool loaded = false;
+    std::vector<std::uint8_t> hits;
+    const int threads = SMatrixThreadCount(environment.Threads);
     reporter.OpenProgress("Substructure Search");
 
     bool goOn = true;
@@ -139,6 +144,7 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
       number = k + 1;
       const std::int32_t ident = subSet.Ident;
       NoteUnreadableEntry(subSet, result);
+      rawQuery.Assign(subSet.Structure);
       const bool queryHasHydrogens = PrepareQuery(subSet, query, options);
       if (direct && (options & OptSubstructureIds)) file.Write(IntToText(ident, 0) + separator);
 
@@ -149,15 +155,31 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
       reporter.SetProgressGeneral("Already done:" + IntToText(percent, 4) + " %");
       result.Started = number;
 
-      for (std::int32_t j = 0; goOn && molSet.Fetch(j, PartStructure); ++j) {
-        // Each molecular structure is counted once, in the pass of the first substructure.
-        if (k == 0 && &molSet != &subSet) NoteUnreadableEntry(molSet, result);
-        target.Assign(molSet.Structure);
-        if (direct && j > 0) file.Write(delimiter);
-        const bool found = SearchPair(query, target, queryHasHydrogens, options);
-        if (direct) file.Write(found ? "1" : "0");
-        else if (found) matrix[static_cast<std::size_t>(k)].ChangeBit(j, BitSet);
-        goOn = reporter.KeepGoing();
+      if (goOn && !loaded) {
+        loaded = true;
+        goOn = molecules.Load(molSet, options, reporter);
+        // Each molecular structure is counted once; a set searched against itself is counted above.
+        if (&molSet != &subSet && molecules.UnreadableEntries() > 0) {
+          if (result.UnreadableEntries == 0) result.FirstUnreadableEntry = molecules.FirstUnreadableEntry();
+          result.UnreadableEntries += molecules.UnreadableEntries();
+        }
+      }
+      if (goOn) {
+        const std::int32_t complete = ComputeRow(rawQuery, options, molecules.Form(queryHasHydrogens),
+                                                 molecules.Count(), threads, reporter, hits, goOn);
+        if (direct) {
+          std::string line;
+          line.reserve(static_cast<std::size_t>(complete) * (1 + delimiter.size()));
+          for (std::int32_t j = 0; j < complete; ++j) {
+            if (j > 0) line += delimiter;
+            line += hits[static_cast<std::size_t>(j)] != 0 ? '1' : '0';
+          }
+          file.Write(line);
+        } else {
+          TBitVector& row = matrix[static_cast<std::size_t>(k)];
+          for (std::int32_t j = 0; j < complete; ++j)
+            if (hits[static_cast<std::size_t>(j)] != 0) row.ChangeBit(j, BitSet);
+        }
       }
       if (direct) file.EndLine();
     }

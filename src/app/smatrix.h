@@ -24,6 +24,9 @@ struct TSMatrixEnvironment {
   /// allocation failure and the answers go straight into the file in the transposed layout.
   std::uint64_t MatrixByteLimit = std::numeric_limits<std::uint64_t>::max();
   char DecimalSeparator = '.';      ///< of the search time text (the user's locale on a desktop)
+  /// Threads that share each substructure's row; 0: the variable KELSOR_THREADS, else the
+  /// hardware threads. The result does not depend on it.
+  int Threads = 0;
 };
 
 enum class TSMatrixOutcome {
@@ -48,7 +51,8 @@ struct TSMatrixResult {
 std::string UnreadableEntriesText(const TSMatrixResult& result);
 
 /// Runs the S-matrix of SubSet against MolSet into FileName with the option word Options. Both
-/// sets must exist (they may be the same set). Raises whatever the sets raise on read errors; the
+/// sets must exist (they may be the same set). The molecular structures are decoded once per run
+/// (TMolecularBlock); each substructure's row is computed as SearchPair would compute each cell. Raises whatever the sets raise on read errors; the
 /// result file is then removed.
 TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::string& fileName,
                               TResultOptions options, const TSMatrixEnvironment& environment);

@@ -1,6 +1,7 @@
 #include "database/database_codes.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "chem/element_table.h"
@@ -170,12 +171,24 @@ bool EncodeNameCodes(const std::string& name, std::vector<std::uint8_t>& out, st
       return false;
     }
     const std::string_view rest = std::string_view(name).substr(pos);
-    // The dictionary runs longest first, so the first fragment that fits is the longest.
-    const auto fragment = std::find_if(NameDictionary.begin(), NameDictionary.end(),
-                                       [&](std::string_view f) { return rest.starts_with(f); });
-    if (fragment != NameDictionary.end()) {
-      codes.push_back(static_cast<std::uint8_t>(0x80 + (fragment - NameDictionary.begin())));
-      pos += fragment->size();
+    // The dictionary runs longest first, so the first fragment that fits is the longest. Only the
+    // fragments that begin with this character are tried, in dictionary order.
+    static const auto byFirst = [] {
+      std::array<std::vector<std::uint8_t>, 128> table;
+      for (std::size_t f = 0; f < NameDictionary.size(); ++f)
+        table[static_cast<unsigned char>(NameDictionary[f][0]) & 0x7F].push_back(static_cast<std::uint8_t>(f));
+      return table;
+    }();
+    int found = -1;
+    for (const std::uint8_t f : byFirst[c]) {
+      if (rest.starts_with(std::string_view(NameDictionary[f]))) {
+        found = f;
+        break;
+      }
+    }
+    if (found >= 0) {
+      codes.push_back(static_cast<std::uint8_t>(0x80 + found));
+      pos += std::string_view(NameDictionary[static_cast<std::size_t>(found)]).size();
     } else {
       codes.push_back(c);
       ++pos;

@@ -48,9 +48,7 @@ bool TStructureDatabaseWriter::Append(const TStructureDatabaseEntry& entry) {
     refusal_ = which + ": the database is already closed.";
     return false;
   }
-  const auto slot = std::lower_bound(index_.begin(), index_.end(), entry.Ident,
-                                     [](const TIndexRecord& r, std::int32_t ident) { return r.Ident < ident; });
-  if (slot != index_.end() && slot->Ident == entry.Ident) {
+  if (idents_.count(entry.Ident) != 0) {
     refusal_ = which + ": the identifier is already stored.";
     return false;
   }
@@ -74,7 +72,8 @@ bool TStructureDatabaseWriter::Append(const TStructureDatabaseEntry& entry) {
   WriteUInt16LE(block_.data() + blockUsed_, static_cast<std::uint16_t>(payload_.size()));
   std::copy(payload_.begin(), payload_.end(), block_.begin() + blockUsed_ + 2);
   blockUsed_ += recordSize;
-  index_.insert(slot, TIndexRecord{entry.Ident, blockNumber_ * BlockSize + offset});
+  index_.push_back(TIndexRecord{entry.Ident, blockNumber_ * BlockSize + offset});
+  idents_.insert(entry.Ident);
   return true;
 }
 
@@ -86,6 +85,8 @@ void TStructureDatabaseWriter::Close() {
   if (closed_) return;
   closed_ = true;
   if (blockUsed_ > 0) WriteBlock();
+  std::sort(index_.begin(), index_.end(),
+            [](const TIndexRecord& a, const TIndexRecord& b) { return a.Ident < b.Ident; });
   std::vector<std::uint8_t> bytes(index_.size() * IndexRecordSize);
   for (std::size_t i = 0; i < index_.size(); ++i) {
     WriteInt32LE(bytes.data() + i * IndexRecordSize, index_[i].Ident);

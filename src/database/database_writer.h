@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "database/binary_file.h"
@@ -13,8 +14,9 @@
 namespace kelsor {
 
 /// Writes a new database in the layout TStructureDatabase reads. Records are packed into the data file's
-/// blocks in the order they are appended, none crossing a block end; the index is kept sorted by
-/// identifier and written by Close. Typical use:
+/// blocks in the order they are appended, none crossing a block end; the index is sorted by
+/// identifier and written by Close, so appending costs the same whatever order the identifiers
+/// come in. Typical use:
 ///
 ///   auto writer = TStructureDatabaseWriter::CreateNew("/data/mine");   // mine.SLB, mine.IDN
 ///   while (reader fills set.Structure ...) if (!writer->Append(set)) report(writer->RefusalReason());
@@ -54,7 +56,8 @@ class TStructureDatabaseWriter {
   std::vector<std::uint8_t> block_;   ///< the block being filled
   std::int32_t blockNumber_ = 1;      ///< its number
   std::int32_t blockUsed_ = 0;        ///< bytes of it in use
-  std::vector<TIndexRecord> index_;   ///< sorted by identifier
+  std::vector<TIndexRecord> index_;   ///< in the order of appending; sorted by Close
+  std::unordered_set<std::int32_t> idents_;  ///< the identifiers stored
   std::vector<std::uint8_t> payload_;
   std::string refusal_;
   bool closed_ = false;

@@ -24,16 +24,15 @@ struct TKelsorRun {
   std::string Err;
 };
 
-/// Starts kelsor with Arguments in Folder (its current folder), standard output and error going
-/// to files of the folder. Environment entries are added to the child's environment. A
-/// FileSizeLimit above 0 caps every file the child writes at that many bytes, as a full disk
+/// Starts the program Binary with Arguments in Folder (its current folder), standard output and
+/// error going to files of the folder. Environment entries are added to the child's environment.
+/// A FileSizeLimit above 0 caps every file the child writes at that many bytes, as a full disk
 /// would: a write beyond it fails.
-inline pid_t StartKelsor(const TTempFolder& folder, const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment = {},
-                         rlim_t fileSizeLimit = 0) {
+inline pid_t StartProgram(const std::string& binary, const TTempFolder& folder, const std::vector<std::string>& arguments,
+                          const std::map<std::string, std::string>& environment = {}, rlim_t fileSizeLimit = 0) {
   const std::string outName = folder / ".kelsor-stdout";
   const std::string errName = folder / ".kelsor-stderr";
-  std::vector<std::string> args{KELSOR_BINARY};
+  std::vector<std::string> args{binary};
   args.insert(args.end(), arguments.begin(), arguments.end());
   const pid_t pid = fork();
   if (pid == 0) {
@@ -56,6 +55,13 @@ inline pid_t StartKelsor(const TTempFolder& folder, const std::vector<std::strin
     _exit(122);
   }
   return pid;
+}
+
+/// Starts kelsor (see StartProgram).
+inline pid_t StartKelsor(const TTempFolder& folder, const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment = {},
+                         rlim_t fileSizeLimit = 0) {
+  return StartProgram(KELSOR_BINARY, folder, arguments, environment, fileSizeLimit);
 }
 
 /// Waits for a started run and collects its exit status and output.

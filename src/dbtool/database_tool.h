@@ -1,0 +1,47 @@
+#pragma once
+// The commands of `kelsor-db`: building a database from structure files and looking into one.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace kelsor {
+
+struct TCreateOptions {
+  std::string BaseName;                ///< BASE: BASE.SLB and BASE.IDN are written
+  std::vector<std::string> FileNames;  ///< Molfile / SD (also .gz) and Lexiform files, in order
+  std::string IdTag;                   ///< SD data item that holds the identifier; empty: positions
+  bool Quiet = false;                  ///< only the summary on standard error
+  bool ShowProgress = false;           ///< a progress bar on standard error (a terminal)
+};
+
+/// What a build did.
+struct TCreateSummary {
+  std::int32_t Stored = 0;
+  std::int32_t Skipped = 0;
+  std::int32_t Folded = 0;        ///< stored without their terminal hydrogens
+  bool AllInputsRead = true;      ///< every file was opened and read to its end
+};
+
+/// `kelsor-db create`: reads every record of the files in order and stores those the structure
+/// model holds, each as the import stores it. The identifier of a record is its position among
+/// all records read (1, 2, ... over all files, skipped records included), or its data item
+/// IdTag. Skipped records are named on Err (file, record number, reason) unless Quiet; the
+/// summary line ends every build. Answers the process exit status: 0 only when every input was
+/// read to its end and the database was written.
+int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostream& err,
+                   TCreateSummary* summary = nullptr);
+
+/// `kelsor-db list`: identifier, name, formula and atom count of every entry, tab-separated.
+int ListDatabase(const std::string& baseName, std::ostream& out, std::ostream& err);
+/// `kelsor-db info`: entries, blocks and file sizes.
+int DatabaseInfo(const std::string& baseName, std::ostream& out, std::ostream& err);
+/// `kelsor-db check`: reads every entry and names each one that cannot be read; status 0 only
+/// when none is damaged.
+int CheckDatabase(const std::string& baseName, std::ostream& out, std::ostream& err);
+
+/// The command line of `kelsor-db`; answers the exit status.
+int RunDatabaseTool(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+}  // namespace kelsor

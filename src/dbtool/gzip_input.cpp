@@ -1,0 +1,77 @@
+#include "dbtool/gzip_input.h"
+
+#include <zlib.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace kelsor {
+namespace {
+
+/// zlib's message without the file name it puts in front.
+std::string ZlibMessage(gzFile file, const std::string& path) {
+  int code = 0;
+  const char* text = gzerror(file, &code);
+  std::string message = text != nullptr && *text != '\0' ? text : "input error";
+  if (message.rfind(path + ": ", 0) == 0) message.erase(0, path.size() + 2);
+  return message;
+}
+
+}  // namespace
+
+TGzipBuffer::~TGzipBuffer() {
+  if (file_ != nullptr) gzclose(static_cast<gzFile>(file_));
+}
+
+bool TGzipBuffer::Open(const std::string& path) {
+  // zlib opens a folder without complaint; it is no structure file.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return false;
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  gzbuffer(file, 1 << 17);
+  file_ = file;
+  path_ = path;
+  return true;
+}
+
+std::int64_t TGzipBuffer::Consumed() const {
+  if (file_ == nullptr) return 0;
+  return gzoffset(static_cast<gzFile>(file_));
+}
+
+TGzipBuffer::int_type TGzipBuffer::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (file_ == nullptr || !readError_.empty()) return traits_type::eof();
+  gzFile file = static_cast<gzFile>(file_);
+  const int n = gzread(file, buffer_, sizeof buffer_);
+  if (n < 0) {
+    readError_ = ZlibMessage(file, path_);
+    return traits_type::eof();
+  }
+  if (n == 0) {
+    // A compressed stream that stops before its end reads as a short file; zlib says so here.
+    int code = 0;
+    gzerror(file, &code);
+    if (code != Z_OK && code != Z_STREAM_END) readError_ = ZlibMessage(file, path_);
+    else if (!gzeof(file)) readError_ = "the compressed data ends before its end mark";
+    return traits_type::eof();
+  }
+  setg(buffer_, buffer_, buffer_ + n);
+  return traits_type::to_int_type(*gptr());
+}
+
+TStructureFileInput::TStructureFileInput(const std::string& path) {
+  open_ = buffer_.Open(path);
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (!error) size_ = static_cast<std::int64_t>(size);
+}
+
+double TStructureFileInput::FractionRead() const {
+  if (size_ <= 0) return 0;
+  const double f = static_cast<double>(buffer_.Consumed()) / static_cast<double>(size_);
+  return f > 1 ? 1 : f;
+}
+
+}  // namespace kelsor

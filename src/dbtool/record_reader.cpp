@@ -1,0 +1,310 @@
+#include "dbtool/record_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "app/file_names.h"
+#include "app/import.h"
+#include "chem/element_table.h"
+#include "chem/line_source.h"
+#include "chem/scanning.h"
+#include "formats/lexiform_reader.h"
+#include "formats/molfile_reader.h"
+#include "platform/message_pump.h"
+
+namespace kelsor {
+namespace {
+
+bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+
+int IntColumns(const std::string& line, std::size_t first, std::size_t last) {
+  int pos = 0;
+  return ScanInt(Columns(line, first, last), pos);
+}
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool IsLexiformName(const std::string& fileName) {
+  std::string lower = LowerCase(fileName);
+  if (lower.size() > 3 && lower.compare(lower.size() - 3, 3, ".gz") == 0) lower.resize(lower.size() - 3);
+  return lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".lxf") == 0;
+}
+
+/// The tag of an SD data header line ("> <NAME>" or ">  (12) <NAME>"); empty when it names none.
+std::string DataItemTag(const std::string& line) {
+  const auto open = line.find('<');
+  if (open == std::string::npos) return "";
+  const auto close = line.find('>', open + 1);
+  if (close == std::string::npos) return "";
+  return line.substr(open + 1, close - open - 1);
+}
+
+/// A whole number of int32 range with nothing but blanks around it.
+bool ParseIdent(const std::string& text, std::int32_t& value) {
+  const std::string t = TrimBlanks(text);
+  if (t.empty()) return false;
+  std::size_t pos = 0;
+  if (t[0] == '+' || t[0] == '-') pos = 1;
+  if (pos == t.size()) return false;
+  long long v = 0;
+  for (; pos < t.size(); ++pos) {
+    if (!std::isdigit(static_cast<unsigned char>(t[pos]))) return false;
+    v = v * 10 + (t[pos] - '0');
+    if (v > 2147483648LL) return false;
+  }
+  if (t[0] == '-') v = -v;
+  if (v < -2147483648LL || v > 2147483647LL) return false;
+  value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+bool FoldTerminalHydrogenLines(std::vector<std::string>& lines) {
+  if (lines.size() < 4) return false;
+  const int atoms = IntColumns(lines[3], 1, 3);
+  const int bonds = IntColumns(lines[3], 4, 6);
+  if (atoms < 1 || atoms > 999 || bonds < 0 || bonds > 999) return false;
+  if (lines.size() < static_cast<std::size_t>(4 + atoms + bonds)) return false;
+  const std::size_t firstBond = 4 + static_cast<std::size_t>(atoms);
+  std::vector<bool> hydrogen(static_cast<std::size_t>(atoms) + 1, false);
+  for (int i = 1; i <= atoms; ++i) hydrogen[i] = TrimBlanks(Columns(lines[3 + i], 32, 34)) == "H";
+  std::vector<int> degree(static_cast<std::size_t>(atoms) + 1, 0);
+  std::vector<int> partner(static_cast<std::size_t>(atoms) + 1, 0);
+  auto inRange = [&](int a) { return a >= 1 && a <= atoms; };
+  for (int b = 0; b < bonds; ++b) {
+    const std::string& line = lines[firstBond + b];
+    const int x = IntColumns(line, 1, 3);
+    const int y = IntColumns(line, 4, 6);
+    if (!inRange(x) || !inRange(y)) continue;
+    ++degree[x];
+    ++degree[y];
+    partner[x] = y;
+    partner[y] = x;
+  }
+  std::vector<int> newNumber(static_cast<std::size_t>(atoms) + 1, 0);
+  int kept = 0;
+  for (int i = 1; i <= atoms; ++i) {
+    const bool terminal = hydrogen[i] && degree[i] == 1 && partner[i] != i && !hydrogen[partner[i]];
+    newNumber[i] = terminal ? 0 : ++kept;
+  }
+  if (kept == atoms) return false;
+
+  std::vector<std::string> out(lines.begin(), lines.begin() + 3);
+  int keptBonds = 0;
+  std::vector<std::string> bondLines;
+  for (int b = 0; b < bonds; ++b) {
+    const std::string& line = lines[firstBond + b];
+    const int x = IntColumns(line, 1, 3);
+    const int y = IntColumns(line, 4, 6);
+    if ((inRange(x) && newNumber[x] == 0) || (inRange(y) && newNumber[y] == 0)) continue;
+    char ends[32];
+    std::snprintf(ends, sizeof ends, "%3d%3d", inRange(x) ? newNumber[x] : x, inRange(y) ? newNumber[y] : y);
+    bondLines.push_back(ends + (line.size() > 6 ? line.substr(6) : std::string()));
+    ++keptBonds;
+  }
+  char counts[32];
+  std::snprintf(counts, sizeof counts, "%3d%3d", kept, keptBonds);
+  out.push_back(counts + (lines[3].size() > 6 ? lines[3].substr(6) : std::string()));
+  for (int i = 1; i <= atoms; ++i)
+    if (newNumber[i] != 0) out.push_back(lines[3 + i]);
+  out.insert(out.end(), bondLines.begin(), bondLines.end());
+  out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(firstBond + bonds), lines.end());
+  lines.swap(out);
+  return true;
+}
+
+TFormula StructureFormula(const TStructure& structure) {
+  TStructure work;
+  work.Assign(structure);
+  work.ComputeHydrogens(255);
+  int amount[128] = {};
+  for (int i = 1; i <= work.AtomCount; ++i) {
+    const TAtom& a = work.Atom(i);
+    if (a.Element == 0 || a.Element >= 120) continue;
+    if (a.Element < 128) ++amount[a.Element];
+    amount[1] += a.HCount();
+  }
+  TFormula formula;
+  auto add = [&](int element) {
+    if (amount[element] == 0 || formula.EntryCount >= MaxFormulaEntries) return;
+    formula.Elements[formula.EntryCount] = static_cast<std::uint8_t>(element);
+    formula.Amounts[formula.EntryCount] = static_cast<std::uint8_t>(std::min(amount[element], 255));
+    formula.Isotopes[formula.EntryCount] = 0;
+    ++formula.EntryCount;
+  };
+  add(6);
+  add(1);
+  for (int e = 2; e < 128; ++e)
+    if (e != 6) add(e);
+  return formula;
+}
+
+std::string CompactFormulaText(const TFormula& formula) {
+  std::string text;
+  for (int i = 0; i < formula.EntryCount; ++i) {
+    text += ElementToSymbol(formula.Elements[i] & 0x7F);
+    if (formula.Amounts[i] != 1) text += std::to_string(formula.Amounts[i]);
+  }
+  return text;
+}
+
+TStructureRecordReader::TStructureRecordReader(const std::string& fileName, std::string idTag)
+    : fileName_(fileName), idTag_(std::move(idTag)), lexiform_(IsLexiformName(fileName)), input_(fileName) {
+  if (lexiform_ && input_.IsOpen()) lexiformSource_ = std::make_unique<TLineSource>(input_.Stream(), fileName_);
+}
+
+std::string TStructureRecordReader::ReadError() const {
+  if (!input_.ReadError().empty()) return input_.ReadError();
+  if (lexiformSource_ && lexiformSource_->Failed()) return "input error";
+  return "";
+}
+
+TRecordStatus TStructureRecordReader::Next() {
+  reason_.clear();
+  folded_ = false;
+  hasTaggedIdent_ = false;
+  taggedIdent_ = 0;
+  return lexiform_ ? NextLexiform() : NextMolfile();
+}
+
+TRecordStatus TStructureRecordReader::Skip(const std::string& reason) {
+  reason_ = reason;
+  return TRecordStatus::Skipped;
+}
+
+bool TStructureRecordReader::NextLine(std::string& line) {
+  if (!pending_.empty()) {
+    line = std::move(pending_.back());
+    pending_.pop_back();
+  } else {
+    if (!std::getline(input_.Stream(), line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
+  ++lineNumber_;
+  return true;
+}
+
+bool TStructureRecordReader::CollectMolfileLines(std::vector<std::string>& lines) {
+  lines.clear();
+  std::string line;
+  // Blank lines before the end of the file belong to the record (a header line may be empty).
+  while (NextLine(line)) {
+    lines.push_back(line);
+    if (!IsBlankLine(line)) break;
+  }
+  if (lines.empty() || IsBlankLine(lines.back())) return false;
+  recordFirstLine_ = lineNumber_ - static_cast<std::int64_t>(lines.size()) + 1;
+  if (StartsWith(lines.back(), "$$$$")) return true;
+  while (NextLine(line)) {
+    lines.push_back(line);
+    if (StartsWith(line, "$$$$")) return true;
+    if (!StartsWith(line, "M  END")) continue;
+    // Data items and "$$$$" may follow; otherwise the next Molfile's header does.
+    std::vector<std::string> ahead;
+    std::string next;
+    while (NextLine(next)) {
+      ahead.push_back(next);
+      if (!IsBlankLine(next)) break;
+    }
+    const bool trailer = !ahead.empty() && (StartsWith(ahead.back(), "$$$$") || StartsWith(ahead.back(), "> ") ||
+                                            ahead.back() == ">");
+    lineNumber_ -= static_cast<std::int64_t>(ahead.size());
+    for (auto it = ahead.rbegin(); it != ahead.rend(); ++it) pending_.push_back(std::move(*it));
+    if (!trailer) return true;
+  }
+  return true;
+}
+
+TRecordStatus TStructureRecordReader::NextMolfile() {
+  std::vector<std::string> lines;
+  if (!CollectMolfileLines(lines)) return TRecordStatus::End;
+  ++recordNumber_;
+  entry_.ClearEntry();
+  entry_.Name = lines[0];
+  if (!input_.ReadError().empty()) return Skip("the file cannot be read beyond this record");
+
+  if (!idTag_.empty()) {
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      if (lines[i].empty() || lines[i][0] != '>' || DataItemTag(lines[i]) != idTag_) continue;
+      if (!ParseIdent(lines[i + 1], taggedIdent_))
+        return Skip("the data item <" + idTag_ + "> holds \"" + lines[i + 1] + "\", not a whole number");
+      hasTaggedIdent_ = true;
+      break;
+    }
+    if (!hasTaggedIdent_) return Skip("the record has no data item <" + idTag_ + ">");
+  }
+
+  if (lines.size() >= 4) {
+    const int atoms = IntColumns(lines[3], 1, 3);
+    if (atoms > MaxAtoms && atoms != NoIntValue) {
+      folded_ = FoldTerminalHydrogenLines(lines);
+      const int left = IntColumns(lines[3], 1, 3);
+      if (left > MaxAtoms)
+        return Skip("the record has " + std::to_string(atoms) + " atoms, " + std::to_string(left) +
+                    " of them not terminal hydrogens; a structure holds at most " + std::to_string(MaxAtoms));
+    }
+  }
+
+  std::string text;
+  for (const std::string& l : lines) {
+    text += l;
+    text += '\n';
+  }
+  std::istringstream stream(text);
+  TLineSource source(stream, fileName_);
+  std::int32_t ident = 0;
+  std::int32_t code = 0;
+  try {
+    code = ReadMolfileRecord(entry_.Structure, source, ident);
+  } catch (const EStructureImportError& error) {
+    std::string where;
+    if (!folded_ && error.LineNumber > 0) where = " (line " + std::to_string(recordFirstLine_ + error.LineNumber - 1) + ")";
+    return Skip(error.what() + where);
+  }
+  if (code == ResultRefused)
+    return Skip("the record was refused: more than 30 atom lists, or an atom with more than " +
+                std::to_string(MaxNeighbours) + " neighbours");
+  if (code & ResultNoRecord) return Skip("the record holds no connection table");
+  TQuietMessagePump pump;
+  PerceiveAromaticity(entry_.Structure, pump);
+  if (!entry_.Structure.IsValid()) return Skip("the connection table is not consistent");
+  entry_.Formula = StructureFormula(entry_.Structure);
+  return TRecordStatus::Read;
+}
+
+TRecordStatus TStructureRecordReader::NextLexiform() {
+  TLineSource& source = *lexiformSource_;
+  if (source.AtEnd()) return TRecordStatus::End;
+  ++recordNumber_;
+  std::int32_t code = 0;
+  try {
+    code = ReadLexiformRecord(entry_, source);
+  } catch (const EStructureImportError& error) {
+    const std::string where = " (line " + std::to_string(error.LineNumber) + ")";
+    // The rest of the record is passed over up to its end line.
+    while (!source.AtEnd()) {
+      const std::string keyword = UpperCase(TrimBlanks(source.ReadLine()));
+      if (StartsWith(keyword, "/EOR") || StartsWith(keyword, "/ENDE")) break;
+    }
+    return Skip(error.what() + where);
+  }
+  if (code == ResultRefused) return Skip("the record was refused");
+  if (code & ResultNoRecord) {
+    --recordNumber_;
+    return TRecordStatus::End;
+  }
+  if ((code & 127) == 0) return Skip("the record holds no entry");
+  TQuietMessagePump pump;
+  PerceiveAromaticity(entry_.Structure, pump);
+  if (!entry_.Structure.IsValid()) return Skip("the connection table is not consistent");
+  if (entry_.Formula.EntryCount == 0) entry_.Formula = StructureFormula(entry_.Structure);
+  return TRecordStatus::Read;
+}
+
+}  // namespace kelsor

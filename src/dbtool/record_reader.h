@@ -1,0 +1,91 @@
+#pragma once
+// Reading the records of one structure file (Molfile / SD, also gzip-compressed, or Lexiform) for
+// a database: each record is read as the import reads it and passes the aromatic ring perception.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/line_source.h"
+#include "dbtool/gzip_input.h"
+#include "structure/structure_set.h"
+
+namespace kelsor {
+
+/// What became of one record.
+enum class TRecordStatus {
+  Read,     ///< the current entry of the reader's set holds it
+  Skipped,  ///< the model cannot hold it; Reason says why
+  End,      ///< nothing is left
+};
+
+/// The records of one Molfile, SD or Lexiform file, one after the other. The reader is chosen by
+/// the extension: ".lxf" (also ".lxf.gz") reads Lexiform records, anything else Molfile records.
+///
+/// A Molfile record of more than MaxAtoms atoms whose terminal hydrogen atoms (an "H" with exactly
+/// one bond, to an atom that is not a hydrogen) leave at most MaxAtoms atoms is read without them,
+/// as if its file had never listed them: the S-matrix run folds explicit hydrogens into hydrogen
+/// counts anyway. A record that fits keeps its atoms as read.
+class TStructureRecordReader {
+ public:
+  /// Opens FileName; see IsOpen. With IdTag set, a Molfile record's identifier is taken from its
+  /// SD data item of that name.
+  TStructureRecordReader(const std::string& fileName, std::string idTag);
+
+  bool IsOpen() const { return input_.IsOpen(); }
+  /// Reads the next record into Entry(); Ident is 0 unless the record names one (an SD data item
+  /// when an identifier tag was given).
+  TRecordStatus Next();
+  /// The current entry: structure, name (the Molfile's first line, or the Lexiform "/NAME"), and
+  /// for Lexiform records whatever else the record held.
+  TStructureSet& Entry() { return entry_; }
+  /// The 1-based number of the record in its file.
+  std::int32_t RecordNumber() const { return recordNumber_; }
+  /// Why the last record was skipped.
+  const std::string& Reason() const { return reason_; }
+  /// The record was read with its terminal hydrogens left out.
+  bool HydrogensFolded() const { return folded_; }
+  /// The identifier tag's value was found and is a whole number (only with an identifier tag).
+  bool HasTaggedIdent() const { return hasTaggedIdent_; }
+  std::int32_t TaggedIdent() const { return taggedIdent_; }
+  /// Why reading stopped before the end of the file; empty when the file was read to its end.
+  std::string ReadError() const;
+  double FractionRead() const { return input_.FractionRead(); }
+
+ private:
+  bool NextLine(std::string& line);
+  TRecordStatus NextMolfile();
+  TRecordStatus NextLexiform();
+  bool CollectMolfileLines(std::vector<std::string>& lines);
+  TRecordStatus Skip(const std::string& reason);
+
+  std::string fileName_;
+  std::string idTag_;
+  bool lexiform_ = false;
+  TStructureFileInput input_;
+  std::unique_ptr<TLineSource> lexiformSource_;
+  std::vector<std::string> pending_;  ///< lines read ahead, the next first (stored last)
+  std::int64_t lineNumber_ = 0;       ///< lines taken from the stream
+  std::int64_t recordFirstLine_ = 0;  ///< line number of the current record's first line
+  TStructureSet entry_;
+  std::int32_t recordNumber_ = 0;
+  std::string reason_;
+  bool folded_ = false;
+  bool hasTaggedIdent_ = false;
+  std::int32_t taggedIdent_ = 0;
+};
+
+/// Leaves the terminal hydrogen atoms out of the V2000 record Lines (header, counts line, atom
+/// and bond blocks, the rest), renumbering the remaining atoms in the bond lines. False, with
+/// Lines unchanged, when the record has no usable counts line or nothing to leave out.
+bool FoldTerminalHydrogenLines(std::vector<std::string>& lines);
+
+/// The molecular formula of a structure: its atoms (query atoms left out) and the hydrogens
+/// that valence rules give them, carbon first, then hydrogen, then by atomic number.
+TFormula StructureFormula(const TStructure& structure);
+
+/// "C6H6O": the formula with amounts of 1 left out.
+std::string CompactFormulaText(const TFormula& formula);
+
+}  // namespace kelsor
