@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ struct TMatchCase {
   std::uint8_t Options;
   bool Expected;
 };
+
+/// Names the case in test output instead of dumping its bytes.
+void PrintTo(const TMatchCase& c, std::ostream* out) { *out << c.Name; }
 
 class MatchCases : public ::testing::TestWithParam<TMatchCase> {};
 
