@@ -2,23 +2,36 @@
 // Options: -timeout=60 -max_len=4096
 // A whole batch run (RunBatch) on an arbitrary structure file, used as both sets: as a keyword
 // file when it starts with "/", else as a Molfile/SD file. A hash of the input picks the option
-// word (never with SearchAllMatches, see below), whether the set is named once (computed
-// against itself) or twice, and whether the result is written in the transposed layout. Every run must end with a code in the progress
-// file and the semaphore file, and a failed run must leave no result file.
+// word, whether the set is named once (computed against itself) or twice, and whether the result
+// is written in the transposed layout. Every run must end with a code in the progress file and
+// the semaphore file, and a failed run must leave no result file. An internal error is a finding:
+// a run that reports code 128 or writes "Error:" to standard error fails the target (bad input
+// has codes and messages of its own).
+//
+// The search for all matches (SearchAllMatches, 0x100) visits every assignment of symmetric
+// atoms that no shortcut folds: 10! for ten atoms all bonded to each other, some 15 seconds in a
+// release build. It is picked only for sets whose structures have at most 7 atoms and together at
+// most 20, which keeps a run to a fraction of a second here.
 // Some searches take a second in a release build and about 45 times that here (see
 // tests/data/fuzz-regressions/slow-search), hence the longer timeout and the shorter inputs.
 
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/batch_run.h"
+#include "app/batch_settings.h"
+#include "app/import.h"
 #include "chem/element_table.h"
+#include "chem/kelsor_exception.h"
 #include "fuzz_support.h"
+#include "platform/run_reporter.h"
+#include "structure/dataset.h"
 
 using namespace kelsor;
 namespace fs = std::filesystem;
@@ -47,6 +60,30 @@ std::uint32_t Hash(const std::uint8_t* data, std::size_t size) {
   return h;
 }
 
+constexpr int AllMatchesAtomsEach = 7;
+constexpr int AllMatchesAtomsTogether = 20;
+
+/// True when every structure the file yields is small enough for the search for all matches.
+bool SmallEnoughForAllMatches(const fs::path& structures) {
+  std::ostringstream silent;
+  TBatchReporter reporter(silent, silent);
+  std::unique_ptr<TDataset> set;
+  try {
+    ImportAll(structures.string(), set, reporter);
+  } catch (const EStructureImportError&) {
+    return false;  // the batch run fails at the import
+  }
+  if (!set) return true;
+  int together = 0;
+  for (std::int32_t i = 0; i < set->Count; ++i) {
+    if (!set->Fetch(i, PartStructure)) return false;
+    const int atoms = set->Structure.AtomCount;
+    together += atoms;
+    if (atoms > AllMatchesAtomsEach || together > AllMatchesAtomsTogether) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,10 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   const std::uint32_t hash = Hash(data, size);
-  // Without SearchAllMatches (0x100): enumerating every embedding of symmetric structures
-  // (9! for a carbon with nine carbon neighbours, against itself) takes seconds per set in a
-  // release build and minutes under the fuzzer's instrumentation, which would read as hangs.
-  const std::uint32_t param = hash & 0xFE77u;
+  std::uint32_t param = hash & 0xFF77u;
+  if ((param & 0x100u) != 0 && !SmallEnoughForAllMatches(structures)) param &= ~0x100u;
   const bool againstItself = (hash & 0x08u) != 0;
   const bool transposed = (hash & 0x80000u) != 0;
 
@@ -93,6 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KELSOR_FUZZ_CHECK(status == BatchSucceeded || status == BatchFailed);
   KELSOR_FUZZ_CHECK(ReadAll(semaphore) == "1");
   const std::string line = ReadAll(progress);
+  if (line == "-" + std::to_string(BatchUnexpectedError) + "\r\n" || err.str().find("Error:") != std::string::npos) {
+    std::fprintf(stderr, "%s", err.str().c_str());
+    fuzz::Fail("the batch run ended with an internal error");
+  }
   KELSOR_FUZZ_CHECK(line.size() >= 3 && line.compare(line.size() - 2, 2, "\r\n") == 0);
   KELSOR_FUZZ_CHECK(line.find('\n') == line.size() - 1);
   const bool negative = line.find('-') != std::string::npos;

@@ -4,6 +4,7 @@
 // length n of the index file, a flag byte (bit 0: pad the data file with zeros to whole
 // blocks, so that short inputs reach full blocks), n bytes of index file, then the data file.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "chem/mass_spectrum.h"
 #include "fuzz_support.h"
 #include "database/database.h"
+#include "database/database_record.h"
 #include "structure_checks.h"
 
 using namespace kelsor;
@@ -45,13 +47,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KELSOR_FUZZ_CHECK(base != nullptr);
   const TEntryParts all = PartFormula | PartSpectrum | PartStructure | PartExtra | PartName;
   const std::int32_t count = base->Count;
+  KELSOR_FUZZ_CHECK(count == static_cast<std::int32_t>(indexLength / 8));
+  // The identifiers of the index records, as the input holds them (int32 LE, first of 8 bytes).
+  std::vector<std::int32_t> indexIdents(static_cast<std::size_t>(count));
+  bool ascending = true;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::uint8_t* p = data + 8 * i;
+    indexIdents[i] = static_cast<std::int32_t>(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24);
+    if (i > 0 && indexIdents[i] < indexIdents[i - 1]) ascending = false;
+  }
+  // The index search answers for an identifier: found, and then the number of an index record
+  // holding that identifier (with duplicates, any of them), or not found. A "found" is never wrong;
+  // an identifier of an index in ascending order (duplicates allowed) is always found. For an
+  // index out of order a binary search cannot promise that, so there only "found" is checked.
+  const auto checkFound = [&](std::int32_t ident, bool mustBeFound) {
+    TIndexRecord record;
+    std::int32_t number = -1;
+    const bool found = base->FindIdent(ident, record, number);
+    if (mustBeFound) KELSOR_FUZZ_CHECK(found);
+    if (found) {
+      KELSOR_FUZZ_CHECK(number >= 0 && number < count);
+      KELSOR_FUZZ_CHECK(indexIdents[number] == ident);
+      KELSOR_FUZZ_CHECK(record.Ident == ident);
+    } else {
+      KELSOR_FUZZ_CHECK(number >= 0 && number <= count);
+    }
+  };
   for (std::int32_t i = 0; i < count; ++i) {
     KELSOR_FUZZ_CHECK(base->Fetch(i, all));
     CheckEntry(*base);
-    // The identifier just read must be found again by the index search.
-    TIndexRecord record;
-    std::int32_t number = 0;
-    (void)base->FindIdent(base->Ident, record, number);
+    // Entry i is found again by its index identifier; the identifier its record holds (the same
+    // one in a sound database) is found whenever the index lists it.
+    checkFound(indexIdents[i], ascending);
+    const bool listed = std::find(indexIdents.begin(), indexIdents.end(), base->Ident) != indexIdents.end();
+    checkFound(base->Ident, ascending && listed);
   }
   KELSOR_FUZZ_CHECK(!base->Fetch(count, all));
 

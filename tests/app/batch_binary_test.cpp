@@ -1,5 +1,8 @@
 // End-to-end runs of the kelsor binary: command file in, result, progress and semaphore files out.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -7,6 +10,7 @@
 #include <initializer_list>
 #include <ostream>
 
+#include "support/ci.h"
 #include "support/run_kelsor.h"
 #include "support/sd_text.h"
 
@@ -51,6 +55,19 @@ std::string Repeat(const std::string& text, int times) {
 std::string Lines(std::initializer_list<std::string> lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+/// Keyword file of three two-atom substructures, C-O, C-C and C-Cl; the last record ends at the
+/// end of the file, with no end line.
+std::string ThreeKeywordFragments() {
+  std::string text;
+  for (const auto& [ident, element] : {std::pair{1001, 8}, {1002, 6}, {1003, 17}}) {
+    text += "/IDENT\r\n                " + std::to_string(ident) + "\r\n/CTAB     0  2\r\n" +
+            " 6 12 0 0 0 0 2 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\r\n " + std::to_string(element) +
+            " 0 0 0 10 0 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\r\n";
+    if (ident != 1003) text += "/EOR\r\n";
+  }
   return text;
 }
 
@@ -166,6 +183,13 @@ const TBatchCase Cases[] = {
     // Bad input files: a code, the semaphore file, no result file, and a line on standard error.
     {"Empty substructure file", Lines({"Substr File=empty.sdf", Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1,
      "-1\r\n", NoResult, true, "", "Substr File: empty.sdf: holds no structure; there are no substructures"},
+    {"Empty substructure database gives a matrix without columns",
+     Lines({"Substr File=empty.SLB", Mol, Res, Prog, Stop, Sem, Param(0x17)}), Absent, Absent, 0, " 100\r\n",
+     "Number of substructures=     0\r\nNumber of molecular structures=     3\r\n0,\r\n     1,\r\n     2,\r\n     3,\r\n", true},
+    {"Keyword file whose last record runs to the end of the file",
+     Lines({"Substr File=three_fragments.lxf", Mol, Res, Prog, Stop, Sem, Param(0x17)}), Absent, Absent, 0,
+     " 100\r\n", "Number of substructures=     3\r\nNumber of molecular structures=     3\r\n"
+     "0,1,2,3\r\n     1,1,1,0\r\n     2,0,1,0\r\n     3,1,1,1\r\n", true},
     {"Empty molecular structure file gives a matrix without rows",
      Lines({Sub, "Structure File=empty.sdf", Res, Prog, Stop, Sem, Param(0x17)}), Absent, Absent, 0, " 100\r\n",
      "Number of substructures=     2\r\nNumber of molecular structures=     0\r\n0,1,2\r\n", true},
@@ -286,6 +310,9 @@ TEST_P(BatchRun, LeavesTheExpectedFiles) {
     CopyFixture(folder, fixture);
   folder.Write("bad-elements.txt", "C\r\ncarbon\r\n\r\n  6  0  12.011\r\n");
   folder.Write("empty.sdf", "");
+  folder.Write("empty.SLB", "");
+  folder.Write("empty.IDN", "");
+  folder.Write("three_fragments.lxf", ThreeKeywordFragments());
   // A binary file under a text file's name: the data file of a structure database.
   folder.Write("garbage.sdf", ReadWholeFile(DataFile("database/three.SLB")));
   folder.Write("v3000.sdf", "x\r\n  Ktk\r\n\r\n  0  0  0     0  0            999 V3000\r\nM  V30 BEGIN CTAB\r\n");
@@ -366,7 +393,7 @@ TEST(BatchRunWithAnUnreadableOptionWord, RunsWithEveryOptionAndSaysSo) {
 }
 
 TEST(BatchRunOnAFullDisk, ReportsTheResultFileAndLeavesTheDeviceAlone) {
-  if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  if (!std::filesystem::is_character_file("/dev/full")) KELSOR_SKIP_OUTSIDE_CI("no /dev/full here");
   TTempFolder folder;
   for (const char* fixture : {"two_fragments.sdf", "three_molecules.sdf"}) CopyFixture(folder, fixture);
   folder.Write("job.cmd", Lines({Sub, Mol, "Result File=/dev/full", Prog, Stop, Sem}));
@@ -402,10 +429,19 @@ TEST(BatchRunOnADiskThatFillsUp, RemovesTheResultFileItBegan) {
 }
 
 TEST(BatchRunOnAnUnreadableFile, ReportsTheImportAndNamesTheFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TTempFolder folder;
-  for (const char* fixture : {"two_fragments.sdf", "three_molecules.sdf"}) CopyFixture(folder, fixture);
-  std::filesystem::permissions(folder / "three_molecules.sdf", std::filesystem::perms::none);
+  CopyFixture(folder, "two_fragments.sdf");
+  // A socket bound at the file's name exists, yet no one can open it, root included.
+  const std::string unreadable = folder / "three_molecules.sdf";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(unreadable.size(), sizeof address.sun_path);
+  unreadable.copy(address.sun_path, unreadable.size());
+  const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socketFd, 0);
+  const int bound = bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  close(socketFd);
+  ASSERT_EQ(bound, 0);
   folder.Write("job.cmd", Job({}));
 
   const auto run = RunKelsor(folder, {"job.cmd"});

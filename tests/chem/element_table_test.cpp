@@ -130,13 +130,47 @@ TEST_F(ElementTableTest, ElementToSymbolTranslatesQueryAtomsAndUnknowns) {
   EXPECT_EQ(ElementToSymbol(QueryAtomA), "A");
 }
 
+// The most abundant natural isotope of every element of the built-in table, as the chemistry
+// gives it; each must also be the isotope of greatest abundance in the element's own record.
 TEST_F(ElementTableTest, MainIsotopeMassTakesTheMostAbundant) {
-  EXPECT_EQ(MainIsotopeMass(17), 35);
-  EXPECT_EQ(MainIsotopeMass(52), 130);
-  EXPECT_EQ(MainIsotopeMass(50), 120);
-  EXPECT_EQ(MainIsotopeMass(92), 238);
-  EXPECT_EQ(MainIsotopeMass(1), 1);
+  const struct {
+    const char* symbol;
+    int atomicNumber;
+    int main;
+  } rows[] = {
+      {"H", 1, 1},      {"He", 2, 4},     {"Li", 3, 7},     {"Be", 4, 9},     {"B", 5, 11},     {"C", 6, 12},
+      {"N", 7, 14},     {"O", 8, 16},     {"F", 9, 19},     {"Ne", 10, 20},   {"Na", 11, 23},   {"Mg", 12, 24},
+      {"Al", 13, 27},   {"Si", 14, 28},   {"P", 15, 31},    {"S", 16, 32},    {"Cl", 17, 35},   {"Ar", 18, 40},
+      {"K", 19, 39},    {"Ca", 20, 40},   {"Sc", 21, 45},   {"Ti", 22, 48},   {"V", 23, 51},    {"Cr", 24, 52},
+      {"Mn", 25, 55},   {"Fe", 26, 56},   {"Co", 27, 59},   {"Ni", 28, 58},   {"Cu", 29, 63},   {"Zn", 30, 64},
+      {"Ga", 31, 69},   {"Ge", 32, 74},   {"As", 33, 75},   {"Se", 34, 80},   {"Br", 35, 79},   {"Kr", 36, 84},
+      {"Rb", 37, 85},   {"Sr", 38, 88},   {"Y", 39, 89},    {"Zr", 40, 90},   {"Nb", 41, 93},   {"Mo", 42, 98},
+      {"Ru", 44, 102},  {"Rh", 45, 103},  {"Pd", 46, 106},  {"Ag", 47, 107},  {"Cd", 48, 114},  {"In", 49, 115},
+      {"Sn", 50, 120},  {"Sb", 51, 121},  {"Te", 52, 130},  {"J", 53, 127},   {"Xe", 54, 132},  {"Cs", 55, 133},
+      {"Ba", 56, 138},  {"La", 57, 139},  {"Ce", 58, 140},  {"Pr", 59, 141},  {"Nd", 60, 142},  {"Sm", 62, 152},
+      {"Eu", 63, 153},  {"Gd", 64, 158},  {"Tb", 65, 159},  {"Dy", 66, 164},  {"Ho", 67, 165},  {"Er", 68, 166},
+      {"Tm", 69, 169},  {"Yb", 70, 174},  {"Lu", 71, 175},  {"Hf", 72, 180},  {"Ta", 73, 181},  {"W", 74, 184},
+      {"Re", 75, 187},  {"Os", 76, 192},  {"Ir", 77, 193},  {"Pt", 78, 195},  {"Au", 79, 197},  {"Hg", 80, 202},
+      {"Tl", 81, 205},  {"Pb", 82, 208},  {"Bi", 83, 209},  {"Th", 90, 232},  {"U", 92, 238},
+  };
+  ASSERT_EQ(std::size(rows), 83u);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.symbol);
+    EXPECT_EQ(MainIsotopeMass(static_cast<std::uint8_t>(row.atomicNumber)), row.main);
+    const TElementRecord& e = Entry(row.symbol);
+    EXPECT_EQ(e.AtomicNumber, row.atomicNumber);
+    double mainAbundance = -1;
+    for (int i = 0; i < MaxIsotopes; ++i)
+      if (e.MassNumber[i] == row.main) mainAbundance = e.Abundance[i];
+    ASSERT_GT(mainAbundance, 0) << "no isotope " << row.main;
+    for (int i = 0; i < MaxIsotopes && e.MassNumber[i] != 0; ++i) {
+      if (e.MassNumber[i] != row.main) {
+        EXPECT_LT(e.Abundance[i], mainAbundance) << "isotope " << int{e.MassNumber[i]};
+      }
+    }
+  }
   EXPECT_EQ(MainIsotopeMass(43), 0);
+  EXPECT_EQ(MainIsotopeMass(0), 0);
   EXPECT_EQ(MainIsotopeMass(QueryAtomQ), 0);
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/ci.h"
+
 namespace kelsor {
 namespace {
 
@@ -143,7 +145,7 @@ TEST(ScanNumberTest, IgnoresACommaLocale) {
   ASSERT_EQ(ScanDecimalPoint, '.');
   const std::string previous = std::setlocale(LC_ALL, nullptr);
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr)
-    GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine (scripts/setup generates it)";
+    KELSOR_SKIP_OUTSIDE_CI("no de_DE.UTF-8 locale on this machine (scripts/setup generates it)");
   // The locale is in force: the C library now reads a comma as the decimal point.
   const double byCLibrary = std::strtod("2,5", nullptr);
   int p = 0;

@@ -181,16 +181,17 @@ TEST_F(LexiformReader, ReadsCtabAndFitsEachAxis) {
 }
 
 TEST_F(LexiformReader, ContabTranslatesFileAtomNumbers) {
+  // Bond codes run to 14 here (not 8 as in "/CTAB"); 15 is out of range.
   const std::string text =
       "/CONTAB 8 3\n"
       "*Propan-\n"
       "*2-ol\n"
       " 5 6 12 0 0 0 0\n"
-      "2 7 9 1 1\n"
+      "2 7 9 15 14\n"
       " 7 6 12 0 0 10 0\n"
-      "1 5 1\n"
+      "1 5 15\n"
       " 9 8 16 0 0 0 10\n"
-      "1 5 1\n"
+      "1 5 14\n"
       "/EOR\n";
   EXPECT_EQ(ReadOne(text), LexiformHasName | LexiformHasStructure | LexiformFitted | ResultEndOfFile);
   EXPECT_EQ(set_.Name, "Propan-2-ol");
@@ -200,6 +201,9 @@ TEST_F(LexiformReader, ContabTranslatesFileAtomNumbers) {
   EXPECT_EQ(Atom(1).Neighbour(2), 3);
   EXPECT_EQ(Atom(2).Neighbour(1), 1);
   EXPECT_EQ(Atom(3).Element, O);
+  EXPECT_EQ(Atom(1).Bond(1), 0);
+  EXPECT_EQ(Atom(1).Bond(2), 14);
+  EXPECT_EQ(Atom(3).Bond(1), 14);
   EXPECT_TRUE(s.IsValid());
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ TStructure Charged(TStructure s, int atom, int charge, int massDiff) {
   return s;
 }
 
+TStructure WithStereoCentre(TStructure s, int atom) {
+  s.Atom(atom).AtomFlags |= StereoFlag;
+  return s;
+}
+
 TStructure Benzene() {
   return MakeStructure({6, 6, 6, 6, 6, 6},
                        {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}});
@@ -52,6 +58,9 @@ struct TMatchCase {
   std::uint8_t Options;
   bool Expected;
 };
+
+/// Names the case in test output instead of dumping its bytes.
+void PrintTo(const TMatchCase& c, std::ostream* out) { *out << c.Name; }
 
 class MatchCases : public ::testing::TestWithParam<TMatchCase> {};
 
@@ -123,6 +132,12 @@ const TMatchCase Cases[] = {
     {"AtomLabelZeroOnOneSide", Methane,
      [] { TStructure s = MakeStructure({6}, {}); s.Atom(1).AtomLabel = 2; return s; }(),
      SearchAtomLabel, true},
+    // The two chlorines must take the target slots in the order opposite to the query's for the
+    // configuration to agree: interchangeable as they are, both orders have to be tried.
+    {"StereoCentreWithTwoLikeTerminalNeighbours",
+     WithStereoCentre(MakeStructure({6, 9, 17, 17, 35}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {1, 5, 1}}), 1),
+     WithStereoCentre(MakeStructure({6, 35, 17, 17, 9}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {1, 5, 1}}), 1),
+     SearchStereo, true},
     {"EmptyQueryOccursEverywhere", TStructure(), Ethanol, 0, true},
     {"EmptyQueryInEmptyTarget", TStructure(), TStructure(), 0, true},
 };
@@ -304,6 +319,45 @@ TEST_F(StereoCentre, CentreReachedFromANeighbourIsTestedToo) {
   ASSERT_NE(q.StartAtom, 1);
   EXPECT_TRUE(q.Matches(Centre(false)));
   EXPECT_FALSE(q.Matches(Centre(true)));
+}
+
+// A query centre with three neighbours (F, Cl, Br in this slot order). Against a target centre
+// with three neighbours the slots they take must be a rotation of 1, 2, 3. Against one with four,
+// the target neighbour left over stands for the query's missing fourth, counted before the
+// other three: the four must then be an even permutation of the query's order.
+TEST_F(StereoCentre, ThreeNeighboursAgainstThreeOrFour) {
+  constexpr int F = 9, Cl = 17, Br = 35, I = 53;
+  const struct {
+    std::vector<int> Target;  ///< elements of the target centre's neighbours in slot order
+    bool Expected;
+  } rows[] = {
+      {{F, Cl, Br}, true},      {{Cl, Br, F}, true},      {{Br, F, Cl}, true},
+      {{Cl, F, Br}, false},     {{F, Br, Cl}, false},     {{Br, Cl, F}, false},
+      {{I, F, Cl, Br}, true},   {{F, I, Cl, Br}, false},  {{F, Cl, I, Br}, true},
+      {{F, Cl, Br, I}, false},  {{Cl, I, F, Br}, true},   {{I, F, Br, Cl}, false},
+      {{Br, F, I, Cl}, true},   {{Cl, F, Br, I}, true},
+  };
+  TStructure query = MakeStructure({6, F, Cl, Br}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}});
+  query.Atom(1).AtomFlags |= StereoFlag;
+  for (const auto& row : rows) {
+    TStructure target;
+    target.AtomCount = 1;
+    target.Atom(1).Element = 6;
+    target.Atom(1).AtomFlags |= StereoFlag;
+    for (int element : row.Target) {
+      target.Atom(++target.AtomCount).Element = static_cast<std::uint8_t>(element);
+      AddBond(target, 1, target.AtomCount, BondSingle);
+    }
+    // The answer must not depend on the atom the search starts from.
+    for (int start = 1; start <= 4; ++start) {
+      SCOPED_TRACE(::testing::Message() << "target " << ::testing::PrintToString(row.Target) << ", start " << start);
+      TSubStructure q;
+      Prepare(q, query, SearchStereo);
+      q.StartAtom = static_cast<std::uint8_t>(start);
+      EXPECT_EQ(q.Matches(target), row.Expected);
+    }
+    EXPECT_TRUE(Matches(query, target, 0));
+  }
 }
 
 TEST_F(StereoCentre, CentreWithTwoNeighboursHasNoConfigurationToTest) {
