@@ -75,8 +75,15 @@ void TStructureGrid::Paint(TCanvas& canvas) {
     if (firstEntry_ > shownCount_ - 1) break;
     dataSet_->Fetch(firstEntry_, displayParts_);
     const std::string label = EntryCaption();
-    DrawStructure(dataSet_->Structure, canvas, x, y + cellHeight_, cellWidth_,
-                  cellHeight_ - textHeight, depictionFlags_);
+    if (showImplicitHydrogens_) {
+      TStructure shown;
+      shown.Assign(dataSet_->Structure);
+      shown.ComputeHydrogens(255);
+      DrawStructure(shown, canvas, x, y + cellHeight_, cellWidth_, cellHeight_ - textHeight, depictionFlags_);
+    } else {
+      DrawStructure(dataSet_->Structure, canvas, x, y + cellHeight_, cellWidth_, cellHeight_ - textHeight,
+                    depictionFlags_);
+    }
     canvas.SetTextAlign(TTextAlign::LeftTop);
     canvas.TextOut(x, y, label);
     canvas.SetFontColour(fontColour);

@@ -43,6 +43,11 @@ class TStructureGrid {
   /// Stops reading the set, for instance because it is about to be freed; the grid is blank
   /// from then on.
   void Detach();
+  /// Draws each structure with the hydrogens its valences imply (a copy gets the counts the
+  /// S-matrix run computes for a molecular structure); the set is not changed. Off by default:
+  /// a substructure's free valences are not hydrogens.
+  void SetShowImplicitHydrogens(bool show) { showImplicitHydrogens_ = show; }
+  bool ShowImplicitHydrogens() const { return showImplicitHydrogens_; }
 
   /// The number written in the corner of the cell of FirstEntry: its 1-based position.
   std::string EntryCaption() const;
@@ -73,6 +78,7 @@ class TStructureGrid {
   int clientHeight_;
   int scrollRange_ = 0;
   int scrollPosition_ = 0;
+  bool showImplicitHydrogens_ = false;
 };
 
 }  // namespace kelsor

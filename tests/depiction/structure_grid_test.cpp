@@ -200,6 +200,22 @@ TEST_F(StructureGridTest, EntryNumbersKeepTheCanvasFontColour) {
   EXPECT_EQ(canvas.FontColour(), blue);
 }
 
+TEST_F(StructureGridTest, ImplicitHydrogensAreDrawnOnlyWhenAskedAndNeverStored) {
+  auto hydrogenTexts = [&] {
+    int n = 0;
+    for (const TRecordedText& t : canvas.Texts) n += t.Text == "H3";
+    return n;
+  };
+  TStructureGrid grid(&set, 0, 400, 300);
+  PaintClip(grid, {0, 0, 400, 100});
+  EXPECT_EQ(hydrogenTexts(), 0);  // the stored lone nitrogens carry no hydrogen count
+
+  grid.SetShowImplicitHydrogens(true);
+  PaintClip(grid, {0, 0, 400, 100});
+  EXPECT_EQ(hydrogenTexts(), 4);  // one "NH3" per cell of the first row
+  EXPECT_EQ(set.Structure.Atom(1).HCount(), 0);
+}
+
 TEST_F(StructureGridTest, CountIsTakenWhenTheGridIsMade) {
   TStructureGrid grid(&set, 0, 400, 300);
   set.Count = 2;
