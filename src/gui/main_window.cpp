@@ -49,6 +49,8 @@ char LocaleDecimalSeparator() {
 MainWindow::MainWindow(UserDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QStringLiteral("Kelsor"));
+  // For setDiscarded across queued connections and signal spies.
+  qRegisterMetaType<TDataset*>();
   // Numbers in every file are read with a point, whatever the locale.
   ScanDecimalPoint = '.';
   BuildMenu();

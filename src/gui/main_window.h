@@ -9,9 +9,13 @@
 class QAction;
 
 namespace kelsor {
-
 class TDataset;
 class UserDialogs;
+}  // namespace kelsor
+// The signal below carries the set only as an address.
+Q_DECLARE_OPAQUE_POINTER(kelsor::TDataset*)
+
+namespace kelsor {
 
 class MainWindow : public QMainWindow {
   Q_OBJECT

@@ -30,15 +30,19 @@ QString NameFilter(const QString& description, const QStringList& patterns) {
   return description + QStringLiteral(" (") + anyCase.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-std::optional<QString> QtUserDialogs::OpenFileName(QWidget* parent, const QString& caption,
-                                                   const QStringList& filters) {
-  QFileDialog dialog(parent, caption);
+void PrepareOpenDialog(QFileDialog& dialog, const QStringList& filters) {
   // Qt's own dialog everywhere, so that the any-case patterns and the shown filter texts hold.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
+}
+
+std::optional<QString> QtUserDialogs::OpenFileName(QWidget* parent, const QString& caption,
+                                                   const QStringList& filters) {
+  QFileDialog dialog(parent, caption);
+  PrepareOpenDialog(dialog, filters);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace kelsor {
@@ -42,6 +43,10 @@ QString MessageLines(const QString& text);
 
 /// A pattern such as "*.SDF" made to match any case of its letters ("*.[Ss][Dd][Ff]").
 QString AnyCasePattern(const QString& pattern);
+
+/// Sets up Dialog as the open-file dialog with Filters: Qt's own dialog, showing each filter's
+/// description only, accepting one existing file.
+void PrepareOpenDialog(QFileDialog& dialog, const QStringList& filters);
 
 /// A name filter whose shown text is Description and which matches Patterns in any case.
 QString NameFilter(const QString& description, const QStringList& patterns);
