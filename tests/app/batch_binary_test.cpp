@@ -311,6 +311,9 @@ TEST(BatchStart, RefusesAMissingCommandFileAndWritesTheCodeToStandardOutput) {
 }
 
 TEST(BatchStart, PrintsAUsageWithoutACommandFile) {
+#ifdef KELSOR_DESKTOP_BUILT
+  GTEST_SKIP() << "this kelsor opens the desktop without a command file (tests/gui/kelsor_binary_test.cpp)";
+#endif
   TTempFolder folder;
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
     const auto run = RunKelsor(folder, arguments);

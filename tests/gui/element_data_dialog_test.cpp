@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
+#include <clocale>
+#include <string>
 
 #include "chem/element_table.h"
 #include "gui/element_data_dialog.h"
@@ -108,6 +110,19 @@ class ElementDataDialogTest final : public QObject {
     QCOMPARE(shown.Count(), 1);
     QCOMPARE(listed.size(), 5);
     QCOMPARE(listed.value(0), QStringLiteral("H"));
+  }
+
+  void numbersInAnElementFileAreReadWithAPointUnderACommaLocale() {
+    // The application object takes the process locale from the environment; reading must not.
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) QSKIP("the de_DE.UTF-8 locale is not installed");
+    FakeDialogs dialogs;
+    MainWindow window(dialogs);
+    dialogs.OpenAnswers = {TestDataFile("element/five.elm")};
+    window.findChild<QAction*>("ReadElementfile1")->trigger();
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    QCOMPARE(dialogs.Messages.size(), size_t{1});
+    QCOMPARE(dialogs.Messages[0].Text, QStringLiteral("Elementfile read."));
   }
 
   void theMenuReportsAnInvalidElementFile() {
