@@ -13,8 +13,7 @@ namespace {
 
 /// The picture: a benzene ring, drawn rather than shipped as a file.
 QPixmap RingPicture() {
-  const qreal scale = 1.0;
-  QPixmap picture(QSize(64, 64) * scale);
+  QPixmap picture(64, 64);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);

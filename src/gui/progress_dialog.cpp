@@ -12,7 +12,7 @@ ProgressDialog::ProgressDialog(const QString& caption, QWidget* parent)
       title_(new QLabel(this)),
       item_(new QLabel(this)),
       general_(new QLabel(this)),
-      cancel_(new QPushButton(tr("Cancel"), this)) {
+      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
   setObjectName(QStringLiteral("ProgressDialog"));
   setWindowTitle(caption);
   setModal(false);
