@@ -1,4 +1,5 @@
 // kelsor COMMANDFILE: runs the batch mode with no window and no display.
+// kelsor (no argument, or an empty one): opens the desktop.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,9 @@
 #include "app/batch_run.h"
 #include "chem/element_table.h"
 #include "platform/physical_memory.h"
+#ifdef KELSOR_WITH_DESKTOP
+#include "gui/desktop.h"
+#endif
 
 namespace {
 
@@ -27,29 +31,44 @@ std::uint64_t MatrixByteLimit() {
   return limit;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  kelsor::LoadElementTable();
-  // An empty first argument is no command file either: without one there is nothing to run
-  // until the desktop exists.
-  if (argc < 2 || argv[1][0] == '\0') {
-    std::fprintf(stderr,
-                 "usage: kelsor COMMANDFILE\n"
-                 "Computes the S-matrix described by the command file (see docs/batch-mode.md).\n");
-    return 2;
-  }
-  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(kelsor::BatchUsageText().c_str(), stdout);
-    return 0;
-  }
-  if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("kelsor %s\n", KELSOR_VERSION);
-    return 0;
-  }
+/// The batch run of a command file: no window, and no display needed.
+int RunBatchMode(const char* commandFileName) {
   kelsor::TBatchRunOptions options;
   options.Out = &std::cout;
   options.Err = &std::cerr;
   options.MatrixByteLimit = MatrixByteLimit();
-  return kelsor::RunBatch(argv[1], options);
+  return kelsor::RunBatch(commandFileName, options);
+}
+
+/// The desktop; a build without it can only say how it is used.
+int RunInteractive(int& argc, char** argv) {
+#ifdef KELSOR_WITH_DESKTOP
+  return kelsor::RunDesktop(argc, argv);
+#else
+  (void)argc;
+  (void)argv;
+  std::fprintf(stderr,
+               "usage: kelsor COMMANDFILE\n"
+               "Computes the S-matrix described by the command file (see docs/batch-mode.md).\n"
+               "This kelsor was built without the desktop.\n");
+  return 2;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kelsor::LoadElementTable();
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kelsor::BatchUsageText().c_str(), stdout);
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("kelsor %s\n", KELSOR_VERSION);
+    return 0;
+  }
+  // An empty first argument is no command file either.
+  const bool commandFileGiven = argc >= 2 && argv[1][0] != '\0';
+  if (commandFileGiven) return RunBatchMode(argv[1]);
+  return RunInteractive(argc, argv);
 }

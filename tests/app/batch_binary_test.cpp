@@ -464,6 +464,8 @@ TEST(BatchStart, RefusesAMissingCommandFileAndWritesTheCodeToStandardOutput) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 2);
 }
 
+// A kelsor with the desktop opens its window instead (tests/gui/kelsor_binary_test.cpp).
+#ifndef KELSOR_DESKTOP_BUILT
 TEST(BatchStart, PrintsAUsageWithoutACommandFile) {
   TTempFolder folder;
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
@@ -473,6 +475,7 @@ TEST(BatchStart, PrintsAUsageWithoutACommandFile) {
     EXPECT_EQ(run.Out, "");
   }
 }
+#endif
 
 TEST(BatchStart, PrintsTheUsageAndTheVersionOnRequest) {
   TTempFolder folder;

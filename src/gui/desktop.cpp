@@ -1,0 +1,19 @@
+#include "gui/desktop.h"
+
+#include <QApplication>
+
+#include "gui/main_window.h"
+#include "gui/user_dialogs.h"
+
+namespace kelsor {
+
+int RunDesktop(int& argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Kelsor"));
+  QtUserDialogs dialogs;
+  MainWindow window(dialogs);
+  window.show();
+  return QApplication::exec();
+}
+
+}  // namespace kelsor

@@ -1,0 +1,80 @@
+#pragma once
+// The main window: a menu and nothing else. It owns the two loaded sets and runs the same import
+// and S-matrix functions as the batch mode, through the desktop's run reporter.
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+
+namespace kelsor {
+class TDataset;
+class UserDialogs;
+}  // namespace kelsor
+// The signal below carries the set only as an address.
+Q_DECLARE_OPAQUE_POINTER(kelsor::TDataset*)
+
+namespace kelsor {
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  /// Dialogs answers the file dialogs and shows the message boxes (tests replace it).
+  explicit MainWindow(UserDialogs& dialogs, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  /// The loaded sets; null when none is loaded.
+  TDataset* SubstructureSet() const { return substructureSet_.get(); }
+  TDataset* MolecularSet() const { return molecularSet_.get(); }
+  /// True while an import or an S-matrix run is in progress.
+  bool Busy() const { return busy_; }
+
+ signals:
+  /// Emitted just before Set is destroyed (a load of another set in its place, or the window's
+  /// end): a window that shows Set must stop reading it.
+  void setDiscarded(kelsor::TDataset* set);
+
+ protected:
+  /// Opens a window that shows Set ("View Substructures", "View Molecular Structures"). The
+  /// window only borrows the set: it must let go of it on setDiscarded. Does nothing here.
+  virtual void openSetWindow(TDataset* set, const QString& caption);
+
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  enum class Which { Substructures, MolecularStructures };
+
+  QAction* AddItem(QMenu* menu, const char* objectName, const QString& caption, void (MainWindow::*slot)());
+  void BuildMenu();
+  void UpdateMenu();
+  /// Runs a menu command; an error it raises is shown in a message box and the window goes on.
+  void RunCommand(const std::function<void()>& command);
+  void DiscardSet(std::unique_ptr<TDataset>& set);
+
+  void LoadSet(Which which);
+  void LoadSubstructures() { LoadSet(Which::Substructures); }
+  void LoadMolecularStructures() { LoadSet(Which::MolecularStructures); }
+  void ReadElementFileCommand();
+  void ViewSubstructures();
+  void ViewMolecularStructures();
+  void ViewElementFile();
+  void RunSMatrix(bool againstItself);
+  void SMatrix() { RunSMatrix(false); }
+  void AutoSMatrix() { RunSMatrix(true); }
+  void ShowAbout();
+  void Exit() { close(); }
+
+  UserDialogs& dialogs_;
+  std::unique_ptr<TDataset> substructureSet_;
+  std::unique_ptr<TDataset> molecularSet_;
+  bool busy_ = false;
+
+  QAction* viewSubstructures_ = nullptr;
+  QAction* viewMolecularStructures_ = nullptr;
+  QAction* sMatrix_ = nullptr;
+  QAction* autoSMatrix_ = nullptr;
+};
+
+}  // namespace kelsor

@@ -1,0 +1,69 @@
+#include "gui/user_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace kelsor {
+
+QString MessageLines(const QString& text) {
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return lines;
+}
+
+QString AnyCasePattern(const QString& pattern) {
+  QString result;
+  for (const QChar c : pattern) {
+    if (c.isLetter() && c.toUpper() != c.toLower())
+      result += QLatin1Char('[') + c.toUpper() + c.toLower() + QLatin1Char(']');
+    else
+      result += c;
+  }
+  return result;
+}
+
+QString NameFilter(const QString& description, const QStringList& patterns) {
+  QStringList anyCase;
+  for (const QString& pattern : patterns) anyCase << AnyCasePattern(pattern);
+  // The dialog shows the text before the last parenthesis pair only (HideNameFilterDetails).
+  return description + QStringLiteral(" (") + anyCase.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+void PrepareOpenDialog(QFileDialog& dialog, const QStringList& filters) {
+  // Qt's own dialog everywhere, so that the any-case patterns and the shown filter texts hold.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+}
+
+std::optional<QString> QtUserDialogs::OpenFileName(QWidget* parent, const QString& caption,
+                                                   const QStringList& filters) {
+  QFileDialog dialog(parent, caption);
+  PrepareOpenDialog(dialog, filters);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtUserDialogs::SaveFileName(QWidget* parent, const QString& caption) {
+  QFileDialog dialog(parent, caption);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // Asking before an existing file is overwritten is the dialog's default; kept on explicitly.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+void QtUserDialogs::ShowMessage(QWidget* parent, const QString& text, const QString& caption, MessageKind kind) {
+  QMessageBox::Icon icon = QMessageBox::Information;
+  if (kind == MessageKind::Warning) icon = QMessageBox::Warning;
+  if (kind == MessageKind::Error) icon = QMessageBox::Critical;
+  QMessageBox box(icon, caption, MessageLines(text), QMessageBox::Ok, parent);
+  box.exec();
+}
+
+}  // namespace kelsor
