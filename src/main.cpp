@@ -1,4 +1,5 @@
 // kelsor COMMANDFILE: runs the batch mode with no window and no display.
+// kelsor --balance "EQUATION": balances a chemical equation.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "app/batch_run.h"
 #include "chem/element_table.h"
+#include "equation/balance_command.h"
 #include "platform/physical_memory.h"
 
 namespace {
@@ -30,6 +32,7 @@ std::uint64_t MatrixByteLimit() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kelsor::IsBalanceCommandLine(argc, argv)) return kelsor::RunBalanceFromCommandLine(argc, argv);
   kelsor::LoadElementTable();
   // An empty first argument is no command file either: without one there is nothing to run
   // until the desktop exists.
