@@ -1,7 +1,9 @@
 // viewer_screenshots OUTDIR SDFFILE: draws the viewers into PNG files of OUTDIR for a person to
 // look at: a structure set window of the file's structures at its first size and at a size that
 // shows every row, its saved image as PNG and SVG (with the SVG drawn again as PNG), and the
-// equation dialog after Calculate on its default equation.
+// equation dialog after Calculate on its default equation. A second window shows built-in
+// structures with what the example file has none of: hydrogen counts, charges, an isotope, a
+// triple bond and an any bond.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -11,6 +13,7 @@
 #include <QSvgRenderer>
 #include <QThread>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 
 #include "app/import.h"
@@ -19,6 +22,7 @@
 #include "gui/structure_set_window.h"
 #include "platform/run_reporter.h"
 #include "structure/dataset.h"
+#include "structure/structure_set.h"
 
 namespace {
 
@@ -47,6 +51,56 @@ bool Save(const QPixmap& pixmap, const QString& fileName) {
   }
   std::fprintf(stderr, "cannot write %s\n", qPrintable(fileName));
   return false;
+}
+
+struct TAtomSpec {
+  std::uint8_t Element;
+  int X;
+  int Y;
+  int HCount = 0;
+  int Charge = 0;
+  int MassDiff = 0;
+};
+
+struct TBondSpec {
+  int From;
+  int To;
+  std::uint8_t Code;
+};
+
+void AppendStructure(kelsor::TStructureSet& set, std::initializer_list<TAtomSpec> atoms,
+                     std::initializer_list<TBondSpec> bonds) {
+  kelsor::TStructure& s = set.Structure;
+  s = kelsor::TStructure{};
+  for (const TAtomSpec& spec : atoms) {
+    kelsor::TAtom& atom = s.Atom(++s.AtomCount);
+    atom.Element = spec.Element;
+    atom.X = static_cast<std::int16_t>(spec.X);
+    atom.Y = static_cast<std::int16_t>(spec.Y);
+    atom.SetHCount(spec.HCount);
+    atom.Charge = static_cast<std::int8_t>(spec.Charge);
+    atom.MassDiff = static_cast<std::int8_t>(spec.MassDiff);
+  }
+  for (const TBondSpec& bond : bonds) {
+    kelsor::TAtom& a = s.Atom(bond.From);
+    kelsor::TAtom& b = s.Atom(bond.To);
+    a.Neighbours[a.NeighbourCount] = static_cast<std::uint8_t>(bond.To);
+    a.Bonds[a.NeighbourCount++] = bond.Code;
+    b.Neighbours[b.NeighbourCount] = static_cast<std::uint8_t>(bond.From);
+    b.Bonds[b.NeighbourCount++] = bond.Code;
+  }
+  if (!set.Append()) std::fprintf(stderr, "a built-in structure was refused\n");
+}
+
+/// Ethanol with OH, methylammonium (NH3+), 13C-methanol, acetonitrile (triple bond), a lone
+/// chloride ion, and an any bond between two carbons.
+void FillLabelSet(kelsor::TStructureSet& set) {
+  AppendStructure(set, {{6, 0, 0}, {6, 70, 40}, {8, 140, 0, 1}}, {{1, 2, 1}, {2, 3, 1}});
+  AppendStructure(set, {{6, 0, 0}, {7, 80, 0, 3, 1}}, {{1, 2, 1}});
+  AppendStructure(set, {{6, 0, 0, 0, 0, 1}, {8, 80, 40, 1}}, {{1, 2, 1}});
+  AppendStructure(set, {{6, 0, 0}, {6, 70, 0}, {7, 140, 0}}, {{1, 2, 1}, {2, 3, 3}});
+  AppendStructure(set, {{17, 0, 0, 0, -1}}, {});
+  AppendStructure(set, {{6, 0, 0}, {6, 70, 40}, {7, 140, 0, 2}}, {{1, 2, 8}, {2, 3, 2}});
 }
 
 }  // namespace
@@ -98,6 +152,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s is no valid SVG drawing\n", qPrintable(svgName));
     ok = false;
   }
+
+  kelsor::TStructureSet labelSet;
+  FillLabelSet(labelSet);
+  kelsor::StructureSetWindow labels(&labelSet, QString::fromLatin1(kelsor::SubstructureSetCaption));
+  labels.show();
+  labels.resize(frame + QSize(720, 360));
+  Settle();
+  ok &= Save(Capture(labels), out.filePath(QStringLiteral("structure-set-labels.png")));
 
   kelsor::EquationDialog dialog;
   dialog.show();
