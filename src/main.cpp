@@ -1,5 +1,6 @@
 // kelsor COMMANDFILE: runs the batch mode with no window and no display.
 // kelsor (no argument, or an empty one): opens the desktop.
+// kelsor --balance "EQUATION": balances a chemical equation.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "app/batch_run.h"
 #include "chem/element_table.h"
+#include "equation/balance_command.h"
 #include "platform/physical_memory.h"
 #ifdef KELSOR_WITH_DESKTOP
 #include "gui/desktop.h"
@@ -58,6 +60,7 @@ int RunInteractive(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kelsor::IsBalanceCommandLine(argc, argv)) return kelsor::RunBalanceFromCommandLine(argc, argv);
   kelsor::LoadElementTable();
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kelsor::BatchUsageText().c_str(), stdout);

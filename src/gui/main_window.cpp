@@ -16,8 +16,10 @@
 #include "chem/scanning.h"
 #include "gui/about_box.h"
 #include "gui/element_data_dialog.h"
+#include "gui/equation_dialog.h"
 #include "gui/qt_run_reporter.h"
 #include "gui/result_file_dialog.h"
+#include "gui/structure_set_window.h"
 #include "gui/user_dialogs.h"
 #include "platform/physical_memory.h"
 #include "structure/dataset.h"
@@ -56,6 +58,10 @@ MainWindow::MainWindow(UserDialogs& dialogs, QWidget* parent) : QMainWindow(pare
   BuildMenu();
   UpdateMenu();
   resize(283, 180);
+  // A window that shows a set closes before the set is freed.
+  connect(this, &MainWindow::setDiscarded, this, [this](TDataset* set) { DetachStructureSetWindows(this, set); });
+  equationDialog_ = new EquationDialog(this);
+  InstallEquationShortcut(this, equationDialog_);
 }
 
 MainWindow::~MainWindow() {
@@ -206,7 +212,13 @@ void MainWindow::ViewMolecularStructures() {
   if (molecularSet_) openSetWindow(molecularSet_.get(), QStringLiteral("Molecular Structure Set"));
 }
 
-void MainWindow::openSetWindow(TDataset* /*set*/, const QString& /*caption*/) {}
+void MainWindow::openSetWindow(TDataset* set, const QString& caption) {
+  auto* window = new StructureSetWindow(set, caption, this);
+  // A molecular structure is drawn with the hydrogens it carries; a substructure's free
+  // valences are not hydrogens.
+  window->SetShowImplicitHydrogens(set == molecularSet_.get() && set != substructureSet_.get());
+  window->show();
+}
 
 void MainWindow::ViewElementFile() {
   ElementDataDialog dialog(this);

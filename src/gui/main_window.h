@@ -9,6 +9,8 @@
 class QAction;
 
 namespace kelsor {
+
+class EquationDialog;
 class TDataset;
 class UserDialogs;
 }  // namespace kelsor
@@ -37,8 +39,8 @@ class MainWindow : public QMainWindow {
   void setDiscarded(kelsor::TDataset* set);
 
  protected:
-  /// Opens a window that shows Set ("View Substructures", "View Molecular Structures"). The
-  /// window only borrows the set: it must let go of it on setDiscarded. Does nothing here.
+  /// Opens a new structure set window that shows Set ("View Substructures", "View Molecular
+  /// Structures"). The window only borrows the set and closes on setDiscarded.
   virtual void openSetWindow(TDataset* set, const QString& caption);
 
   void closeEvent(QCloseEvent* event) override;
@@ -70,6 +72,8 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<TDataset> substructureSet_;
   std::unique_ptr<TDataset> molecularSet_;
   bool busy_ = false;
+  /// Created hidden at start-up; no menu item shows it, Ctrl+Shift+E does.
+  EquationDialog* equationDialog_ = nullptr;
 
   QAction* viewSubstructures_ = nullptr;
   QAction* viewMolecularStructures_ = nullptr;

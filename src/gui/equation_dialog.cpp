@@ -1,0 +1,90 @@
+#include "gui/equation_dialog.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+
+#include "equation/equation.h"
+
+namespace kelsor {
+namespace {
+
+QString ToQString(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// The locale's decimal separator when it is one byte of text, else ".".
+char DecimalSeparator() {
+  const QString point = QLocale().decimalPoint();
+  if (point.size() == 1 && point.at(0).unicode() < 0x80) return static_cast<char>(point.at(0).unicode());
+  return '.';
+}
+
+void ShowMessageBox(QWidget* parent, const QString& text) {
+  QMessageBox::information(parent, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+}
+
+}  // namespace
+
+EquationDialog::EquationDialog(QWidget* parent) : QDialog(parent), presentMessage_(ShowMessageBox) {
+  setWindowTitle(QStringLiteral("frmEquation"));
+  setModal(false);
+
+  auto* lblEquation = new QLabel(QStringLiteral("Chemical Equation:"), this);
+  edtEquation_ = new QLineEdit(ToQString(DefaultEquation), this);
+  edtEquation_->setObjectName(QStringLiteral("edtEquation"));
+  lblEquation->setBuddy(edtEquation_);
+  cmdCalc_ = new QPushButton(QStringLiteral("Calculate"), this);
+  cmdCalc_->setObjectName(QStringLiteral("cmdCalc"));
+  cmdCalc_->setDefault(true);
+  auto* lblComp = new QLabel(QStringLiteral("Components:"), this);
+  lbComp_ = new QListWidget(this);
+  lbComp_->setObjectName(QStringLiteral("lbComp"));
+  auto* lblCoeff = new QLabel(QStringLiteral("Coefficients:"), this);
+  lbCoeff_ = new QListWidget(this);
+  lbCoeff_->setObjectName(QStringLiteral("lbCoeff"));
+
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(lblEquation, 0, 0, 1, 4);
+  layout->addWidget(edtEquation_, 1, 0, 1, 3);
+  layout->addWidget(cmdCalc_, 1, 3);
+  layout->addWidget(lblComp, 2, 0, Qt::AlignTop);
+  layout->addWidget(lbComp_, 2, 1);
+  layout->addWidget(lblCoeff, 2, 2, Qt::AlignTop);
+  layout->addWidget(lbCoeff_, 2, 3);
+  layout->setColumnStretch(1, 2);
+  layout->setColumnStretch(3, 1);
+  edtEquation_->setMinimumWidth(edtEquation_->fontMetrics().horizontalAdvance(edtEquation_->text()) + 24);
+
+  connect(cmdCalc_, &QPushButton::clicked, this, &EquationDialog::cmdCalcClick);
+}
+
+void EquationDialog::cmdCalcClick() {
+  const std::string equation = edtEquation_->text().toStdString();
+  if (equation.empty()) return;
+  const TBalanceResult result = BalanceEquation(equation, DecimalSeparator());
+  lbComp_->clear();
+  for (const std::string& text : result.ComponentTexts) lbComp_->addItem(ToQString(text));
+  lbCoeff_->clear();
+  for (const std::string& text : result.CoefficientTexts) lbCoeff_->addItem(ToQString(text));
+  if (!result.Message.empty()) presentMessage_(this, ToQString(result.Message));
+}
+
+QShortcut* InstallEquationShortcut(QWidget* mainWindow, EquationDialog* dialog) {
+  auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(EquationShortcutKeys)), mainWindow);
+  shortcut->setContext(Qt::WindowShortcut);
+  QObject::connect(shortcut, &QShortcut::activated, dialog, [dialog] {
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+  });
+  return shortcut;
+}
+
+}  // namespace kelsor

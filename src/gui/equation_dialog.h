@@ -1,0 +1,48 @@
+#pragma once
+// The chemical equation dialog: an equation typed as text is split into its components, and
+// "Calculate" lists them with the coefficients that balance every element. The program creates
+// it hidden at start-up; no menu command shows it, a shortcut of the main window does.
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QShortcut;
+
+namespace kelsor {
+
+class EquationDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  /// Shows a message to the user; by default a message box with an OK button.
+  using MessagePresenter = std::function<void(QWidget* parent, const QString& text)>;
+
+  explicit EquationDialog(QWidget* parent = nullptr);
+
+  /// Replaces how messages are shown (tests record them instead of opening a box).
+  void SetMessagePresenter(MessagePresenter presenter) { presentMessage_ = std::move(presenter); }
+
+ public slots:
+  /// Balances the equation in the edit and fills both lists; an empty edit changes nothing.
+  void cmdCalcClick();
+
+ private:
+  QLineEdit* edtEquation_;
+  QPushButton* cmdCalc_;
+  QListWidget* lbComp_;
+  QListWidget* lbCoeff_;
+  MessagePresenter presentMessage_;
+};
+
+/// The key sequence of the main window that shows the equation dialog.
+inline constexpr const char* EquationShortcutKeys = "Ctrl+Shift+E";
+
+/// Makes Ctrl+Shift+E in MainWindow show Dialog (non-modal) and bring it to the front.
+QShortcut* InstallEquationShortcut(QWidget* mainWindow, EquationDialog* dialog);
+
+}  // namespace kelsor

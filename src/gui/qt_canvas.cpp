@@ -1,0 +1,86 @@
+#include "gui/qt_canvas.h"
+
+#include <QColor>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QPointF>
+#include <QString>
+
+namespace kelsor {
+namespace {
+
+QColor ToQColor(TColour colour) { return QColor(colour.R, colour.G, colour.B); }
+
+QString ToQString(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QtCanvas::QtCanvas(QPainter& painter, const QFont& font, const QRect& clip)
+    : painter_(painter),
+      font_(font),
+      clip_{clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()} {
+  painter_.setRenderHint(QPainter::Antialiasing, true);
+  painter_.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+TSize QtCanvas::TextExtent(const std::string& text) {
+  if (text.empty()) return {};
+  const QFontMetrics metrics(font_, painter_.device());
+  return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
+}
+
+void QtCanvas::TextOut(int x, int y, const std::string& text) {
+  const QString qtext = ToQString(text);
+  const QFontMetrics metrics(font_, painter_.device());
+  // Qt writes text on its baseline from its left end.
+  qreal left = x;
+  qreal baseline = y;
+  switch (align_) {
+    case TTextAlign::LeftTop:
+      baseline = y + metrics.ascent();
+      break;
+    case TTextAlign::BaselineCentre:
+      left = x - metrics.horizontalAdvance(qtext) / 2.0;
+      break;
+    case TTextAlign::BaselineLeft:
+      break;
+  }
+  painter_.setFont(font_);
+  painter_.setPen(ToQColor(fontColour_));
+  painter_.drawText(QPointF(left, baseline), qtext);
+}
+
+void QtCanvas::MoveTo(int x, int y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+void QtCanvas::LineTo(int x, int y) {
+  QPen pen(ToQColor(penColour_));
+  pen.setWidthF(1.0);
+  if (penStyle_ == TPenStyle::Dotted) {
+    // One pixel on, two off: dots that stay apart at any scale.
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern({1.0, 2.0});
+  } else {
+    pen.setCapStyle(Qt::SquareCap);
+  }
+  painter_.setPen(pen);
+  // A line one pixel wide through the middle of the pixels it names covers whole pixels, so
+  // straight lines stay sharp; slanted ones are smoothed.
+  painter_.drawLine(QPointF(penX_ + 0.5, penY_ + 0.5), QPointF(x + 0.5, y + 0.5));
+  penX_ = x;
+  penY_ = y;
+}
+
+void QtCanvas::SetFontHeight(int height) { font_.setPixelSize(height > 0 ? height : 1); }
+
+int QtCanvas::FontHeight() const {
+  return font_.pixelSize() > 0 ? font_.pixelSize() : QFontInfo(font_).pixelSize();
+}
+
+}  // namespace kelsor
