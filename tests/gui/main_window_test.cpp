@@ -8,8 +8,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "gui/equation_dialog.h"
 #include "gui/main_window.h"
 #include "gui/progress_dialog.h"
+#include "gui/structure_set_window.h"
 #include "gui_test_support.h"
 #include "structure/dataset.h"
 
@@ -204,6 +206,43 @@ class MainWindowTest final : public QObject {
     QCOMPARE(window.Opened[0].second, QStringLiteral("SubStructure Set"));
     QCOMPARE(window.Opened[1].first, window.MolecularSet());
     QCOMPARE(window.Opened[1].second, QStringLiteral("Molecular Structure Set"));
+  }
+
+  void setWindowsShowTheirSetsAndCloseWhenTheSetIsReplaced() {
+    FakeDialogs dialogs;
+    MainWindow window(dialogs);
+    dialogs.OpenAnswers = {ExampleFile("fragments.sdf"), ExampleFile("molecules.sdf"), ExampleFile("molecules.sdf")};
+    Item(window, "LoadSubstructures1")->trigger();
+    Item(window, "LoadMolecularStructures1")->trigger();
+    Item(window, "ViewSubstructures1")->trigger();
+    Item(window, "ViewMolecularStructures1")->trigger();
+    Item(window, "ViewMolecularStructures1")->trigger();  // a new window each time
+
+    auto windows = [&] { return window.findChildren<StructureSetWindow*>(); };
+    QCOMPARE(windows().size(), 3);
+    for (StructureSetWindow* shown : windows()) {
+      const bool molecular = shown->windowTitle() == QStringLiteral("Molecular Structure Set");
+      QCOMPARE(shown->DataSet(), molecular ? window.MolecularSet() : window.SubstructureSet());
+      QCOMPARE(shown->Grid().ShowImplicitHydrogens(), molecular);
+    }
+
+    // A new molecular set: its windows close before the old set is freed; the other stays.
+    Item(window, "LoadMolecularStructures1")->trigger();
+    QTRY_COMPARE(windows().size(), 1);
+    QCOMPARE(windows()[0]->DataSet(), window.SubstructureSet());
+  }
+
+  void ctrlShiftEShowsTheEquationDialogCreatedHiddenAtStart() {
+    FakeDialogs dialogs;
+    MainWindow window(dialogs);
+    auto* equation = window.findChild<EquationDialog*>();
+    QVERIFY(equation != nullptr);
+    QVERIFY(!equation->isVisible());
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(equation->isVisible());
   }
 
   void theAboutBoxShowsItsTextsAndClosesWithOk() {
