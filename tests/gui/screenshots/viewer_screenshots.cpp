@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   kelsor::StructureSetWindow window(set.get(), QString::fromLatin1(kelsor::MolecularSetCaption));
+  window.SetShowImplicitHydrogens(true);  // as the main window shows a molecular set
   window.show();
   Settle();
   ok &= Save(Capture(window), out.filePath(QStringLiteral("structure-set-window.png")));
