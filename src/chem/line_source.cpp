@@ -15,6 +15,9 @@ TLineSource::TLineSource(const std::string& path) : name_(path) {
   }
 }
 
+TLineSource::TLineSource(std::vector<std::string> lines, std::string fileName)
+    : fromLines_(true), lines_(std::move(lines)), name_(std::move(fileName)) {}
+
 bool IsBlankLine(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
 std::string Columns(const std::string& line, std::size_t first, std::size_t last) {
@@ -33,7 +36,12 @@ void TLineSource::CountLine() {
 }
 
 bool TLineSource::GetLine(std::string& line) {
-  if (stream_ == nullptr || !std::getline(*stream_, line)) return false;
+  if (fromLines_) {
+    if (nextLine_ >= lines_.size()) return false;
+    line = std::move(lines_[nextLine_++]);
+  } else if (stream_ == nullptr || !std::getline(*stream_, line)) {
+    return false;
+  }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }

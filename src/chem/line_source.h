@@ -9,6 +9,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chem/kelsor_exception.h"
 
@@ -24,11 +25,14 @@ class TLineSource {
   TLineSource(std::istream& stream, std::string fileName);
   /// Opens the file Path for reading; see IsOpen.
   explicit TLineSource(const std::string& path);
+  /// Reads Lines (without their line ends) as the lines of a file named FileName: the same as a
+  /// stream of each line followed by LF.
+  TLineSource(std::vector<std::string> lines, std::string fileName);
   TLineSource(const TLineSource&) = delete;
   TLineSource& operator=(const TLineSource&) = delete;
 
   /// False when the file could not be opened.
-  bool IsOpen() const { return stream_ != nullptr; }
+  bool IsOpen() const { return stream_ != nullptr || fromLines_; }
   /// Reading failed after the file was opened (for example a folder, or an input error).
   bool Failed() const { return stream_ != nullptr && stream_->bad(); }
   /// No line other than blank lines remains.
@@ -56,6 +60,10 @@ class TLineSource {
 
   std::unique_ptr<std::ifstream> owned_;
   std::istream* stream_ = nullptr;
+  // The lines given to the constructor, and the next of them to read.
+  bool fromLines_ = false;
+  std::vector<std::string> lines_;
+  std::size_t nextLine_ = 0;
   std::string name_;
   std::int32_t line_ = 0;
   // Read ahead by AtEnd/PeekNonBlank: runs of blank lines, then at most one line that is not blank.

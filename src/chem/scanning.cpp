@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <string_view>
 #include <system_error>
 
 namespace kelsor {
@@ -18,12 +19,46 @@ void SetScanDecimalPoint(char point) { DecimalPoint = point; }
 
 namespace {
 
+/// Powers of ten that a double holds exactly.
+constexpr double ExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The common case without allocation or library call: an optional sign, then at most 15 digits
+// with at most one decimal point among them (at least one digit), no exponent. Their digits form
+// an integer below 2^53 and the point divides by an exact power of ten, so the one division is
+// rounded once, to the nearest double, as the full conversion rounds the decimal value. False
+// when the text is not of this form (the full conversion then decides).
+bool ConvertPlainDecimal(std::string_view text, double& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::uint64_t digits = 0;
+  int digitCount = 0;
+  int fractionDigits = 0;
+  bool pointSeen = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsAsciiDigit(c)) {
+      if (++digitCount > 15) return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      fractionDigits += pointSeen;
+    } else if (c == ScanDecimalPoint && !pointSeen && c != 'E') {
+      pointSeen = true;
+    } else {
+      return false;
+    }
+  }
+  if (digitCount == 0) return false;
+  const double magnitude = static_cast<double>(digits) / ExactPowersOfTen[fractionDigits];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 // Converts the collected text of a scan: an optional sign, digits with at most
 // one decimal point among them (at least one digit), then optionally "E", an
 // optional sign and at least one digit. The grammar is checked here and the
 // checked text, with "." as its point, goes to std::from_chars, which never
 // looks at the locale. False for anything else and for a value out of range.
-bool ConvertCollected(const std::string& text, double& value) {
+bool ConvertCollected(std::string_view text, double& value) {
   std::string plain;
   plain.reserve(text.size());
   std::size_t i = 0;
@@ -70,7 +105,10 @@ bool ConvertCollected(const std::string& text, double& value) {
 double ScanNumber(const std::string& text, std::uint8_t& numberKind, int& position) {
   const int length = static_cast<int>(text.size());
   if (position < 0) position = 0;  // a position before the line would read outside it
-  std::string collected;
+  // The characters of the number; a longer text than the buffer holds goes on in Overflow.
+  char buffer[32];
+  std::size_t used = 0;
+  std::string overflow;
   bool digitSeen = false;
   bool stop = false;
   bool signAllowed = true;
@@ -95,7 +133,12 @@ double ScanNumber(const std::string& text, std::uint8_t& numberKind, int& positi
       numberKind = NumberKindReal;
     }
     if (taken) {
-      collected += c;
+      if (used < sizeof(buffer)) {
+        buffer[used++] = c;
+      } else {
+        if (overflow.empty()) overflow.assign(buffer, used);
+        overflow += c;
+      }
     } else if (digitSeen) {
       stop = true;
     }
@@ -103,8 +146,9 @@ double ScanNumber(const std::string& text, std::uint8_t& numberKind, int& positi
     if (stop) break;
   }
 
+  const std::string_view collected = overflow.empty() ? std::string_view(buffer, used) : std::string_view(overflow);
   double value = 0;
-  if (!ConvertCollected(collected, value)) value = 0;
+  if (!ConvertPlainDecimal(collected, value) && !ConvertCollected(collected, value)) value = 0;
   if (!stop) ++position;
 
   const double magnitude = std::fabs(value);

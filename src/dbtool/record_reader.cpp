@@ -251,13 +251,7 @@ TRecordStatus TStructureRecordReader::NextMolfile() {
     }
   }
 
-  std::string text;
-  for (const std::string& l : lines) {
-    text += l;
-    text += '\n';
-  }
-  std::istringstream stream(text);
-  TLineSource source(stream, fileName_);
+  TLineSource source(std::move(lines), fileName_);
   std::int32_t ident = 0;
   std::int32_t code = 0;
   try {

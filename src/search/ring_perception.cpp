@@ -29,7 +29,8 @@ void TSubStructure::PerceiveAromaticRings(TMessagePump& pump) {
   // An inconsistent table is refused by the structure sets anyway; its neighbour numbers
   // cannot be trusted to stay inside the atom array.
   if (AtomCount < 3 || !IsValid()) return;
-  auto buffer = std::make_unique<TRingRecord[]>(RingBufferSize);
+  // Every record is written by InsertRing before it is read, so the buffer is not cleared first.
+  auto buffer = std::make_unique_for_overwrite<TRingRecord[]>(RingBufferSize);
   RingList = buffer.get();
   const std::int32_t ringCount = FindRings(pump);
   if (ringCount > 0) {

@@ -83,5 +83,36 @@ TEST(LineSource, ManyBlankLinesBeforeTextAreKeptInOrder) {
   EXPECT_EQ(source.LineNumber(), 200001);
 }
 
+TEST(LineSource, GivenLinesReadAsTheStreamOfThemWithLineEnds) {
+  // Blank runs, a CR left at a line end, trailing blank lines: the same calls give the same
+  // answers, line numbers included.
+  const std::vector<std::vector<std::string>> cases = {
+      {"head", "", "  ", "\t", "body\r", "", "M  END", "   ", ""},
+      {"", "", "x"},
+      {"only"},
+      {},
+  };
+  for (const auto& lines : cases) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    SCOPED_TRACE(text);
+    std::istringstream in(text);
+    TLineSource streamed(in, "f.sdf");
+    TLineSource given(lines, "f.sdf");
+    EXPECT_TRUE(given.IsOpen());
+    for (int step = 0; step < 12; ++step) {
+      const std::string* a = streamed.PeekNonBlank();
+      const std::string* b = given.PeekNonBlank();
+      ASSERT_EQ(a == nullptr, b == nullptr);
+      if (a != nullptr) {
+        EXPECT_EQ(*a, *b);
+      }
+      ASSERT_EQ(streamed.AtEnd(), given.AtEnd());
+      EXPECT_EQ(streamed.ReadLine(), given.ReadLine());
+      EXPECT_EQ(streamed.LineNumber(), given.LineNumber());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelsor

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "support/ci.h"
@@ -103,6 +106,32 @@ TEST(ScanNumberTest, ConvertsExactlyLikeTheDecimalText) {
     int p = 0;
     std::uint8_t kind = 0;
     EXPECT_EQ(ScanNumber(c.text, kind, p), c.value);  // bit for bit
+  }
+}
+
+TEST(ScanNumberTest, AgreesWithTheFullConversionOnRandomDecimals) {
+  // Short plain decimals take a shortcut; it must give the double the full conversion gives,
+  // at every length around the shortcut's limit and with exponents, signs and lone points.
+  std::mt19937 rng(4711);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < 200000; ++i) {
+    std::string text;
+    if (pick(0, 3) == 0) text += pick(0, 1) ? '-' : '+';
+    const int digits = pick(1, 18);
+    const int point = pick(0, digits + 2);  // beyond the digits: no point
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + pick(0, 9));
+    }
+    if (point == digits) text += '.';
+    if (pick(0, 9) == 0) text += "E" + std::to_string(pick(-30, 30));
+    std::string plain = text[0] == '+' ? text.substr(1) : text;
+    double expected = 0;
+    std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+    int p = 0;
+    std::uint8_t kind = 0;
+    const double value = ScanNumber(text, kind, p);
+    ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;  // bit for bit, signed zeros too
   }
 }
 

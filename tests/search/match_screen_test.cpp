@@ -1,0 +1,113 @@
+// The screen may only rule out pairs the search rejects; where it can, it should.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/query_loading.h"
+#include "support/random_pairs.h"
+#include "support/structure_builder.h"
+#include "search/match_screen.h"
+#include "search/substructure.h"
+
+namespace kelsor {
+namespace {
+
+using testing::MakeStructure;
+using testing::TRandomPairs;
+
+bool ScreenPasses(const TSubStructure& query, const TStructure& target) {
+  return MayMatch(QueryScreen(query), TargetScreen(target.Atoms, target.AtomCount));
+}
+
+TEST(MatchScreen, NeverRulesOutAPairTheSearchAccepts) {
+  // Random pairs with every kind of query atom and bond, hydrogens, property bits, labels and
+  // stereo marks, under random options.
+  int hits = 0;
+  int misses = 0;
+  int ruledOut = 0;
+  for (const std::uint32_t seed : {1u, 20261215u, 77u}) {
+    TRandomPairs pairs(seed);
+    TStructure target;
+    TSubStructure query;
+    for (int i = 0; i < 20000; ++i) {
+      pairs.Next(target, query);
+      const bool passes = ScreenPasses(query, target);
+      if (query.Matches(target)) {
+        ++hits;
+        ASSERT_TRUE(passes) << "seed " << seed << " pair " << i << " options " << int{query.SearchOptions};
+      } else {
+        ++misses;
+        ruledOut += !passes;
+      }
+    }
+  }
+  EXPECT_GT(hits, 10000);
+  // The screen does its work: a good share of the pairs without a match never reach the search.
+  EXPECT_GT(ruledOut, misses / 4);
+}
+
+struct TScreenCase {
+  const char* Name;
+  TStructure Query;
+  TStructure Target;
+  bool Passes;
+};
+
+void Prepare(TSubStructure& q, const TStructure& s) {
+  testing::LoadQuery(q, s, 0);
+  q.PrepareQuery();
+}
+
+TEST(MatchScreen, FeaturesOfBondsAndAtoms) {
+  const TScreenCase cases[] = {
+      // C=O needs a double bond between C and O, not a C=C beside a C-O.
+      {"C=O in C=C-O", MakeStructure({6, 8}, {{1, 2, 2}}), MakeStructure({6, 6, 8}, {{1, 2, 2}, {2, 3, 1}}), false},
+      {"C=O in C=O", MakeStructure({6, 8}, {{1, 2, 2}}), MakeStructure({6, 6, 8}, {{1, 2, 1}, {2, 3, 2}}), true},
+      // Codes 1 and 6 take each other.
+      {"C-N (6) in C-N (1)", MakeStructure({6, 7}, {{1, 2, 6}}), MakeStructure({6, 7}, {{1, 2, 1}}), true},
+      // A bond to a "Q" or "A" atom, and a query bond code, need no particular bond.
+      {"Q=O in C=O", MakeStructure({120, 8}, {{1, 2, 2}}), MakeStructure({6, 8}, {{1, 2, 2}}), true},
+      {"A-C in N-C", MakeStructure({121, 6}, {{1, 2, 1}}), MakeStructure({7, 6}, {{1, 2, 1}}), true},
+      {"C~O (9) in C=O", MakeStructure({6, 8}, {{1, 2, 9}}), MakeStructure({6, 8}, {{1, 2, 2}}), true},
+      {"C~O (8) in C#O", MakeStructure({6, 8}, {{1, 2, 8}}), MakeStructure({6, 8}, {{1, 2, 3}}), true},
+      // A nitrogen with three neighbours needs one; carbon with three does not count.
+      {"N(C)(C)C in C-N-C(C)", MakeStructure({7, 6, 6, 6}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}}),
+       MakeStructure({6, 7, 6, 6}, {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {3, 1, 1}}), false},
+      // Elements of a shared class (F, Br, I) still find their own bonds.
+      {"Br-Br in Br-Br", MakeStructure({35, 35}, {{1, 2, 1}}), MakeStructure({35, 35}, {{1, 2, 1}}), true},
+  };
+  for (const TScreenCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSubStructure query;
+    Prepare(query, c.Query);
+    EXPECT_EQ(ScreenPasses(query, c.Target), c.Passes);
+    EXPECT_EQ(query.Matches(c.Target), c.Passes);
+  }
+}
+
+TEST(MatchScreen, HydrogensOfTheQueryAtomAreNeeded) {
+  TStructure q = MakeStructure({8}, {});
+  q.Atom(1).SetHCount(2);
+  TStructure t = MakeStructure({8, 8}, {{1, 2, 1}});
+  t.Atom(1).SetHCount(1);
+  t.Atom(2).SetHCount(1);
+  TSubStructure query;
+  Prepare(query, q);
+  EXPECT_FALSE(ScreenPasses(query, t));
+  t.Atom(2).SetHCount(3);
+  EXPECT_TRUE(ScreenPasses(query, t));
+}
+
+TEST(MatchScreen, InconsistentTargetHasEverythingAndInconsistentQueryNeedsNothing) {
+  TStructure broken = MakeStructure({6, 8}, {{1, 2, 2}});
+  broken.Atom(2).Bond(1) = 1;  // the two ends disagree on the code
+  TSubStructure query;
+  Prepare(query, MakeStructure({7, 7, 7}, {{1, 2, 3}, {2, 3, 3}}));
+  EXPECT_TRUE(ScreenPasses(query, broken));
+  TSubStructure brokenQuery;
+  brokenQuery.Assign(broken);
+  EXPECT_TRUE(MayMatch(QueryScreen(brokenQuery), TargetScreen(nullptr, 0)));
+}
+
+}  // namespace
+}  // namespace kelsor
