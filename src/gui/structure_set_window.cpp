@@ -29,11 +29,12 @@ QFont PixelSizedFont(const QFont& font) {
   return sized;
 }
 
-/// Paints every row of Set's grid at Width, Height being at least the rows' height.
-void PaintWholeGrid(QPainter& painter, const QFont& font, TDataset* set, std::uint8_t flags,
-                    int width, int height) {
+/// Paints every row of the shown grid's set at Width, Height being at least the rows' height,
+/// drawn as the window draws them.
+void PaintWholeGrid(QPainter& painter, const QFont& font, const TStructureGrid& shown, int width, int height) {
   painter.fillRect(QRect(0, 0, width, height), Qt::white);
-  TStructureGrid grid(set, flags, width, height);
+  TStructureGrid grid(shown.DataSet(), shown.DepictionFlags(), width, height);
+  grid.SetShowImplicitHydrogens(shown.ShowImplicitHydrogens());
   QtCanvas canvas(painter, font, QRect(0, 0, width, height));
   grid.Paint(canvas);
 }
@@ -117,7 +118,7 @@ QImage StructureSetWindow::GridImage(qreal devicePixelRatio) {
   QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(devicePixelRatio);
   QPainter painter(&image);
-  PaintWholeGrid(painter, PixelSizedFont(font()), grid_.DataSet(), grid_.DepictionFlags(),
+  PaintWholeGrid(painter, PixelSizedFont(font()), grid_,
                  size.width(), size.height());
   return image;
 }
@@ -138,7 +139,7 @@ bool StructureSetWindow::WriteSvg(const QString& fileName) {
   generator.setTitle(windowTitle());
   {
     QPainter painter(&generator);
-    PaintWholeGrid(painter, PixelSizedFont(font()), grid_.DataSet(), grid_.DepictionFlags(),
+    PaintWholeGrid(painter, PixelSizedFont(font()), grid_,
                    size.width(), size.height());
   }
   file.close();

@@ -95,6 +95,15 @@ class StructureSetWindowTest : public QObject {
     }
   }
 
+  void SavedImagesDrawTheHydrogensTheWindowShows() {
+    TFetchRecordingSet set(4);
+    StructureSetWindow window(&set, QStringLiteral("Molecular Structure Set"));
+    ShowWithViewport(window, 400, 100);
+    const QImage bare = window.GridImage();
+    window.SetShowImplicitHydrogens(true);
+    QVERIFY(window.GridImage() != bare);  // "NH3" in every cell instead of "N"
+  }
+
   void PartialRepaintFetchesOnlyTheRowsItMeets() {
     TFetchRecordingSet set(10);
     StructureSetWindow window(&set, QStringLiteral("Molecular Structure Set"));
