@@ -218,6 +218,7 @@ std::string BatchUsageText() {
          "  Stop File        the run stops when this file appears (required)\n"
          "  Sem End File     holds 1 when the run has ended (required)\n"
          "  Elementtable     an element file read before the import\n"
+         "  Threads          the most threads the search uses (default: KELSOR_THREADS, else all)\n"
          "Relative names are taken from the current folder. A structure holds at most 10 atoms\n"
          "(explicit hydrogens included), a structure file at most 10 entries; use a database for more.\n"
          "The full description, the result file and every code: docs/batch-mode.md.\n";

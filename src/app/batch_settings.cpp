@@ -1,8 +1,10 @@
 #include "app/batch_settings.h"
 
+#include <string>
+
 #include "app/file_names.h"
-#include "chem/scanning.h"
 #include "chem/line_source.h"
+#include "chem/scanning.h"
 
 namespace kelsor {
 
@@ -40,20 +42,22 @@ TBatchSettings ParseCommandFile(const std::string& path) {
   if (!in.IsOpen()) return settings;
 
   // Tested in this order; the first key that matches decides.
+  enum class TValueKind { FileName, OptionWord, Threads };
   struct TKey {
     const char* Upper;
-    std::string TBatchSettings::*Setting;  // null for the option word and the thread cap
+    TValueKind Kind;
+    std::string TBatchSettings::*Setting;  // the file name setting; null for the other kinds
   };
   static const TKey keys[] = {
-      {"SUBSTR FILE", &TBatchSettings::SubstrFileName},
-      {"STRUCTURE FILE", &TBatchSettings::StructureFileName},
-      {"RESULT FILE", &TBatchSettings::ResultFileName},
-      {"S-MATRIX PARAM", nullptr},
-      {"PROGRESS FILE", &TBatchSettings::ProgressFileName},
-      {"STOP FILE", &TBatchSettings::StopFileName},
-      {"SEM END FILE", &TBatchSettings::SemEndFileName},
-      {"ELEMENTTABLE", &TBatchSettings::ElementFileName},
-      {"THREADS", nullptr},
+      {"SUBSTR FILE", TValueKind::FileName, &TBatchSettings::SubstrFileName},
+      {"STRUCTURE FILE", TValueKind::FileName, &TBatchSettings::StructureFileName},
+      {"RESULT FILE", TValueKind::FileName, &TBatchSettings::ResultFileName},
+      {"S-MATRIX PARAM", TValueKind::OptionWord, nullptr},
+      {"PROGRESS FILE", TValueKind::FileName, &TBatchSettings::ProgressFileName},
+      {"STOP FILE", TValueKind::FileName, &TBatchSettings::StopFileName},
+      {"SEM END FILE", TValueKind::FileName, &TBatchSettings::SemEndFileName},
+      {"ELEMENTTABLE", TValueKind::FileName, &TBatchSettings::ElementFileName},
+      {"THREADS", TValueKind::Threads, nullptr},
   };
 
   // Blank lines at the end are left unread: they hold no key.
@@ -67,10 +71,10 @@ TBatchSettings ParseCommandFile(const std::string& path) {
       if (upper.compare(0, std::char_traits<char>::length(key.Upper), key.Upper) != 0) continue;
       recognised = true;
       const std::string value = CommandValue(line);
-      if (key.Setting) {
+      if (key.Kind == TValueKind::FileName) {
         settings.*key.Setting = FileNameValue(value);
         if (key.Setting == &TBatchSettings::StructureFileName) settings.StructureFileLine = in.LineNumber();
-      } else if (key.Upper[0] == 'T') {
+      } else if (key.Kind == TValueKind::Threads) {
         int position = 0;
         const int threads = ScanInt(value, position);
         settings.Threads = threads > 0 && threads != NoIntValue ? threads : 0;

@@ -15,6 +15,10 @@
 namespace kelsor {
 namespace {
 
+/// The low seven result flags of a keyword record (LexiformHasName to LexiformHasWeight): a record
+/// that sets none of them held nothing to store.
+constexpr std::int32_t LexiformPartsRead = 0x7F;
+
 /// Counters of one import from a text file.
 struct TImportCounters {
   std::int32_t Records = 0;  ///< records read (Molfile branch) or stored (LXF branch)
@@ -117,7 +121,7 @@ void ReadLexiformRecords(TLineSource& file, TStructureSet& set, TImportCounters&
       reporter.SetProgressGeneral("Number of imported items:" + IntToText(counters.Records, 5));
     }
     goOn = reporter.KeepGoing();
-    if ((code & 127) != 0 && !counters.Refused) {
+    if ((code & LexiformPartsRead) != 0 && !counters.Refused) {
       if (set.Append()) {
         ++counters.Records;
       } else {

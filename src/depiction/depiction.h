@@ -2,6 +2,7 @@
 // Drawing one structure as a 2-D line drawing from the grid coordinates of its atoms.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/canvas.h"
 #include "structure/structure.h"

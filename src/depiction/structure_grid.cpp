@@ -57,16 +57,13 @@ void TStructureGrid::Paint(TCanvas& canvas) {
   if (textHeight == 0) textHeight = DefaultTextHeight;
 
   const TRect clip = canvas.ClipRect();
-  const int layoutHeight = cellHeight_;
-  const int cellSize = std::max(clientWidth_, 0) / columns_;
   // Too narrow for a cell (a minimised window): nothing to draw, nothing to divide by.
-  if (layoutHeight <= 0 || cellSize <= 0 || dataSet_ == nullptr) {
+  if (cellHeight_ <= 0 || dataSet_ == nullptr) {
     firstEntry_ = 0;
     return;
   }
-  firstEntry_ = ((clip.Top + scrollPosition_) / layoutHeight) * columns_;
+  firstEntry_ = ((clip.Top + scrollPosition_) / cellHeight_) * columns_;
   const TColour fontColour = canvas.FontColour();
-  cellWidth_ = cellHeight_ = cellSize;
 
   int y = clip.Top - ((clip.Top + scrollPosition_) % cellHeight_);
   int x = 0;

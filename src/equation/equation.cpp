@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "equation/matrix.h"
 
@@ -70,6 +71,8 @@ std::vector<std::uint8_t> CollectElementCodes(const std::vector<TFormula>& compo
 
 namespace {
 
+/// Relative rounding noise of the elimination: a coefficient this close to a whole number is
+/// that number, and an element whose amounts on both sides differ by no more balances.
 constexpr double WholeNumberNoise = 1e-9;
 
 /// Every element balances: the amounts on both sides agree up to rounding.
@@ -83,7 +86,7 @@ bool Balances(const std::vector<TFormula>& components, const std::vector<int>& s
       sum += term;
       scale += std::fabs(term);
     }
-    if (std::fabs(sum) > 1e-9 * scale) return false;
+    if (std::fabs(sum) > WholeNumberNoise * scale) return false;
   }
   return true;
 }
@@ -122,14 +125,16 @@ bool ComputeCoefficients(const std::vector<TFormula>& components, const std::vec
   result.push_back(1.0);
   result.insert(result.end(), rhs.begin(), rhs.end());
 
-  double f = 1;
+  // Dividing by the smallest fractional part makes the coefficients whole in one pass for the
+  // usual equations (a half becomes 1, so 1.5 becomes 3).
+  double smallestFraction = 1;
   for (double c : result) {
     double whole;
-    const double r = std::modf(std::fabs(c), &whole);
-    if (r < f && r > 1e-8) f = r;
+    const double fraction = std::modf(std::fabs(c), &whole);
+    if (fraction < smallestFraction && fraction > 1e-8) smallestFraction = fraction;
   }
   for (double& c : result) {
-    c /= f;
+    c /= smallestFraction;
     // Rounding in the elimination leaves whole coefficients a few units of the last digit
     // off (8.0000000000000071); such noise is not part of the answer.
     const double whole = std::nearbyint(c);

@@ -5,26 +5,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 
 #include "equation/equation.h"
+#include "gui/core_text.h"
 
 namespace kelsor {
 namespace {
-
-QString ToQString(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-/// The locale's decimal separator when it is one byte of text, else ".".
-char DecimalSeparator() {
-  const QString point = QLocale().decimalPoint();
-  if (point.size() == 1 && point.at(0).unicode() < 0x80) return static_cast<char>(point.at(0).unicode());
-  return '.';
-}
 
 void ShowMessageBox(QWidget* parent, const QString& text) {
   QMessageBox::information(parent, QCoreApplication::applicationName(), text, QMessageBox::Ok);
@@ -68,7 +57,7 @@ EquationDialog::EquationDialog(QWidget* parent) : QDialog(parent), presentMessag
 void EquationDialog::cmdCalcClick() {
   const std::string equation = edtEquation_->text().toStdString();
   if (equation.empty()) return;
-  const TBalanceResult result = BalanceEquation(equation, DecimalSeparator());
+  const TBalanceResult result = BalanceEquation(equation, LocaleDecimalSeparator());
   lbComp_->clear();
   for (const std::string& text : result.ComponentTexts) lbComp_->addItem(ToQString(text));
   lbCoeff_->clear();

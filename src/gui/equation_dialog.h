@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <utility>
 
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QLocale>
 #include <QMenuBar>
 #include <exception>
 
@@ -14,7 +13,9 @@
 #include "chem/element_table.h"
 #include "chem/kelsor_exception.h"
 #include "chem/scanning.h"
+#include "depiction/structure_grid.h"
 #include "gui/about_box.h"
+#include "gui/core_text.h"
 #include "gui/element_data_dialog.h"
 #include "gui/equation_dialog.h"
 #include "gui/qt_run_reporter.h"
@@ -37,13 +38,6 @@ QString ErrorText(const std::exception& error) {
     if (import->LineNumber > 0) text += QStringLiteral(", line ") + QString::number(import->LineNumber);
   }
   return text;
-}
-
-/// The locale's decimal separator when it is a single byte, else a point.
-char LocaleDecimalSeparator() {
-  const QString point = QLocale().decimalPoint();
-  if (point.size() == 1 && point.at(0).unicode() < 0x80) return static_cast<char>(point.at(0).unicode());
-  return '.';
 }
 
 }  // namespace
@@ -205,11 +199,11 @@ void MainWindow::ReadElementFileCommand() {
 }
 
 void MainWindow::ViewSubstructures() {
-  if (substructureSet_) openSetWindow(substructureSet_.get(), QStringLiteral("SubStructure Set"));
+  if (substructureSet_) openSetWindow(substructureSet_.get(), QString::fromLatin1(SubstructureSetCaption));
 }
 
 void MainWindow::ViewMolecularStructures() {
-  if (molecularSet_) openSetWindow(molecularSet_.get(), QStringLiteral("Molecular Structure Set"));
+  if (molecularSet_) openSetWindow(molecularSet_.get(), QString::fromLatin1(MolecularSetCaption));
 }
 
 void MainWindow::openSetWindow(TDataset* set, const QString& caption) {

@@ -31,7 +31,7 @@ ProgressDialog::ProgressDialog(const QString& caption, QWidget* parent)
   layout->setColumnMinimumWidth(1, 130);
   layout->setVerticalSpacing(12);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  // Room for the longest line ("Number of imported items:   10") without the window growing.
+  // Room for the longest line, the count of imported items, without the window growing.
   general_->setMinimumWidth(general_->fontMetrics().horizontalAdvance(QStringLiteral("Number of imported items:    10000")));
   connect(cancel_, &QPushButton::clicked, this, &ProgressDialog::Cancel);
 }

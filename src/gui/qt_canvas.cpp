@@ -8,14 +8,12 @@
 #include <QPointF>
 #include <QString>
 
+#include "gui/core_text.h"
+
 namespace kelsor {
 namespace {
 
 QColor ToQColor(TColour colour) { return QColor(colour.R, colour.G, colour.B); }
-
-QString ToQString(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 

@@ -2,14 +2,10 @@
 
 #include <QCoreApplication>
 
+#include "gui/core_text.h"
 #include "gui/user_dialogs.h"
 
 namespace kelsor {
-namespace {
-
-QString FromCore(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 bool QtMessagePump::DispatchOne() {
   QCoreApplication::processEvents();
@@ -22,22 +18,22 @@ QtRunReporter::~QtRunReporter() { CloseProgress(); }
 
 void QtRunReporter::OpenProgress(const std::string& caption) {
   CloseProgress();
-  progress_ = new ProgressDialog(FromCore(caption), owner_);
+  progress_ = new ProgressDialog(ToQString(caption), owner_);
   QObject::connect(progress_, &ProgressDialog::cancelRequested, progress_, [this] { cancelled_ = true; });
   progress_->show();
   QCoreApplication::processEvents();
 }
 
 void QtRunReporter::SetProgressTitle(const std::string& text) {
-  if (progress_) progress_->SetTitle(FromCore(text));
+  if (progress_) progress_->SetTitle(ToQString(text));
 }
 
 void QtRunReporter::SetProgressItem(const std::string& text) {
-  if (progress_) progress_->SetItem(FromCore(text));
+  if (progress_) progress_->SetItem(ToQString(text));
 }
 
 void QtRunReporter::SetProgressGeneral(const std::string& text) {
-  if (progress_) progress_->SetGeneral(FromCore(text));
+  if (progress_) progress_->SetGeneral(ToQString(text));
 }
 
 void QtRunReporter::DisableCancel() {
@@ -55,15 +51,15 @@ bool QtRunReporter::KeepGoing() {
 }
 
 void QtRunReporter::Inform(const std::string& text, const std::string& caption) {
-  dialogs_.ShowMessage(owner_, FromCore(text), FromCore(caption), UserDialogs::MessageKind::Information);
+  dialogs_.ShowMessage(owner_, ToQString(text), ToQString(caption), UserDialogs::MessageKind::Information);
 }
 
 void QtRunReporter::Warn(const std::string& text) {
-  dialogs_.ShowMessage(owner_, FromCore(text), QStringLiteral("Warning"), UserDialogs::MessageKind::Warning);
+  dialogs_.ShowMessage(owner_, ToQString(text), QStringLiteral("Warning"), UserDialogs::MessageKind::Warning);
 }
 
 void QtRunReporter::Fail(const std::string& text) {
-  dialogs_.ShowMessage(owner_, FromCore(text), QStringLiteral("Error"), UserDialogs::MessageKind::Error);
+  dialogs_.ShowMessage(owner_, ToQString(text), QStringLiteral("Error"), UserDialogs::MessageKind::Error);
 }
 
 }  // namespace kelsor

@@ -3,7 +3,7 @@
 // the windows alive between the steps of a run.
 
 #include <QPointer>
-#include <memory>
+#include <string>
 
 #include "gui/progress_dialog.h"
 #include "platform/run_reporter.h"

@@ -36,7 +36,6 @@ void TBatchReporter::Say(const std::string& text) {
 
 void TBatchReporter::Warn(const std::string& text) { Say("Warning: " + text); }
 
-
 void TRecordingReporter::OpenProgress(const std::string& caption) {
   Captions.push_back(caption);
   ProgressOpen = true;

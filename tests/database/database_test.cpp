@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +8,7 @@
 
 #include "database/database.h"
 #include "database/database_record.h"
+#include "support/temp_folder.h"
 
 namespace kelsor {
 namespace {
@@ -122,16 +121,7 @@ DbImage ThreeEntryImage() {
 
 class DataBaseFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kelsor_db_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Base() const { return (dir_ / "db").string(); }
+  std::string Base() const { return folder_ / "db"; }
   static void WriteFile(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -142,7 +132,7 @@ class DataBaseFiles : public ::testing::Test {
     return TStructureDatabase::OpenExisting(Base());
   }
 
-  fs::path dir_;
+  testing::TTempFolder folder_;
 };
 
 
@@ -363,7 +353,7 @@ TEST_P(DamagedDataBase, ReportsTheDamagedEntryAndReadsTheOthers) {
       const std::size_t cut = error.find(": ");
       ASSERT_NE(cut, std::string::npos) << error;
       EXPECT_EQ(error.substr(cut + 2), c.error);
-      EXPECT_NE(error.find(dir_.string()), std::string::npos) << error;
+      EXPECT_NE(error.find(folder_.Path().string()), std::string::npos) << error;
       EXPECT_EQ(db->Ident, (i + 1) * 10);
       if (c.fault == TEntryFault::Corrupt) {
         EXPECT_EQ(db->Structure.AtomCount, 0);

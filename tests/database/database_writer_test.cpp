@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "database/database_writer.h"
 #include "database/name_dictionary.h"
 #include "support/structure_builder.h"
+#include "support/temp_folder.h"
 
 namespace kelsor {
 namespace {
@@ -137,21 +136,13 @@ void ExpectEntry(const TStructureDatabase& db, const TStructureDatabaseEntry& e)
 
 class DataBaseWriter : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kelsor_dbw_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Base(const char* name = "db") const { return (dir_ / name).string(); }
+  std::string Base(const char* name = "db") const { return folder_ / name; }
   static std::vector<char> Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  fs::path dir_;
+  testing::TTempFolder folder_;
 };
 
 TEST_F(DataBaseWriter, EverythingWrittenReadsBack) {
@@ -258,7 +249,7 @@ TEST_F(DataBaseWriter, EmptyDatabaseOpensWithNoEntries) {
 }
 
 TEST_F(DataBaseWriter, ReportsFilesThatCannotBeCreated) {
-  const std::string base = (dir_ / "missing" / "db").string();
+  const std::string base = (folder_.Path() / "missing" / "db").string();
   try {
     TStructureDatabaseWriter::CreateNew(base);
     FAIL() << "no error";

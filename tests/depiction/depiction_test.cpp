@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "chem/element_table.h"
-#include "support/structure_builder.h"
 #include "support/recording_canvas.h"
+#include "support/structure_builder.h"
 
 namespace kelsor {
 namespace {
@@ -37,24 +37,30 @@ void SetXY(TStructure& s, int atom, int x, int y) {
   s.Atom(atom).Y = static_cast<std::int16_t>(y);
 }
 
-TEST_F(DepictionTest, EmptyStructureWritesNoStructureAtMiddleHeight) {
-  TStructure s;
-  DrawStructure(s, canvas, 40, 200, 100, 80, 0);
-  ASSERT_EQ(canvas.Texts.size(), 1u);
-  EXPECT_EQ(canvas.Texts[0].Text, "No Structure !");
-  EXPECT_EQ(canvas.Texts[0].At, (TPoint{40, 160}));
-  EXPECT_EQ(canvas.Texts[0].Align, TTextAlign::LeftTop);
-  EXPECT_TRUE(canvas.Lines.empty());
-}
-
-TEST_F(DepictionTest, SeveralAtomsAtOriginWriteNoGraphics) {
-  TStructure s = MakeStructure({Carbon, Oxygen}, {{1, 2, 1}});
-  DrawStructure(s, canvas, 0, 100, 100, 50, 0);
-  ASSERT_EQ(canvas.Texts.size(), 1u);
-  EXPECT_EQ(canvas.Texts[0].Text, "No Graphics !");
-  EXPECT_EQ(canvas.Texts[0].At, (TPoint{0, 75}));
-  EXPECT_EQ(canvas.Texts[0].Align, TTextAlign::LeftTop);
-  EXPECT_TRUE(canvas.Lines.empty());
+TEST_F(DepictionTest, StructuresWithNothingToDrawWriteANoteAtMiddleHeight) {
+  struct TCase {
+    const char* Name;
+    TStructure Structure;
+    int X, Y, Width, Height;
+    const char* Note;
+    TPoint At;
+  };
+  const TCase cases[] = {
+      {"empty structure", TStructure{}, 40, 200, 100, 80, "No Structure !", {40, 160}},
+      {"several atoms at the origin", MakeStructure({Carbon, Oxygen}, {{1, 2, 1}}), 0, 100, 100, 50,
+       "No Graphics !", {0, 75}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    canvas.Clear();
+    TStructure s = c.Structure;
+    DrawStructure(s, canvas, c.X, c.Y, c.Width, c.Height, 0);
+    ASSERT_EQ(canvas.Texts.size(), 1u);
+    EXPECT_EQ(canvas.Texts[0].Text, c.Note);
+    EXPECT_EQ(canvas.Texts[0].At, c.At);
+    EXPECT_EQ(canvas.Texts[0].Align, TTextAlign::LeftTop);
+    EXPECT_TRUE(canvas.Lines.empty());
+  }
 }
 
 TEST_F(DepictionTest, SingleAtomAtOriginIsDrawnInTheMiddleOfTheUsableArea) {

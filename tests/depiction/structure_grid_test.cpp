@@ -7,40 +7,16 @@
 
 #include "chem/element_table.h"
 #include "depiction/depiction.h"
+#include "support/fetch_recording_set.h"
 #include "support/recording_canvas.h"
 
 namespace kelsor {
 namespace {
 
+using testing::Range;
+using testing::TFetchRecordingSet;
 using testing::TRecordedText;
 using testing::TRecordingCanvas;
-
-/// A set whose every entry is a single nitrogen atom; it records each fetch.
-class TFetchRecordingSet : public TDataset {
- public:
-  explicit TFetchRecordingSet(int count) { Count = count; }
-  std::vector<int> Fetched;
-  std::vector<TEntryParts> FetchedParts;
-
-  bool Fetch(std::int32_t index, TEntryParts parts) override {
-    Fetched.push_back(index);
-    FetchedParts.push_back(parts);
-    Structure = TStructure{};
-    Structure.AtomCount = 1;
-    Structure.Atom(1).Element = 7;
-    return true;
-  }
-  bool FindIdent(std::int32_t, std::int32_t&) override { return false; }
-  bool FetchAt(std::int32_t, TEntryParts) override { return false; }
-  std::int32_t CurrentPosition() override { return 0; }
-  bool Append() override { return false; }
-};
-
-std::vector<int> Range(int from, int to) {
-  std::vector<int> v;
-  for (int i = from; i <= to; ++i) v.push_back(i);
-  return v;
-}
 
 /// The entry numbers written, with where they were written.
 std::vector<TRecordedText> EntryNumbers(const TRecordingCanvas& canvas) {

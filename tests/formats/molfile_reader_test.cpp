@@ -432,22 +432,34 @@ TEST_F(MolfileReader, ToolkitSdFileWithAllFieldsReadsAtomByAtom) {
   EXPECT_EQ(ReadMolfileRecord(s_, source, ident), ResultNoRecord | ResultEndOfFile);
 }
 
+/// Reads up to MaxRecords records from Source until its end or an import error, checking after
+/// each record that the structure stays within the limits of the connection table.
+void ReadRecordsWithinLimits(TStructure& s, TLineSource& source, int maxRecords) {
+  std::int32_t ident = 0;
+  for (int records = 0; records < maxRecords; ++records) {
+    std::int32_t flags = 0;
+    try {
+      flags = ReadMolfileRecord(s, source, ident);
+    } catch (const EStructureImportError&) {
+      return;
+    }
+    ASSERT_LE(s.AtomCount, MaxAtoms);
+    for (int i = 1; i <= s.AtomCount; ++i) {
+      ASSERT_LE(s.Atom(i).NeighbourCount, MaxNeighbours);
+      ASSERT_GE(int{s.Atom(i).X}, 0);
+      ASSERT_LE(int{s.Atom(i).X}, 63);
+    }
+    if (flags & ResultEndOfFile) return;
+  }
+}
+
 TEST_F(MolfileReader, SurvivesEveryTruncationOfARealFile) {
   const std::string full = ReadWholeFile(DataFile("toolkit_three_records.sdf"));
   ASSERT_GT(full.size(), 1000u);
   for (std::size_t length = 0; length <= full.size(); ++length) {
     std::istringstream part(full.substr(0, length));
     TLineSource source(part, "cut.sdf");
-    for (int records = 0; records < 10; ++records) {
-      std::int32_t flags = 0;
-      try {
-        flags = ReadMolfileRecord(s_, source, ident_);
-      } catch (const EStructureImportError&) {
-        break;
-      }
-      ASSERT_LE(s_.AtomCount, MaxAtoms);
-      if (flags & ResultEndOfFile) break;
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadRecordsWithinLimits(s_, source, 10)) << "cut after " << length << " bytes";
   }
 }
 
@@ -466,24 +478,10 @@ TEST_F(MolfileReader, SurvivesGarbageAndOversizedLines) {
       Record("  2  1", {"", "                               Xx 99999999 -99999999 99999", "  1  2 99999 -999", "M  END"}),
       std::string(100000, '\n') + "x",
   };
-  for (const std::string& input : inputs) {
-    std::istringstream in(input);
+  for (std::size_t i = 0; i < std::size(inputs); ++i) {
+    std::istringstream in(inputs[i]);
     TLineSource source(in, "garbage.sdf");
-    for (int records = 0; records < 100000; ++records) {
-      std::int32_t flags = 0;
-      try {
-        flags = ReadMolfileRecord(s_, source, ident_);
-      } catch (const EStructureImportError&) {
-        break;
-      }
-      ASSERT_LE(s_.AtomCount, MaxAtoms);
-      for (int i = 1; i <= s_.AtomCount; ++i) {
-        ASSERT_LE(s_.Atom(i).NeighbourCount, MaxNeighbours);
-        ASSERT_GE(int{s_.Atom(i).X}, 0);
-        ASSERT_LE(int{s_.Atom(i).X}, 63);
-      }
-      if (flags & ResultEndOfFile) break;
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadRecordsWithinLimits(s_, source, 100000)) << "input " << i;
   }
 }
 

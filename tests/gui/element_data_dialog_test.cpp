@@ -14,15 +14,6 @@
 #include "gui_test_support.h"
 
 namespace kelsor::testing {
-namespace {
-
-QStringList Lines(const QListWidget* list) {
-  QStringList lines;
-  for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
-  return lines;
-}
-
-}  // namespace
 
 class ElementDataDialogTest final : public QObject {
   Q_OBJECT
@@ -55,7 +46,7 @@ class ElementDataDialogTest final : public QObject {
     elements->setCurrentItem(found[0]);
     QCOMPARE(dialog.findChild<QLineEdit*>("edtSymbol")->text(), symbol);
     QCOMPARE(dialog.findChild<QLineEdit*>("edtOZ")->text(), atomicNumber);
-    QCOMPARE(Lines(dialog.findChild<QListWidget*>("lbIsotops")), isotopes);
+    QCOMPARE(ItemTexts(dialog.findChild<QListWidget*>("lbIsotops")), isotopes);
   }
 
   void tinUsesAllTenIsotopeLines() {
@@ -69,7 +60,7 @@ class ElementDataDialogTest final : public QObject {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     ElementDataDialog dialog;
     dialog.findChild<QListWidget*>("lbElements")->setCurrentRow(0);
-    QCOMPARE(Lines(dialog.findChild<QListWidget*>("lbIsotops")), (QStringList{"  1 99,985 %", "  2 0,01492 %"}));
+    QCOMPARE(ItemTexts(dialog.findChild<QListWidget*>("lbIsotops")), (QStringList{"  1 99,985 %", "  2 0,01492 %"}));
   }
 
   void abundanceText_data() {
@@ -103,7 +94,7 @@ class ElementDataDialogTest final : public QObject {
 
     QStringList listed;
     WhenShown shown(QStringLiteral("ElementDataDialog"), [&](QWidget* dialog) {
-      listed = Lines(dialog->findChild<QListWidget*>("lbElements"));
+      listed = ItemTexts(dialog->findChild<QListWidget*>("lbElements"));
       dialog->findChild<QPushButton*>("cmdOk")->click();
     });
     window.findChild<QAction*>("ViewElementfile1")->trigger();

@@ -14,15 +14,8 @@
 #include "gui_test_support.h"
 
 namespace kelsor {
-namespace {
 
-QStringList Items(const QListWidget* list) {
-  QStringList items;
-  for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
-  return items;
-}
-
-}  // namespace
+using testing::ItemTexts;
 
 class EquationDialogTest : public QObject {
   Q_OBJECT
@@ -51,9 +44,9 @@ class EquationDialogTest : public QObject {
     QCOMPARE(edit->text(), QStringLiteral("KMnO4 + H2SO4 + C2O4H2 = K2SO4 + MnSO4 + CO2 + H2O"));
     QCOMPARE(calc->text(), QStringLiteral("Calculate"));
     QTest::mouseClick(calc, Qt::LeftButton);
-    QCOMPARE(Items(components), QStringList({"K1 Mn1 O4", "H2 S1 O4", "C2 O4 H2", "K2 S1 O4",
+    QCOMPARE(ItemTexts(components), QStringList({"K1 Mn1 O4", "H2 S1 O4", "C2 O4 H2", "K2 S1 O4",
                                              "Mn1 S1 O4", "C1 O2", "H2 O1"}));
-    QCOMPARE(Items(coefficients), QStringList({"2", "3", "5", "1", "2", "10", "8"}));
+    QCOMPARE(ItemTexts(coefficients), QStringList({"2", "3", "5", "1", "2", "10", "8"}));
     QVERIFY(messages.isEmpty());
   }
 
@@ -62,7 +55,7 @@ class EquationDialogTest : public QObject {
     edit->setText(QStringLiteral("C + O2 = CO + CO2"));
     QTest::mouseClick(calc, Qt::LeftButton);
     QCOMPARE(messages, QStringList({QStringLiteral("Gleichung nicht l\u00f6sbar !")}));
-    QCOMPARE(Items(components), QStringList({"C1", "O2", "C1 O1", "C1 O2"}));
+    QCOMPARE(ItemTexts(components), QStringList({"C1", "O2", "C1 O1", "C1 O2"}));
     QCOMPARE(coefficients->count(), 0);
   }
 
@@ -71,7 +64,7 @@ class EquationDialogTest : public QObject {
     QTest::mouseClick(calc, Qt::LeftButton);
     edit->clear();
     QTest::mouseClick(calc, Qt::LeftButton);
-    QCOMPARE(Items(coefficients), QStringList({"2", "1", "2"}));
+    QCOMPARE(ItemTexts(coefficients), QStringList({"2", "1", "2"}));
     QVERIFY(messages.isEmpty());
   }
 
@@ -80,7 +73,7 @@ class EquationDialogTest : public QObject {
     edit->setText(QStringLiteral("Fe + O2 = Fe2O3"));
     QTest::mouseClick(calc, Qt::LeftButton);
     QLocale::setDefault(QLocale::c());
-    QCOMPARE(Items(coefficients), QStringList({"2", "1,5", "1"}));
+    QCOMPARE(ItemTexts(coefficients), QStringList({"2", "1,5", "1"}));
   }
 
   void ShortcutOfTheMainWindowShowsTheDialog() {

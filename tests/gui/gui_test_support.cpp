@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QListWidget>
 #include <QWidget>
 
 namespace kelsor::testing {
@@ -68,6 +69,12 @@ EveryPass::EveryPass(std::function<bool()> step) : step_(std::move(step)) {
     }
   });
   timer_.start();
+}
+
+QStringList ItemTexts(const QListWidget* list) {
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  return texts;
 }
 
 QString ExampleFile(const QString& name) { return QStringLiteral(KELSOR_EXAMPLES_DIR "/") + name; }

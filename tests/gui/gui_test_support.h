@@ -15,6 +15,7 @@
 
 #include "gui/user_dialogs.h"
 
+class QListWidget;
 class QWidget;
 
 namespace kelsor::testing {
@@ -77,6 +78,9 @@ class EveryPass final : public QObject {
   std::function<bool()> step_;
   bool done_ = false;
 };
+
+/// The texts of a list box's items, top to bottom.
+QStringList ItemTexts(const QListWidget* list);
 
 /// A file of the examples folder.
 QString ExampleFile(const QString& name);

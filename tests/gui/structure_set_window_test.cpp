@@ -17,34 +17,13 @@
 #include "chem/element_table.h"
 #include "gui_test_support.h"
 #include "structure/dataset.h"
+#include "support/fetch_recording_set.h"
 
 namespace kelsor {
 namespace {
 
-/// A set whose every entry is one nitrogen atom; it records each fetch.
-class TFetchRecordingSet : public TDataset {
- public:
-  explicit TFetchRecordingSet(int count) { Count = count; }
-  std::vector<int> Fetched;
-
-  bool Fetch(std::int32_t index, TEntryParts) override {
-    Fetched.push_back(index);
-    Structure = TStructure{};
-    Structure.AtomCount = 1;
-    Structure.Atom(1).Element = 7;
-    return true;
-  }
-  bool FindIdent(std::int32_t, std::int32_t&) override { return false; }
-  bool FetchAt(std::int32_t, TEntryParts) override { return false; }
-  std::int32_t CurrentPosition() override { return 0; }
-  bool Append() override { return false; }
-};
-
-std::vector<int> Range(int from, int to) {
-  std::vector<int> v;
-  for (int i = from; i <= to; ++i) v.push_back(i);
-  return v;
-}
+using testing::Range;
+using testing::TFetchRecordingSet;
 
 /// Shows the window with a drawing area of Width x Height pixels (a hidden window lays out its
 /// scroll bar and drawing area only once shown).
