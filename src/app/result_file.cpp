@@ -9,6 +9,9 @@ namespace kelsor {
 
 bool TResultFile::Create(const std::string& path) {
   path_ = path;
+  // Large writes: a matrix of a million lines goes out in few system calls.
+  buffer_.resize(BufferSize);
+  out_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
   // Binary mode: the line ends are written exactly as CR LF.
   out_.open(path, std::ios::binary | std::ios::trunc);
   return out_.is_open();
@@ -57,20 +60,31 @@ std::string IdentifierLine(const std::vector<std::int32_t>& idents, bool corner,
 
 void WriteNormalMatrix(TResultFile& file, TDataset& substructures, TDataset& molecules,
                        const std::vector<TBitVector>& matrix, std::int32_t completed,
-                       TResultOptions options) {
+                       TResultOptions options, const std::vector<std::int32_t>* moleculeIdents) {
   const std::string delimiter = ValueDelimiter(options);
   const std::string separator = IdSeparator(options);
   if (options & OptSubstructureIds)
     file.WriteLine(IdentifierLine(CollectIdents(substructures), (options & OptStructureIds) != 0, separator));
-  for (std::int32_t j = 0; molecules.Fetch(j, PartStructure); ++j) {
-    std::string line;
-    if (options & OptStructureIds) line = IntToText(molecules.Ident, 6) + separator;
+  std::string line;
+  auto writeLine = [&](std::int32_t j, std::int32_t ident) {
+    line.clear();
+    if (options & OptStructureIds) {
+      line += IntToText(ident, 6);
+      line += separator;
+    }
     for (std::int32_t k = 0; k < completed; ++k) {
       if (k > 0) line += delimiter;
       line += matrix[static_cast<std::size_t>(k)].GetBit(j) ? '1' : '0';
     }
-    file.WriteLine(line);
+    line += "\r\n";
+    file.Write(line);
+  };
+  if (moleculeIdents != nullptr) {
+    for (std::size_t j = 0; j < moleculeIdents->size(); ++j)
+      writeLine(static_cast<std::int32_t>(j), (*moleculeIdents)[j]);
+    return;
   }
+  for (std::int32_t j = 0; molecules.Fetch(j, PartStructure); ++j) writeLine(j, molecules.Ident);
 }
 
 }  // namespace kelsor

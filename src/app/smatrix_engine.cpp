@@ -4,8 +4,13 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <thread>
 
+#include "database/database.h"
+#include "database/database_record.h"
+#include "platform/physical_memory.h"
 #include "platform/run_reporter.h"
 #include "search/substructure.h"
 #include "structure/dataset.h"
@@ -40,6 +45,22 @@ void ComputeRange(TSubStructure& query, const TMatchScreen& need, const TMolecul
   }
 }
 
+/// Readies one structure as the pairs see it and appends its atoms, screen and computed
+/// hydrogen counts.
+void Ready(const TStructure& source, bool identity, TStructure& work, TStructure& withHydrogens,
+           std::vector<TAtom>& atoms, std::vector<TMatchScreen>& screens, std::vector<std::uint8_t>& hCounts) {
+  work.Assign(source);
+  if (!identity) {
+    withHydrogens.Assign(work);
+    withHydrogens.ComputeHydrogens(255);
+    withHydrogens.FoldHydrogens(false);
+    work.FoldHydrogens(false);
+    for (int i = 0; i < work.AtomCount; ++i) hCounts.push_back(static_cast<std::uint8_t>(withHydrogens.Atoms[i].HCount()));
+  }
+  atoms.insert(atoms.end(), work.Atoms, work.Atoms + work.AtomCount);
+  screens.push_back(TargetScreen(work.Atoms, work.AtomCount));
+}
+
 }  // namespace
 
 int SMatrixThreadCount(int requested) {
@@ -54,8 +75,10 @@ int SMatrixThreadCount(int requested) {
   return hardware > 0 ? static_cast<int>(hardware) : 1;
 }
 
-bool TMolecularBlock::Load(TDataset& set, TResultOptions options, TRunReporter& reporter) {
+bool TMolecularBlock::Load(TDataset& set, TResultOptions options, int threads, TRunReporter& reporter) {
   identity_ = (options & OptIdentity) != 0;
+  bool goOn = true;
+  if (threads > 1 && LoadInParallel(set, threads, reporter, goOn)) return goOn;
   TStructure work;
   TStructure withHydrogens;
   for (std::int32_t j = 0; set.Fetch(j, PartStructure); ++j) {
@@ -63,21 +86,110 @@ bool TMolecularBlock::Load(TDataset& set, TResultOptions options, TRunReporter& 
     if (fault == TEntryFault::Corrupt || fault == TEntryFault::TooManyAtoms) {
       if (unreadable_++ == 0) firstUnreadable_ = set.EntryError();
     }
-    work.Assign(set.Structure);
-    if (!identity_) {
-      withHydrogens.Assign(work);
-      withHydrogens.ComputeHydrogens(255);
-      withHydrogens.FoldHydrogens(false);
-      work.FoldHydrogens(false);
-      for (int i = 0; i < work.AtomCount; ++i) computedHCounts_.push_back(static_cast<std::uint8_t>(withHydrogens.Atoms[i].HCount()));
-    }
-    atoms_.insert(atoms_.end(), work.Atoms, work.Atoms + work.AtomCount);
+    idents_.push_back(set.Ident);
+    Ready(set.Structure, identity_, work, withHydrogens, atoms_, screens_, computedHCounts_);
     start_.push_back(static_cast<std::uint32_t>(atoms_.size()));
-    screens_.push_back(TargetScreen(work.Atoms, work.AtomCount));
     if ((j + 1) % LoadPoll == 0 && !reporter.KeepGoing()) return false;
   }
   atoms_.shrink_to_fit();
   computedHCounts_.shrink_to_fit();
+  return true;
+}
+
+void TMolecularBlock::Append(TPart& part) {
+  std::size_t unread = 0;
+  for (std::size_t e = 0; e < part.Sizes.size(); ++e) {
+    if (unread < part.Unreadable.size() && part.Unreadable[unread] == static_cast<std::int32_t>(e)) {
+      if (unreadable_++ == 0) firstUnreadable_ = part.Errors[unread];
+      ++unread;
+    }
+    start_.push_back(start_.back() + part.Sizes[e]);
+  }
+  atoms_.insert(atoms_.end(), part.Atoms.begin(), part.Atoms.end());
+  screens_.insert(screens_.end(), part.Screens.begin(), part.Screens.end());
+  computedHCounts_.insert(computedHCounts_.end(), part.ComputedHCounts.begin(), part.ComputedHCounts.end());
+  idents_.insert(idents_.end(), part.Idents.begin(), part.Idents.end());
+}
+
+bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& reporter, bool& goOn) {
+  auto* base = dynamic_cast<TStructureDatabase*>(&set);
+  if (base == nullptr || base->Count <= 0) return false;
+  // The whole data file is held while the entries are decoded; a very large one is read entry by entry.
+  const std::uint64_t physical = PhysicalMemoryBytes();
+  const std::uint64_t limit = physical > 0 ? physical / 8 : std::uint64_t{256} << 20;
+  if (static_cast<std::uint64_t>(base->BlockCount()) * BlockSize > limit) return false;
+  const std::vector<std::uint8_t> blocks = base->ReadDataBlocks();
+
+  // Batches of Batch entries; within one, parts of LoadPoll entries are taken in turn by the
+  // threads and then joined to the block in order, asking Reporter after each whole part, as
+  // the entry by entry load does.
+  constexpr std::int32_t PartsPerBatch = 16;
+  const std::int32_t total = base->Count;
+  std::vector<TPart> parts(PartsPerBatch);
+  for (std::int32_t first = 0; first < total; first += PartsPerBatch * LoadPoll) {
+    const std::int32_t partCount =
+        std::min<std::int32_t>(PartsPerBatch, (total - first + LoadPoll - 1) / LoadPoll);
+    std::atomic<std::int32_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&] {
+      try {
+        TStructure decoded;
+        TStructure ready;
+        TStructure withHydrogens;
+        std::int32_t ident = 0;
+        TEntryFault fault = TEntryFault::None;
+        std::string error;
+        for (;;) {
+          const std::int32_t p = next.fetch_add(1, std::memory_order_relaxed);
+          if (p >= partCount) return;
+          TPart& part = parts[static_cast<std::size_t>(p)];
+          part = TPart();
+          const std::int32_t begin = first + p * LoadPoll;
+          const std::int32_t end = std::min(total, begin + LoadPoll);
+          for (std::int32_t j = begin; j < end; ++j) {
+            base->DecodeStructure(blocks, j, decoded, ident, fault, error);
+            if (fault == TEntryFault::Corrupt || fault == TEntryFault::TooManyAtoms) {
+              part.Unreadable.push_back(j - begin);
+              part.Errors.push_back(error);
+            }
+            part.Idents.push_back(ident);
+            const std::size_t before = part.Atoms.size();
+            Ready(decoded, identity_, ready, withHydrogens, part.Atoms, part.Screens, part.ComputedHCounts);
+            part.Sizes.push_back(static_cast<std::uint32_t>(part.Atoms.size() - before));
+          }
+        }
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(failureLock);
+        if (!failure) failure = std::current_exception();
+      }
+    };
+    std::vector<std::thread> workers;
+    const int helpers = std::min(threads, partCount) - 1;
+    workers.reserve(static_cast<std::size_t>(std::max(helpers, 0)));
+    for (int t = 0; t < helpers; ++t) workers.emplace_back(work);
+    work();
+    for (std::thread& w : workers) w.join();
+    if (failure) std::rethrow_exception(failure);
+
+    for (std::int32_t p = 0; p < partCount; ++p) {
+      TPart& part = parts[static_cast<std::size_t>(p)];
+      Append(part);
+      part = TPart();
+      const std::int32_t done = first + (p + 1) * LoadPoll;
+      if (done <= total && !reporter.KeepGoing()) {
+        // The set holds the last entry loaded, as after the entry by entry load.
+        set.Fetch(done - 1, PartStructure);
+        goOn = false;
+        return true;
+      }
+    }
+  }
+  // The set holds what the fetch past the last entry leaves.
+  set.Fetch(total, PartStructure);
+  atoms_.shrink_to_fit();
+  computedHCounts_.shrink_to_fit();
+  goOn = true;
   return true;
 }
 
