@@ -20,6 +20,28 @@ enum class TRecordStatus {
   End,      ///< nothing is left
 };
 
+/// The lines of one Molfile record as they were collected from its file, for ParseMolfileRecord.
+struct TMolfileRecordText {
+  std::vector<std::string> Lines;
+  std::int32_t RecordNumber = 0;  ///< 1-based, in its file
+  std::int64_t FirstLine = 0;     ///< line number of the record's first line
+  bool ReadFailed = false;        ///< the file could not be read beyond this record
+};
+
+/// What became of one Molfile record.
+struct TMolfileRecordOutcome {
+  TRecordStatus Status = TRecordStatus::Read;
+  std::string Reason;  ///< why it was skipped
+  bool Folded = false;
+  bool HasTaggedIdent = false;
+  std::int32_t TaggedIdent = 0;
+};
+
+/// Reads Record (its lines may be changed) into Entry as TStructureRecordReader::Next does,
+/// touching nothing else: records may be read on several threads at once, each with its own Entry.
+TMolfileRecordOutcome ParseMolfileRecord(TMolfileRecordText& record, const std::string& fileName,
+                                         const std::string& idTag, TStructureSet& entry);
+
 /// The records of one Molfile, SD or Lexiform file, one after the other. The reader is chosen by
 /// the extension: ".lxf" (also ".lxf.gz") reads Lexiform records, anything else Molfile records.
 ///
@@ -52,6 +74,11 @@ class TStructureRecordReader {
   /// Why reading stopped before the end of the file; empty when the file was read to its end.
   std::string ReadError() const;
   double FractionRead() const { return input_.FractionRead(); }
+  /// The file holds Molfile (SD) records, which CollectMolfile can take.
+  bool ReadsMolfiles() const { return !lexiform_; }
+  /// Takes the lines of the next Molfile record for ParseMolfileRecord (the record counts as
+  /// read); false when nothing is left.
+  bool CollectMolfile(TMolfileRecordText& record);
 
  private:
   bool NextLine(std::string& line);
