@@ -17,7 +17,9 @@
 namespace kelsor {
 namespace {
 
-bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+bool StartsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 int IntColumns(const std::string& line, std::size_t first, std::size_t last) {
   int pos = 0;
@@ -190,15 +192,15 @@ bool TStructureRecordReader::NextLine(std::string& line) {
   return true;
 }
 
-bool TStructureRecordReader::CollectMolfileLines(std::vector<std::string>& lines) {
+bool TStructureRecordReader::CollectMolfileLines(TRecordLines& lines) {
   lines.clear();
   std::string line;
   // Blank lines before the end of the file belong to the record (a header line may be empty).
   while (NextLine(line)) {
     lines.push_back(line);
-    if (!IsBlankLine(line)) break;
+    if (!IsBlank(line)) break;
   }
-  if (lines.empty() || IsBlankLine(lines.back())) return false;
+  if (lines.empty() || IsBlank(lines.back())) return false;
   recordFirstLine_ = lineNumber_ - static_cast<std::int64_t>(lines.size()) + 1;
   if (StartsWith(lines.back(), "$$$$")) return true;
   while (NextLine(line)) {
@@ -229,7 +231,7 @@ bool TStructureRecordReader::CollectMolfile(TMolfileRecordText& record) {
   return true;
 }
 
-TMolfileRecordOutcome ParseMolfileRecord(TMolfileRecordText& record, const std::string& fileName,
+TMolfileRecordOutcome ParseMolfileRecord(const TMolfileRecordText& record, const std::string& fileName,
                                          const std::string& idTag, TStructureSet& entry) {
   TMolfileRecordOutcome outcome;
   auto skip = [&outcome](std::string reason) {
@@ -237,7 +239,9 @@ TMolfileRecordOutcome ParseMolfileRecord(TMolfileRecordText& record, const std::
     outcome.Reason = std::move(reason);
     return outcome;
   };
-  std::vector<std::string>& lines = record.Lines;
+  std::vector<std::string> lines;
+  lines.reserve(record.Lines.size());
+  for (std::size_t i = 0; i < record.Lines.size(); ++i) lines.emplace_back(record.Lines[i]);
   entry.ClearEntry();
   entry.Name = lines[0];
   if (record.ReadFailed) return skip("the file cannot be read beyond this record");
@@ -287,9 +291,8 @@ TMolfileRecordOutcome ParseMolfileRecord(TMolfileRecordText& record, const std::
 }
 
 TRecordStatus TStructureRecordReader::NextMolfile() {
-  TMolfileRecordText record;
-  if (!CollectMolfile(record)) return TRecordStatus::End;
-  const TMolfileRecordOutcome outcome = ParseMolfileRecord(record, fileName_, idTag_, entry_);
+  if (!CollectMolfile(record_)) return TRecordStatus::End;
+  const TMolfileRecordOutcome outcome = ParseMolfileRecord(record_, fileName_, idTag_, entry_);
   reason_ = outcome.Reason;
   folded_ = outcome.Folded;
   hasTaggedIdent_ = outcome.HasTaggedIdent;
