@@ -22,8 +22,7 @@ bool StartsWith(std::string_view line, std::string_view prefix) { return line.su
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 int IntColumns(const std::string& line, std::size_t first, std::size_t last) {
-  int pos = 0;
-  return ScanInt(Columns(line, first, last), pos);
+  return ScanIntInColumns(line, first, last);
 }
 
 std::string LowerCase(std::string text) {
