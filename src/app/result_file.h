@@ -67,9 +67,11 @@ std::string IdentifierLine(const std::vector<std::int32_t>& idents, bool corner,
 /// identifier line when asked for, then one line per molecular structure with the values of the
 /// first Completed substructures (row k of Matrix, bit j for molecular structure j).
 /// MoleculeIdents, when given, holds what fetching every molecular structure would give (its
-/// identifier, one per entry), which then spares the fetches.
+/// identifier, one per entry), which then spares the fetches; its lines are then formatted on
+/// Threads threads.
 void WriteNormalMatrix(TResultFile& file, TDataset& substructures, TDataset& molecules,
                        const std::vector<TBitVector>& matrix, std::int32_t completed,
-                       TResultOptions options, const std::vector<std::int32_t>* moleculeIdents = nullptr);
+                       TResultOptions options, const std::vector<std::int32_t>* moleculeIdents = nullptr,
+                       int threads = 1);
 
 }  // namespace kelsor

@@ -193,7 +193,7 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
       reporter.SetProgressGeneral("Writing matrix to file.");
       reporter.DisableCancel();
       WriteNormalMatrix(file, subSet, molSet, matrix, completed, options,
-                        loadComplete ? &molecules.Idents() : nullptr);
+                        loadComplete ? &molecules.Idents() : nullptr, threads);
     }
     std::vector<TBitVector>().swap(matrix);
 

@@ -143,8 +143,15 @@ bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& r
         for (;;) {
           const std::int32_t p = next.fetch_add(1, std::memory_order_relaxed);
           if (p >= partCount) return;
+          // A part's buffers are kept from batch to batch: fresh ones would be faulted in again.
           TPart& part = parts[static_cast<std::size_t>(p)];
-          part = TPart();
+          part.Sizes.clear();
+          part.Atoms.clear();
+          part.Screens.clear();
+          part.ComputedHCounts.clear();
+          part.Idents.clear();
+          part.Unreadable.clear();
+          part.Errors.clear();
           const std::int32_t begin = first + p * LoadPoll;
           const std::int32_t end = std::min(total, begin + LoadPoll);
           for (std::int32_t j = begin; j < end; ++j) {
@@ -172,10 +179,21 @@ bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& r
     for (std::thread& w : workers) w.join();
     if (failure) std::rethrow_exception(failure);
 
+    if (first == 0) {
+      // Room for the whole block, judged from the first batch, so that it is not copied as it grows.
+      std::size_t atoms = 0;
+      for (std::int32_t p = 0; p < partCount; ++p) atoms += parts[static_cast<std::size_t>(p)].Atoms.size();
+      const std::int32_t entries = std::min(total, partCount * LoadPoll);
+      const auto expected = static_cast<std::size_t>(static_cast<double>(atoms) / entries * total * 1.02) + 64;
+      atoms_.reserve(expected);
+      if (!identity_) computedHCounts_.reserve(expected);
+      screens_.reserve(static_cast<std::size_t>(total));
+      idents_.reserve(static_cast<std::size_t>(total));
+      start_.reserve(static_cast<std::size_t>(total) + 1);
+    }
     for (std::int32_t p = 0; p < partCount; ++p) {
       TPart& part = parts[static_cast<std::size_t>(p)];
       Append(part);
-      part = TPart();
       const std::int32_t done = first + (p + 1) * LoadPoll;
       if (done <= total && !reporter.KeepGoing()) {
         // The set holds the last entry loaded, as after the entry by entry load.
@@ -187,8 +205,9 @@ bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& r
   }
   // The set holds what the fetch past the last entry leaves.
   set.Fetch(total, PartStructure);
-  atoms_.shrink_to_fit();
-  computedHCounts_.shrink_to_fit();
+  // Copying a block of a few hundred megabytes to give back a little room is not worth it.
+  if (atoms_.capacity() - atoms_.size() > atoms_.size() / 8) atoms_.shrink_to_fit();
+  if (computedHCounts_.capacity() - computedHCounts_.size() > computedHCounts_.size() / 8) computedHCounts_.shrink_to_fit();
   goOn = true;
   return true;
 }
