@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -120,89 +121,120 @@ bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& r
   if (static_cast<std::uint64_t>(base->BlockCount()) * BlockSize > limit) return false;
   const std::vector<std::uint8_t> blocks = base->ReadDataBlocks();
 
-  // Batches of Batch entries; within one, parts of LoadPoll entries are taken in turn by the
-  // threads and then joined to the block in order, asking Reporter after each whole part, as
-  // the entry by entry load does.
-  constexpr std::int32_t PartsPerBatch = 16;
+  // Parts of LoadPoll entries are decoded by the helper threads at most Window parts ahead of the
+  // block; the calling thread joins them to the block in order (decoding parts itself while the
+  // next one is not ready) and asks Reporter after each whole part, as the entry by entry load does.
+  constexpr std::int32_t Window = 32;
   const std::int32_t total = base->Count;
-  std::vector<TPart> parts(PartsPerBatch);
-  for (std::int32_t first = 0; first < total; first += PartsPerBatch * LoadPoll) {
-    const std::int32_t partCount =
-        std::min<std::int32_t>(PartsPerBatch, (total - first + LoadPoll - 1) / LoadPoll);
-    std::atomic<std::int32_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    auto work = [&] {
-      try {
-        TStructure decoded;
-        TStructure ready;
-        TStructure withHydrogens;
-        std::int32_t ident = 0;
-        TEntryFault fault = TEntryFault::None;
-        std::string error;
-        for (;;) {
-          const std::int32_t p = next.fetch_add(1, std::memory_order_relaxed);
-          if (p >= partCount) return;
-          // A part's buffers are kept from batch to batch: fresh ones would be faulted in again.
-          TPart& part = parts[static_cast<std::size_t>(p)];
-          part.Sizes.clear();
-          part.Atoms.clear();
-          part.Screens.clear();
-          part.ComputedHCounts.clear();
-          part.Idents.clear();
-          part.Unreadable.clear();
-          part.Errors.clear();
-          const std::int32_t begin = first + p * LoadPoll;
-          const std::int32_t end = std::min(total, begin + LoadPoll);
-          for (std::int32_t j = begin; j < end; ++j) {
-            base->DecodeStructure(blocks, j, decoded, ident, fault, error);
-            if (fault == TEntryFault::Corrupt || fault == TEntryFault::TooManyAtoms) {
-              part.Unreadable.push_back(j - begin);
-              part.Errors.push_back(error);
-            }
-            part.Idents.push_back(ident);
-            const std::size_t before = part.Atoms.size();
-            Ready(decoded, identity_, ready, withHydrogens, part.Atoms, part.Screens, part.ComputedHCounts);
-            part.Sizes.push_back(static_cast<std::uint32_t>(part.Atoms.size() - before));
-          }
-        }
-      } catch (...) {
-        const std::lock_guard<std::mutex> hold(failureLock);
-        if (!failure) failure = std::current_exception();
-      }
-    };
-    std::vector<std::thread> workers;
-    const int helpers = std::min(threads, partCount) - 1;
-    workers.reserve(static_cast<std::size_t>(std::max(helpers, 0)));
-    for (int t = 0; t < helpers; ++t) workers.emplace_back(work);
-    work();
-    for (std::thread& w : workers) w.join();
-    if (failure) std::rethrow_exception(failure);
+  const std::int32_t partCount = (total + LoadPoll - 1) / LoadPoll;
+  std::vector<TPart> slots(static_cast<std::size_t>(std::min(Window, partCount)));
+  const auto slotCount = static_cast<std::int32_t>(slots.size());
+  std::unique_ptr<std::atomic<std::int32_t>[]> ready(new std::atomic<std::int32_t>[slots.size()]);
+  for (std::int32_t k = 0; k < slotCount; ++k) ready[k].store(-1);
+  std::atomic<std::int32_t> next{0};    // the next part nobody has taken
+  std::atomic<std::int32_t> joined{0};  // parts joined to the block
+  std::atomic<bool> stop{false};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
+  std::mutex failureLock;
 
-    if (first == 0) {
-      // Room for the whole block, judged from the first batch, so that it is not copied as it grows.
-      std::size_t atoms = 0;
-      for (std::int32_t p = 0; p < partCount; ++p) atoms += parts[static_cast<std::size_t>(p)].Atoms.size();
-      const std::int32_t entries = std::min(total, partCount * LoadPoll);
-      const auto expected = static_cast<std::size_t>(static_cast<double>(atoms) / entries * total * 1.02) + 64;
+  auto decode = [&](std::int32_t p, TStructure& decoded, TStructure& readied, TStructure& withHydrogens) {
+    // A slot's buffers are kept from part to part: fresh ones would be faulted in again.
+    TPart& part = slots[static_cast<std::size_t>(p % slotCount)];
+    try {
+      part.Sizes.clear();
+      part.Atoms.clear();
+      part.Screens.clear();
+      part.ComputedHCounts.clear();
+      part.Idents.clear();
+      part.Unreadable.clear();
+      part.Errors.clear();
+      std::int32_t ident = 0;
+      TEntryFault fault = TEntryFault::None;
+      std::string error;
+      const std::int32_t begin = p * LoadPoll;
+      const std::int32_t end = std::min(total, begin + LoadPoll);
+      for (std::int32_t j = begin; j < end; ++j) {
+        base->DecodeStructure(blocks, j, decoded, ident, fault, error);
+        if (fault == TEntryFault::Corrupt || fault == TEntryFault::TooManyAtoms) {
+          part.Unreadable.push_back(j - begin);
+          part.Errors.push_back(error);
+        }
+        part.Idents.push_back(ident);
+        const std::size_t before = part.Atoms.size();
+        Ready(decoded, identity_, readied, withHydrogens, part.Atoms, part.Screens, part.ComputedHCounts);
+        part.Sizes.push_back(static_cast<std::uint32_t>(part.Atoms.size() - before));
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(failureLock);
+      if (!failure) failure = std::current_exception();
+      failed.store(true);
+    }
+    ready[p % slotCount].store(p, std::memory_order_release);
+    ready[p % slotCount].notify_all();
+  };
+  auto helper = [&] {
+    TStructure decoded, readied, withHydrogens;
+    for (;;) {
+      if (stop.load()) return;
+      const std::int32_t p = next.fetch_add(1);
+      if (p >= partCount) return;
+      // The slot is free once the part Window before it has joined the block.
+      for (std::int32_t j = joined.load(std::memory_order_acquire); p >= j + slotCount;
+           j = joined.load(std::memory_order_acquire)) {
+        if (stop.load()) return;
+        joined.wait(j, std::memory_order_acquire);
+      }
+      decode(p, decoded, readied, withHydrogens);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < std::min(threads, partCount); ++t) helpers.emplace_back(helper);
+  auto finish = [&] {
+    stop.store(true);
+    joined.fetch_add(1);
+    joined.notify_all();
+    for (std::thread& h : helpers) h.join();
+    if (failure) std::rethrow_exception(failure);
+  };
+
+  TStructure decoded, readied, withHydrogens;
+  for (std::int32_t p = 0; p < partCount; ++p) {
+    std::atomic<std::int32_t>& slotReady = ready[p % slotCount];
+    for (std::int32_t seen = slotReady.load(std::memory_order_acquire); seen != p;
+         seen = slotReady.load(std::memory_order_acquire)) {
+      // Help with a part inside the window; with none left, wait for this one.
+      std::int32_t q = next.load();
+      if (q < partCount && q < p + slotCount && next.compare_exchange_weak(q, q + 1))
+        decode(q, decoded, readied, withHydrogens);
+      else if (q >= partCount || q >= p + slotCount)
+        slotReady.wait(seen, std::memory_order_acquire);
+    }
+    if (failed.load()) finish();
+    TPart& part = slots[static_cast<std::size_t>(p % slotCount)];
+    if (p == 0) {
+      // Room for the whole block, judged from the first part, so that it is not copied as it grows.
+      const auto expected =
+          static_cast<std::size_t>(static_cast<double>(part.Atoms.size()) / part.Sizes.size() * total * 1.05) + 64;
       atoms_.reserve(expected);
       if (!identity_) computedHCounts_.reserve(expected);
       screens_.reserve(static_cast<std::size_t>(total));
       idents_.reserve(static_cast<std::size_t>(total));
       start_.reserve(static_cast<std::size_t>(total) + 1);
     }
-    for (std::int32_t p = 0; p < partCount; ++p) {
-      TPart& part = parts[static_cast<std::size_t>(p)];
-      Append(part);
-      const std::int32_t done = first + (p + 1) * LoadPoll;
-      if (done <= total && !reporter.KeepGoing()) {
-        // The set holds the last entry loaded, as after the entry by entry load.
-        set.Fetch(done - 1, PartStructure);
-        goOn = false;
-        return true;
-      }
+    Append(part);
+    joined.store(p + 1, std::memory_order_release);
+    joined.notify_all();
+    const std::int32_t done = (p + 1) * LoadPoll;
+    if (done <= total && !reporter.KeepGoing()) {
+      finish();
+      // The set holds the last entry loaded, as after the entry by entry load.
+      set.Fetch(done - 1, PartStructure);
+      goOn = false;
+      return true;
     }
   }
+  finish();
   // The set holds what the fetch past the last entry leaves.
   set.Fetch(total, PartStructure);
   // Copying a block of a few hundred megabytes to give back a little room is not worth it.
