@@ -11,11 +11,6 @@ std::uint32_t TBitVector::BytesFor(std::int32_t bitCount) {
 TBitVector::TBitVector(std::int32_t bitCount)
     : byteCount_(BytesFor(bitCount)), bits_(new std::uint8_t[byteCount_]()) {}
 
-bool TBitVector::GetBit(std::int32_t index) const {
-  if (index < 0 || static_cast<std::uint32_t>(index / 8) >= byteCount_) return false;
-  return (bits_[index / 8] >> (index % 8)) & 1;
-}
-
 bool TBitVector::ChangeBit(std::int32_t index, std::uint8_t mode) {
   if (index < 0 || static_cast<std::uint32_t>(index / 8) >= byteCount_) return false;
   std::uint8_t& byte = bits_[index / 8];

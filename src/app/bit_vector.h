@@ -1,6 +1,7 @@
 #pragma once
 // A bit set of fixed size with a count of its set bits: one row of the S-matrix.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -26,7 +27,10 @@ class TBitVector {
   std::int32_t SetCount() const { return setCount_; }
 
   /// The value of bit Index; false beyond the buffer (and for a negative Index).
-  bool GetBit(std::int32_t index) const;
+  bool GetBit(std::int32_t index) const {
+    if (index < 0 || static_cast<std::uint32_t>(index / 8) >= byteCount_) return false;
+    return (bits_[static_cast<std::size_t>(index / 8)] >> (index % 8)) & 1;
+  }
   /// Toggles, sets or clears bit Index (any Mode but 0 and 1 clears) and keeps SetCount. Returns
   /// the bit's new value; beyond the buffer nothing changes and the answer is false.
   bool ChangeBit(std::int32_t index, std::uint8_t mode);

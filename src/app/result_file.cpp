@@ -1,6 +1,9 @@
 #include "app/result_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "chem/scanning.h"
 #include "structure/dataset.h"
@@ -9,6 +12,9 @@ namespace kelsor {
 
 bool TResultFile::Create(const std::string& path) {
   path_ = path;
+  // Large writes: a matrix of a million lines goes out in few system calls.
+  buffer_.resize(BufferSize);
+  out_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
   // Binary mode: the line ends are written exactly as CR LF.
   out_.open(path, std::ios::binary | std::ios::trunc);
   return out_.is_open();
@@ -57,19 +63,64 @@ std::string IdentifierLine(const std::vector<std::int32_t>& idents, bool corner,
 
 void WriteNormalMatrix(TResultFile& file, TDataset& substructures, TDataset& molecules,
                        const std::vector<TBitVector>& matrix, std::int32_t completed,
-                       TResultOptions options) {
+                       TResultOptions options, const std::vector<std::int32_t>* moleculeIdents, int threads) {
   const std::string delimiter = ValueDelimiter(options);
   const std::string separator = IdSeparator(options);
   if (options & OptSubstructureIds)
     file.WriteLine(IdentifierLine(CollectIdents(substructures), (options & OptStructureIds) != 0, separator));
-  for (std::int32_t j = 0; molecules.Fetch(j, PartStructure); ++j) {
-    std::string line;
-    if (options & OptStructureIds) line = IntToText(molecules.Ident, 6) + separator;
-    for (std::int32_t k = 0; k < completed; ++k) {
-      if (k > 0) line += delimiter;
-      line += matrix[static_cast<std::size_t>(k)].GetBit(j) ? '1' : '0';
+  // The text of molecular structure J's line, appended to Text.
+  auto formatLine = [&](std::string& text, std::int32_t j, std::int32_t ident) {
+    if (options & OptStructureIds) {
+      text += IntToText(ident, 6);
+      text += separator;
     }
-    file.WriteLine(line);
+    // The values and the line end, written in place.
+    const std::size_t at = text.size();
+    const std::size_t values = completed > 0 ? static_cast<std::size_t>(completed) * (1 + delimiter.size()) - delimiter.size() : 0;
+    text.resize(at + values + 2);
+    char* p = text.data() + at;
+    for (std::int32_t k = 0; k < completed; ++k) {
+      if (k > 0) p = std::copy(delimiter.begin(), delimiter.end(), p);
+      *p++ = matrix[static_cast<std::size_t>(k)].GetBit(j) ? '1' : '0';
+    }
+    p[0] = '\r';
+    p[1] = '\n';
+  };
+  if (moleculeIdents == nullptr) {
+    std::string line;
+    for (std::int32_t j = 0; molecules.Fetch(j, PartStructure); ++j) {
+      line.clear();
+      formatLine(line, j, molecules.Ident);
+      file.Write(line);
+    }
+    return;
+  }
+  // Chunks of lines are formatted on the threads and written in order by the calling thread.
+  constexpr std::int32_t ChunkLines = 4096;
+  const auto count = static_cast<std::int32_t>(moleculeIdents->size());
+  threads = std::max(1, threads);
+  std::vector<std::string> chunks(static_cast<std::size_t>(threads) * 4);
+  const auto perRound = static_cast<std::int32_t>(chunks.size());
+  for (std::int32_t first = 0; first < count; first += perRound * ChunkLines) {
+    const std::int32_t used = std::min(perRound, (count - first + ChunkLines - 1) / ChunkLines);
+    std::atomic<std::int32_t> next{0};
+    auto work = [&] {
+      for (std::int32_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < used;) {
+        // Formatted in a string of this thread's own: the chunks' headers share cache lines.
+        std::string text;
+        text.swap(chunks[static_cast<std::size_t>(c)]);
+        text.clear();
+        const std::int32_t begin = first + c * ChunkLines;
+        const std::int32_t end = std::min(count, begin + ChunkLines);
+        for (std::int32_t j = begin; j < end; ++j) formatLine(text, j, (*moleculeIdents)[static_cast<std::size_t>(j)]);
+        text.swap(chunks[static_cast<std::size_t>(c)]);
+      }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::min(threads, static_cast<int>(used)); ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& h : helpers) h.join();
+    for (std::int32_t c = 0; c < used; ++c) file.Write(chunks[static_cast<std::size_t>(c)]);
   }
 }
 

@@ -46,6 +46,8 @@ class TResultFile {
   const std::string& Path() const { return path_; }
 
  private:
+  static constexpr std::size_t BufferSize = std::size_t{1} << 20;
+  std::vector<char> buffer_;  ///< declared before the stream, which writes into it until closed
   std::ofstream out_;
   std::string path_;
 };
@@ -64,8 +66,12 @@ std::string IdentifierLine(const std::vector<std::int32_t>& idents, bool corner,
 /// Writes the normal layout after the search (without the size lines): the substructure
 /// identifier line when asked for, then one line per molecular structure with the values of the
 /// first Completed substructures (row k of Matrix, bit j for molecular structure j).
+/// MoleculeIdents, when given, holds what fetching every molecular structure would give (its
+/// identifier, one per entry), which then spares the fetches; its lines are then formatted on
+/// Threads threads.
 void WriteNormalMatrix(TResultFile& file, TDataset& substructures, TDataset& molecules,
                        const std::vector<TBitVector>& matrix, std::int32_t completed,
-                       TResultOptions options);
+                       TResultOptions options, const std::vector<std::int32_t>* moleculeIdents = nullptr,
+                       int threads = 1);
 
 }  // namespace kelsor

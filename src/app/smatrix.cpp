@@ -120,6 +120,7 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
     TStructure rawQuery;
     TMolecularBlock molecules;
     bool loaded = false;
+    bool loadComplete = false;
     std::vector<std::uint8_t> hits;
     const int threads = SMatrixThreadCount(environment.Threads);
     reporter.OpenProgress("Substructure Search");
@@ -157,7 +158,8 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
 
       if (goOn && !loaded) {
         loaded = true;
-        goOn = molecules.Load(molSet, options, reporter);
+        goOn = molecules.Load(molSet, options, threads, reporter);
+        loadComplete = goOn;
         // Each molecular structure is counted once; a set searched against itself is counted above.
         if (&molSet != &subSet && molecules.UnreadableEntries() > 0) {
           if (result.UnreadableEntries == 0) result.FirstUnreadableEntry = molecules.FirstUnreadableEntry();
@@ -190,7 +192,8 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
       reporter.SetProgressItem(" ");
       reporter.SetProgressGeneral("Writing matrix to file.");
       reporter.DisableCancel();
-      WriteNormalMatrix(file, subSet, molSet, matrix, completed, options);
+      WriteNormalMatrix(file, subSet, molSet, matrix, completed, options,
+                        loadComplete ? &molecules.Idents() : nullptr, threads);
     }
     std::vector<TBitVector>().swap(matrix);
 

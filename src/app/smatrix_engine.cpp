@@ -4,8 +4,14 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <thread>
 
+#include "database/database.h"
+#include "database/database_record.h"
+#include "platform/physical_memory.h"
 #include "platform/run_reporter.h"
 #include "search/substructure.h"
 #include "structure/dataset.h"
@@ -40,6 +46,22 @@ void ComputeRange(TSubStructure& query, const TMatchScreen& need, const TMolecul
   }
 }
 
+/// Readies one structure as the pairs see it and appends its atoms, screen and computed
+/// hydrogen counts.
+void Ready(const TStructure& source, bool identity, TStructure& work, TStructure& withHydrogens,
+           std::vector<TAtom>& atoms, std::vector<TMatchScreen>& screens, std::vector<std::uint8_t>& hCounts) {
+  work.Assign(source);
+  if (!identity) {
+    withHydrogens.Assign(work);
+    withHydrogens.ComputeHydrogens(255);
+    withHydrogens.FoldHydrogens(false);
+    work.FoldHydrogens(false);
+    for (int i = 0; i < work.AtomCount; ++i) hCounts.push_back(static_cast<std::uint8_t>(withHydrogens.Atoms[i].HCount()));
+  }
+  atoms.insert(atoms.end(), work.Atoms, work.Atoms + work.AtomCount);
+  screens.push_back(TargetScreen(work.Atoms, work.AtomCount));
+}
+
 }  // namespace
 
 int SMatrixThreadCount(int requested) {
@@ -54,8 +76,10 @@ int SMatrixThreadCount(int requested) {
   return hardware > 0 ? static_cast<int>(hardware) : 1;
 }
 
-bool TMolecularBlock::Load(TDataset& set, TResultOptions options, TRunReporter& reporter) {
+bool TMolecularBlock::Load(TDataset& set, TResultOptions options, int threads, TRunReporter& reporter) {
   identity_ = (options & OptIdentity) != 0;
+  bool goOn = true;
+  if (threads > 1 && LoadInParallel(set, threads, reporter, goOn)) return goOn;
   TStructure work;
   TStructure withHydrogens;
   for (std::int32_t j = 0; set.Fetch(j, PartStructure); ++j) {
@@ -63,21 +87,160 @@ bool TMolecularBlock::Load(TDataset& set, TResultOptions options, TRunReporter& 
     if (fault == TEntryFault::Corrupt || fault == TEntryFault::TooManyAtoms) {
       if (unreadable_++ == 0) firstUnreadable_ = set.EntryError();
     }
-    work.Assign(set.Structure);
-    if (!identity_) {
-      withHydrogens.Assign(work);
-      withHydrogens.ComputeHydrogens(255);
-      withHydrogens.FoldHydrogens(false);
-      work.FoldHydrogens(false);
-      for (int i = 0; i < work.AtomCount; ++i) computedHCounts_.push_back(static_cast<std::uint8_t>(withHydrogens.Atoms[i].HCount()));
-    }
-    atoms_.insert(atoms_.end(), work.Atoms, work.Atoms + work.AtomCount);
+    idents_.push_back(set.Ident);
+    Ready(set.Structure, identity_, work, withHydrogens, atoms_, screens_, computedHCounts_);
     start_.push_back(static_cast<std::uint32_t>(atoms_.size()));
-    screens_.push_back(TargetScreen(work.Atoms, work.AtomCount));
     if ((j + 1) % LoadPoll == 0 && !reporter.KeepGoing()) return false;
   }
   atoms_.shrink_to_fit();
   computedHCounts_.shrink_to_fit();
+  return true;
+}
+
+void TMolecularBlock::Append(TPart& part) {
+  std::size_t unread = 0;
+  for (std::size_t e = 0; e < part.Sizes.size(); ++e) {
+    if (unread < part.Unreadable.size() && part.Unreadable[unread] == static_cast<std::int32_t>(e)) {
+      if (unreadable_++ == 0) firstUnreadable_ = part.Errors[unread];
+      ++unread;
+    }
+    start_.push_back(start_.back() + part.Sizes[e]);
+  }
+  atoms_.insert(atoms_.end(), part.Atoms.begin(), part.Atoms.end());
+  screens_.insert(screens_.end(), part.Screens.begin(), part.Screens.end());
+  computedHCounts_.insert(computedHCounts_.end(), part.ComputedHCounts.begin(), part.ComputedHCounts.end());
+  idents_.insert(idents_.end(), part.Idents.begin(), part.Idents.end());
+}
+
+bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& reporter, bool& goOn) {
+  auto* base = dynamic_cast<TStructureDatabase*>(&set);
+  if (base == nullptr || base->Count <= 0) return false;
+  // The whole data file is held while the entries are decoded; a very large one is read entry by entry.
+  const std::uint64_t physical = PhysicalMemoryBytes();
+  const std::uint64_t limit = physical > 0 ? physical / 8 : std::uint64_t{256} << 20;
+  if (static_cast<std::uint64_t>(base->BlockCount()) * BlockSize > limit) return false;
+  const std::vector<std::uint8_t> blocks = base->ReadDataBlocks();
+
+  // Parts of LoadPoll entries are decoded by the helper threads at most Window parts ahead of the
+  // block; the calling thread joins them to the block in order (decoding parts itself while the
+  // next one is not ready) and asks Reporter after each whole part, as the entry by entry load does.
+  constexpr std::int32_t Window = 32;
+  const std::int32_t total = base->Count;
+  const std::int32_t partCount = (total + LoadPoll - 1) / LoadPoll;
+  std::vector<TPart> slots(static_cast<std::size_t>(std::min(Window, partCount)));
+  const auto slotCount = static_cast<std::int32_t>(slots.size());
+  std::unique_ptr<std::atomic<std::int32_t>[]> ready(new std::atomic<std::int32_t>[slots.size()]);
+  for (std::int32_t k = 0; k < slotCount; ++k) ready[k].store(-1);
+  std::atomic<std::int32_t> next{0};    // the next part nobody has taken
+  std::atomic<std::int32_t> joined{0};  // parts joined to the block
+  std::atomic<bool> stop{false};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+
+  auto decode = [&](std::int32_t p, TStructure& decoded, TStructure& readied, TStructure& withHydrogens) {
+    // A slot's buffers are kept from part to part: fresh ones would be faulted in again.
+    TPart& part = slots[static_cast<std::size_t>(p % slotCount)];
+    try {
+      part.Sizes.clear();
+      part.Atoms.clear();
+      part.Screens.clear();
+      part.ComputedHCounts.clear();
+      part.Idents.clear();
+      part.Unreadable.clear();
+      part.Errors.clear();
+      std::int32_t ident = 0;
+      TEntryFault fault = TEntryFault::None;
+      std::string error;
+      const std::int32_t begin = p * LoadPoll;
+      const std::int32_t end = std::min(total, begin + LoadPoll);
+      for (std::int32_t j = begin; j < end; ++j) {
+        base->DecodeStructure(blocks, j, decoded, ident, fault, error);
+        if (fault == TEntryFault::Corrupt || fault == TEntryFault::TooManyAtoms) {
+          part.Unreadable.push_back(j - begin);
+          part.Errors.push_back(error);
+        }
+        part.Idents.push_back(ident);
+        const std::size_t before = part.Atoms.size();
+        Ready(decoded, identity_, readied, withHydrogens, part.Atoms, part.Screens, part.ComputedHCounts);
+        part.Sizes.push_back(static_cast<std::uint32_t>(part.Atoms.size() - before));
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(failureLock);
+      if (!failure) failure = std::current_exception();
+      failed.store(true);
+    }
+    ready[p % slotCount].store(p, std::memory_order_release);
+    ready[p % slotCount].notify_all();
+  };
+  auto helper = [&] {
+    TStructure decoded, readied, withHydrogens;
+    for (;;) {
+      if (stop.load()) return;
+      const std::int32_t p = next.fetch_add(1);
+      if (p >= partCount) return;
+      // The slot is free once the part Window before it has joined the block.
+      for (std::int32_t j = joined.load(std::memory_order_acquire); p >= j + slotCount;
+           j = joined.load(std::memory_order_acquire)) {
+        if (stop.load()) return;
+        joined.wait(j, std::memory_order_acquire);
+      }
+      decode(p, decoded, readied, withHydrogens);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < std::min(threads, partCount); ++t) helpers.emplace_back(helper);
+  auto finish = [&] {
+    stop.store(true);
+    joined.fetch_add(1);
+    joined.notify_all();
+    for (std::thread& h : helpers) h.join();
+    if (failure) std::rethrow_exception(failure);
+  };
+
+  TStructure decoded, readied, withHydrogens;
+  for (std::int32_t p = 0; p < partCount; ++p) {
+    std::atomic<std::int32_t>& slotReady = ready[p % slotCount];
+    for (std::int32_t seen = slotReady.load(std::memory_order_acquire); seen != p;
+         seen = slotReady.load(std::memory_order_acquire)) {
+      // Help with a part inside the window; with none left, wait for this one.
+      std::int32_t q = next.load();
+      if (q < partCount && q < p + slotCount && next.compare_exchange_weak(q, q + 1))
+        decode(q, decoded, readied, withHydrogens);
+      else if (q >= partCount || q >= p + slotCount)
+        slotReady.wait(seen, std::memory_order_acquire);
+    }
+    if (failed.load()) finish();
+    TPart& part = slots[static_cast<std::size_t>(p % slotCount)];
+    if (p == 0) {
+      // Room for the whole block, judged from the first part, so that it is not copied as it grows.
+      const auto expected =
+          static_cast<std::size_t>(static_cast<double>(part.Atoms.size()) / part.Sizes.size() * total * 1.05) + 64;
+      atoms_.reserve(expected);
+      if (!identity_) computedHCounts_.reserve(expected);
+      screens_.reserve(static_cast<std::size_t>(total));
+      idents_.reserve(static_cast<std::size_t>(total));
+      start_.reserve(static_cast<std::size_t>(total) + 1);
+    }
+    Append(part);
+    joined.store(p + 1, std::memory_order_release);
+    joined.notify_all();
+    const std::int32_t done = (p + 1) * LoadPoll;
+    if (done <= total && !reporter.KeepGoing()) {
+      finish();
+      // The set holds the last entry loaded, as after the entry by entry load.
+      set.Fetch(done - 1, PartStructure);
+      goOn = false;
+      return true;
+    }
+  }
+  finish();
+  // The set holds what the fetch past the last entry leaves.
+  set.Fetch(total, PartStructure);
+  // Copying a block of a few hundred megabytes to give back a little room is not worth it.
+  if (atoms_.capacity() - atoms_.size() > atoms_.size() / 8) atoms_.shrink_to_fit();
+  if (computedHCounts_.capacity() - computedHCounts_.size() > computedHCounts_.size() / 8) computedHCounts_.shrink_to_fit();
+  goOn = true;
   return true;
 }
 

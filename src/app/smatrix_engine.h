@@ -30,10 +30,14 @@ int SMatrixThreadCount(int requested);
 class TMolecularBlock {
  public:
   /// Fetches the entries of Set from 0 until a fetch fails. Every Poll entries it asks Reporter
-  /// whether to go on (a desktop stays responsive); false when it was told to stop.
-  bool Load(TDataset& set, TResultOptions options, TRunReporter& reporter);
+  /// whether to go on (a desktop stays responsive); false when it was told to stop. With Threads
+  /// above 1 the entries of a database are decoded on that many threads, with the same block,
+  /// faults, questions to Reporter and current entry of Set afterwards as one thread gives.
+  bool Load(TDataset& set, TResultOptions options, int threads, TRunReporter& reporter);
 
   std::int32_t Count() const { return static_cast<std::int32_t>(start_.size()) - 1; }
+  /// The identifier of each structure as its fetch gave it.
+  const std::vector<std::int32_t>& Idents() const { return idents_; }
   /// Damaged database entries met while loading (searched as empty structures), and the first one.
   std::int32_t UnreadableEntries() const { return unreadable_; }
   const std::string& FirstUnreadableEntry() const { return firstUnreadable_; }
@@ -47,12 +51,27 @@ class TMolecularBlock {
   /// The form for a query with (or without) hydrogen counts.
   TForm Form(bool queryHasHydrogens);
 
+  /// Structures readied on one thread before they join the block.
+  struct TPart {
+    std::vector<std::uint32_t> Sizes;
+    std::vector<TAtom> Atoms;
+    std::vector<TMatchScreen> Screens;
+    std::vector<std::uint8_t> ComputedHCounts;
+    std::vector<std::int32_t> Idents;
+    std::vector<std::int32_t> Unreadable;  ///< entries (relative to the part) that could not be read
+    std::vector<std::string> Errors;       ///< their texts
+  };
+
  private:
+  bool LoadInParallel(TDataset& set, int threads, TRunReporter& reporter, bool& goOn);
+  void Append(TPart& part);
+
   bool identity_ = false;
   std::vector<std::uint32_t> start_{0};
   std::vector<TAtom> atoms_;
   std::vector<TMatchScreen> screens_;
   std::vector<std::uint8_t> computedHCounts_;
+  std::vector<std::int32_t> idents_;
   std::vector<TAtom> atomsH_;
   std::vector<TMatchScreen> screensH_;
   std::int32_t unreadable_ = 0;

@@ -1,11 +1,14 @@
 #include "chem/scanning.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <string_view>
 #include <system_error>
+
+#include "chem/line_source.h"
 
 namespace kelsor {
 
@@ -160,6 +163,46 @@ double ScanNumber(const std::string& text, std::uint8_t& numberKind, int& positi
 int ScanInt(const std::string& text, int& position) {
   std::uint8_t kind = 0;
   const double value = ScanNumber(text, kind, position);
+  return kind == NumberKindShort ? static_cast<int>(std::lround(value)) : NoIntValue;
+}
+
+double ScanNumberInColumns(const std::string& line, std::size_t first, std::size_t last, std::uint8_t& numberKind) {
+  numberKind = NumberKindShort;
+  if (ScanDecimalPoint == '.' && first >= 1 && last >= first) {
+    // Nothing in the columns: nothing to convert.
+    if (line.size() < first) return 0;
+    const char* p = line.data() + (first - 1);
+    const char* const end = line.data() + std::min(line.size(), last);
+    while (p < end && *p == ' ') ++p;
+    if (p == end) return 0;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    std::uint64_t digits = 0;
+    int digitCount = 0;
+    int fractionDigits = 0;
+    for (; p < end && IsAsciiDigit(*p); ++p, ++digitCount) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    bool point = false;
+    if (digitCount > 0 && p < end && *p == '.') {
+      point = true;
+      for (++p; p < end && IsAsciiDigit(*p); ++p, ++digitCount, ++fractionDigits)
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    // A blank after the digits ends the scan; anything else takes the full scanner.
+    if (digitCount > 0 && digitCount <= 15 && (p == end || *p == ' ')) {
+      const double magnitude = static_cast<double>(digits) / ExactPowersOfTen[fractionDigits];
+      numberKind = point ? NumberKindReal : NumberKindShort;
+      if (magnitude > 32767.0 && numberKind == NumberKindShort) numberKind = NumberKindLong;
+      if (!(magnitude <= 2147483647.0)) numberKind = NumberKindReal;
+      return negative ? -magnitude : magnitude;
+    }
+  }
+  int position = 0;
+  return ScanNumber(Columns(line, first, last), numberKind, position);
+}
+
+int ScanIntInColumns(const std::string& line, std::size_t first, std::size_t last) {
+  std::uint8_t kind = 0;
+  const double value = ScanNumberInColumns(line, first, last, kind);
   return kind == NumberKindShort ? static_cast<int>(std::lround(value)) : NoIntValue;
 }
 

@@ -8,6 +8,7 @@
 // on it (S[P] is the separator that ended the number); a scan that runs out of
 // text leaves P = length + 1, which tells the caller the line is used up.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,6 +46,13 @@ int ScanInt(const std::string& text, int& position);
 /// `ScanNumber`, answering the value when it is an integer of kind 1 or 2,
 /// else `NoLongValue`. Moves Position exactly as `ScanNumber` does.
 int ScanLong(const std::string& text, int& position);
+
+/// `ScanNumber` of columns First..Last (1-based, inclusive) of Line, as `Columns` cuts them,
+/// from Position 0: the same value and kind, without building the substring in the common case
+/// of blanks, a plain decimal number and blanks.
+double ScanNumberInColumns(const std::string& line, std::size_t first, std::size_t last, std::uint8_t& numberKind);
+/// `ScanInt` of columns First..Last of Line from Position 0 (see `ScanNumberInColumns`).
+int ScanIntInColumns(const std::string& line, std::size_t first, std::size_t last);
 
 /// Replaces every occurrence of Find in Text by Replacement. Does nothing when
 /// Text is empty or Replacement itself contains Find (which also covers an

@@ -89,11 +89,30 @@ void TStructureDatabase::LoadBlock(std::int32_t block) {
   loadedBlock_ = block;
 }
 
+std::string TStructureDatabase::RecordFaultText(std::int32_t block, std::int32_t offset,
+                                                const std::string& detail) const {
+  return dataFile_->Path() + ", record at block " + std::to_string(block) + ", offset " + std::to_string(offset) +
+         ": " + detail + ".";
+}
+
+std::string TStructureDatabase::IndexFaultText(std::int32_t index, const TIndexRecord& record,
+                                               const std::string& fault) const {
+  return indexFileName_ + ", record " + std::to_string(index) + " (identifier " + std::to_string(record.Ident) +
+         "): points to position " + std::to_string(record.EntryPosition) + fault + ".";
+}
+
+std::string TStructureDatabase::PositionFault(std::int32_t block, std::int32_t offset) const {
+  if (block < 1 || block > blockCount_)
+    return " in block " + std::to_string(block) + ", outside the data file of " + std::to_string(blockCount_) +
+           " blocks";
+  if (offset < 1) return ", offset 0 of block " + std::to_string(block) + ", where no record starts";
+  return {};
+}
+
 void TStructureDatabase::NoteFault(TEntryFault fault, const std::string& detail) {
   if (fault <= entryFault_) return;
   entryFault_ = fault;
-  entryError_ = dataFile_->Path() + ", record at block " + std::to_string(curBlock_) + ", offset " +
-                std::to_string(curOffset_) + ": " + detail + ".";
+  entryError_ = RecordFaultText(curBlock_, curOffset_, detail);
 }
 
 void TStructureDatabase::MarkCorrupt(const std::string& detail, TEntryParts parts) {
@@ -110,20 +129,12 @@ bool TStructureDatabase::Fetch(std::int32_t index, TEntryParts parts) {
   SetPosition(record.EntryPosition);
 
   // The texts are built only for a fault: Fetch runs once per pair of an S-matrix run.
-  std::string indexFault;
-  if (curBlock_ < 1 || curBlock_ > blockCount_)
-    indexFault = " in block " + std::to_string(curBlock_) + ", outside the data file of " +
-                 std::to_string(blockCount_) + " blocks";
-  else if (curOffset_ < 1)
-    indexFault = ", offset 0 of block " + std::to_string(curBlock_) + ", where no record starts";
-  else if (!ReadCurrent(parts))
-    indexFault = ", after the last record of the data file";
+  std::string indexFault = PositionFault(curBlock_, curOffset_);
+  if (indexFault.empty() && !ReadCurrent(parts)) indexFault = ", after the last record of the data file";
   if (!indexFault.empty()) {
-    indexFault.insert(0, "points to position " + std::to_string(record.EntryPosition));
     ClearEntry(parts);
     entryFault_ = TEntryFault::Corrupt;
-    entryError_ = indexFileName_ + ", record " + std::to_string(index) + " (identifier " +
-                  std::to_string(record.Ident) + "): " + indexFault + ".";
+    entryError_ = IndexFaultText(index, record, indexFault);
   }
   // A corrupt record's own identifier is not to be trusted; the index names the entry.
   if (entryFault_ == TEntryFault::Corrupt) Ident = record.Ident;
@@ -185,6 +196,69 @@ void TStructureDatabase::DecodeEntry(std::span<const std::uint8_t> payload, TEnt
     CasNumber = ReadInt32LE(payload.data() + 4);
     MolWeight = static_cast<std::int16_t>(ReadUInt16LE(payload.data() + 8));
   }
+}
+
+std::vector<std::uint8_t> TStructureDatabase::ReadDataBlocks() const {
+  std::vector<std::uint8_t> blocks(static_cast<std::size_t>(blockCount_) * BlockSize);
+  dataFile_->ReadAt(0, blocks.data(), blocks.size());
+  return blocks;
+}
+
+bool TStructureDatabase::DecodeStructure(std::span<const std::uint8_t> blocks, std::int32_t index,
+                                         TStructure& structure, std::int32_t& ident, TEntryFault& fault,
+                                         std::string& error) const {
+  // The steps of Fetch, ReadCurrent and DecodeEntry for PartStructure alone, on local state.
+  structure.AtomCount = 0;
+  ident = 0;
+  fault = TEntryFault::None;
+  error.clear();
+  if (index < 0 || index >= Count) return false;
+  const TIndexRecord record = index_[static_cast<std::size_t>(index)];
+  std::int32_t block = record.EntryPosition / BlockSize;
+  std::int32_t offset = record.EntryPosition % BlockSize;
+  std::string indexFault = PositionFault(block, offset);
+  bool found = indexFault.empty();
+  while (found) {
+    if (block < 1 || block > blockCount_) {
+      found = false;
+      break;
+    }
+    const std::uint8_t* data = blocks.data() + static_cast<std::size_t>(block - 1) * BlockSize;
+    const std::int32_t length = (offset >= 1 && offset <= BlockSize - 1) ? ReadUInt16LE(data + offset - 1) : 0;
+    if (length > 0) {
+      const std::int32_t payloadStart = offset + 1;
+      if (payloadStart + length > BlockSize) {
+        structure.AtomCount = 0;
+        fault = TEntryFault::Corrupt;
+        error = RecordFaultText(block, offset,
+                                "its length " + std::to_string(length) + " runs past the end of the block");
+        break;
+      }
+      const std::span<const std::uint8_t> payload(data + payloadStart, static_cast<std::size_t>(length));
+      TRecordSections sections;
+      std::string detail;
+      TEntryFault decoded = TEntryFault::Corrupt;
+      if (SplitRecord(payload, sections, detail)) decoded = DecodeStructureCodes(sections.Structure, structure, detail);
+      if (decoded != TEntryFault::None) {
+        if (decoded == TEntryFault::Corrupt) structure.AtomCount = 0;
+        fault = decoded;
+        error = RecordFaultText(block, offset, detail);
+      }
+      if (payload.size() >= RecordNumbersSize) ident = ReadInt32LE(payload.data());
+      break;
+    }
+    ++block;
+    offset = 1;
+  }
+  if (!found) {
+    if (indexFault.empty()) indexFault = ", after the last record of the data file";
+    structure.AtomCount = 0;
+    ident = 0;
+    fault = TEntryFault::Corrupt;
+    error = IndexFaultText(index, record, indexFault);
+  }
+  if (fault == TEntryFault::Corrupt) ident = record.Ident;
+  return true;
 }
 
 const std::string& TStructureDatabase::DataFileName() const { return dataFile_->Path(); }

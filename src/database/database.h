@@ -85,6 +85,15 @@ class TStructureDatabase : public TDataset {
   /// Index record the last FindIdent ended at.
   std::int32_t IndexPosition() const { return indexPosition_; }
 
+  /// The whole blocks of the data file (BlockCount() * BlockSize bytes), for DecodeStructure;
+  /// raises EKelsorException as Fetch does when the file cannot be read.
+  std::vector<std::uint8_t> ReadDataBlocks() const;
+  /// What Fetch(Index, PartStructure) leaves in Structure, Ident, EntryFault() and EntryError(),
+  /// taken from Blocks (as ReadDataBlocks gave them) without touching this object, so that
+  /// several threads may decode different entries at once. False when there is no such entry.
+  bool DecodeStructure(std::span<const std::uint8_t> blocks, std::int32_t index, TStructure& structure,
+                       std::int32_t& ident, TEntryFault& fault, std::string& error) const;
+
  private:
   // Wider than 16 bits so that every block an int32 position can address is reachable.
   std::int32_t blockCount_ = 0;
@@ -102,6 +111,9 @@ class TStructureDatabase : public TDataset {
   void LoadBlock(std::int32_t block);
   void DecodeEntry(std::span<const std::uint8_t> payload, TEntryParts parts);
   void NoteFault(TEntryFault fault, const std::string& detail);
+  std::string RecordFaultText(std::int32_t block, std::int32_t offset, const std::string& detail) const;
+  std::string IndexFaultText(std::int32_t index, const TIndexRecord& record, const std::string& fault) const;
+  std::string PositionFault(std::int32_t block, std::int32_t offset) const;
   void MarkCorrupt(const std::string& detail, TEntryParts parts);
 
   std::vector<std::uint8_t> blockBuffer_;  ///< one block of the data file

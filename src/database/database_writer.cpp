@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chem/kelsor_exception.h"
+#include "database/database_record.h"
 #include "database/little_endian.h"
 
 namespace kelsor {
@@ -42,25 +43,30 @@ bool TStructureDatabaseWriter::Append(const TDataset& set) {
 }
 
 bool TStructureDatabaseWriter::Append(const TStructureDatabaseEntry& entry) {
-  refusal_.clear();
-  const std::string which = "Entry " + std::to_string(entry.Ident);
-  if (closed_) {
-    refusal_ = which + ": the database is already closed.";
-    return false;
-  }
-  if (idents_.count(entry.Ident) != 0) {
-    refusal_ = which + ": the identifier is already stored.";
-    return false;
-  }
   std::string error;
-  if (!EncodeRecord(entry, payload_, error)) {
-    refusal_ = which + ": " + error + ".";
+  const bool coded = EncodeRecord(entry, payload_, error);
+  return AppendCoded(entry.Ident, coded, payload_, error);
+}
+
+bool TStructureDatabaseWriter::AppendCoded(std::int32_t ident, bool coded, const std::vector<std::uint8_t>& payload,
+                                           const std::string& codingError) {
+  refusal_.clear();
+  if (closed_) {
+    refusal_ = "Entry " + std::to_string(ident) + ": the database is already closed.";
     return false;
   }
-  const auto recordSize = static_cast<std::int32_t>(payload_.size() + 2);
+  if (idents_.count(ident) != 0) {
+    refusal_ = "Entry " + std::to_string(ident) + ": the identifier is already stored.";
+    return false;
+  }
+  if (!coded) {
+    refusal_ = "Entry " + std::to_string(ident) + ": " + codingError + ".";
+    return false;
+  }
+  const auto recordSize = static_cast<std::int32_t>(payload.size() + 2);
   if (blockUsed_ + recordSize > BlockSize) {
     if (blockNumber_ == MaxBlockNumber) {
-      refusal_ = which + ": the database is full.";
+      refusal_ = "Entry " + std::to_string(ident) + ": the database is full.";
       return false;
     }
     WriteBlock();
@@ -69,11 +75,11 @@ bool TStructureDatabaseWriter::Append(const TStructureDatabaseEntry& entry) {
     std::fill(block_.begin(), block_.end(), 0);
   }
   const std::int32_t offset = blockUsed_ + 1;  // 1-based position of the length prefix
-  WriteUInt16LE(block_.data() + blockUsed_, static_cast<std::uint16_t>(payload_.size()));
-  std::copy(payload_.begin(), payload_.end(), block_.begin() + blockUsed_ + 2);
+  WriteUInt16LE(block_.data() + blockUsed_, static_cast<std::uint16_t>(payload.size()));
+  std::copy(payload.begin(), payload.end(), block_.begin() + blockUsed_ + 2);
   blockUsed_ += recordSize;
-  index_.push_back(TIndexRecord{entry.Ident, blockNumber_ * BlockSize + offset});
-  idents_.insert(entry.Ident);
+  index_.push_back(TIndexRecord{ident, blockNumber_ * BlockSize + offset});
+  idents_.insert(ident);
   return true;
 }
 

@@ -35,6 +35,10 @@ class TStructureDatabaseWriter {
   /// form cannot carry (see EncodeRecord), a full database, or a closed writer. HCount and
   /// AtomLabel of the atoms are not stored. Raises EKelsorException on a write error.
   bool Append(const TStructureDatabaseEntry& entry);
+  /// Stores an entry already coded by EncodeRecord: Coded and Payload (or CodingError) are what
+  /// it gave. The same outcome, refusals included, as Append of that entry.
+  bool AppendCoded(std::int32_t ident, bool coded, const std::vector<std::uint8_t>& payload,
+                   const std::string& codingError);
   /// Stores the current entry of Set (identifier, CAS number, molecular weight, extra data,
   /// formula, name, structure and spectrum).
   bool Append(const TDataset& set);

@@ -1,10 +1,15 @@
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <ostream>
+#include <thread>
 
+#include "app/smatrix_engine.h"
 #include "chem/kelsor_exception.h"
+#include "database/database_record.h"
 #include "database/database_writer.h"
 #include "dbtool/database_tool.h"
 #include "dbtool/record_reader.h"
@@ -58,6 +63,63 @@ TStructureDatabaseEntry EntryOf(const TStructureSet& set, std::int32_t ident) {
   return entry;
 }
 
+/// Records of a Molfile read ahead and parsed on several threads before they are stored in order.
+constexpr std::size_t BatchRecords = 2048;
+
+/// One record of a batch: its lines, its position among all records, then what became of it.
+struct TBatchRecord {
+  TMolfileRecordText Text;
+  std::int32_t Position = 0;
+  TMolfileRecordOutcome Outcome;
+  std::int32_t Ident = 0;
+  bool Coded = false;
+  std::vector<std::uint8_t> Payload;
+  std::string CodingError;
+  std::exception_ptr Failure;  ///< raised while parsing it: the build stops there
+};
+
+/// A batch; Next hands its records out to the threads that parse them.
+struct TBatch {
+  std::vector<TBatchRecord> Records;
+  std::size_t Count = 0;
+  std::atomic<std::size_t> Next{0};
+  std::exception_ptr ReadFailure;  ///< raised by reading after the Count records
+};
+
+/// Takes up to BatchRecords records from Reader; a failure to read is kept for after them.
+void CollectBatch(TStructureRecordReader& reader, TBatch& batch, std::int32_t& position) {
+  batch.Count = 0;
+  batch.Next = 0;
+  batch.ReadFailure = nullptr;
+  if (batch.Records.size() < BatchRecords) batch.Records.resize(BatchRecords);
+  try {
+    while (batch.Count < BatchRecords && reader.CollectMolfile(batch.Records[batch.Count].Text))
+      batch.Records[batch.Count++].Position = ++position;
+  } catch (...) {
+    batch.ReadFailure = std::current_exception();
+  }
+}
+
+/// Parses, checks and codes records of Batch until none is left, as the reader and the writer do.
+void ParseBatch(TBatch& batch, const std::string& fileName, const std::string& idTag) {
+  TStructureSet entry;
+  for (;;) {
+    const std::size_t i = batch.Next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= batch.Count) return;
+    TBatchRecord& r = batch.Records[i];
+    r.Failure = nullptr;
+    r.CodingError.clear();
+    try {
+      r.Outcome = ParseMolfileRecord(r.Text, fileName, idTag, entry);
+      if (r.Outcome.Status != TRecordStatus::Read) continue;
+      r.Ident = r.Outcome.HasTaggedIdent ? r.Outcome.TaggedIdent : r.Position;
+      r.Coded = EncodeRecord(EntryOf(entry, r.Ident), r.Payload, r.CodingError);
+    } catch (...) {
+      r.Failure = std::current_exception();
+    }
+  }
+}
+
 }  // namespace
 
 int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostream& err, TCreateSummary* summaryOut) {
@@ -78,6 +140,7 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
   };
 
   std::int32_t position = 0;
+  const int threads = SMatrixThreadCount(0);
   try {
     for (const std::string& fileName : options.FileNames) {
       TStructureRecordReader reader(fileName, options.IdTag);
@@ -87,25 +150,61 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
         summary.AllInputsRead = false;
         continue;
       }
-      for (;;) {
-        const TRecordStatus status = reader.Next();
-        if (status == TRecordStatus::End) break;
-        ++position;
-        const std::string where = fileName + ", record " + std::to_string(reader.RecordNumber()) + ": ";
-        if (status == TRecordStatus::Skipped) {
+      // What becomes of one record, in file order.
+      auto settle = [&](bool skipped, const std::string& reason, std::int32_t recordNumber, bool folded,
+                        auto&& append) {
+        const std::string where = fileName + ", record " + std::to_string(recordNumber) + ": ";
+        if (skipped) {
           ++summary.Skipped;
-          say(where + "skipped: " + reader.Reason() + ".");
+          say(where + "skipped: " + reason + ".");
+        } else if (append()) {
+          ++summary.Stored;
+          if (folded) ++summary.Folded;
         } else {
-          const std::int32_t ident = reader.HasTaggedIdent() ? reader.TaggedIdent() : position;
-          if (writer->Append(EntryOf(reader.Entry(), ident))) {
-            ++summary.Stored;
-            if (reader.HydrogensFolded()) ++summary.Folded;
-          } else {
-            ++summary.Skipped;
-            say(where + "skipped: " + writer->RefusalReason());
-          }
+          ++summary.Skipped;
+          say(where + "skipped: " + writer->RefusalReason());
         }
         if ((position & 1023) == 0) bar.Show(fileName, reader.FractionRead(), position);
+      };
+      if (threads > 1 && reader.ReadsMolfiles()) {
+        // The calling thread reads the next batch while the others parse this one, then helps
+        // them and stores the records in order.
+        std::int32_t collected = position;
+        TBatch batches[2];
+        TBatch* current = &batches[0];
+        TBatch* following = &batches[1];
+        CollectBatch(reader, *current, collected);
+        for (;;) {
+          std::vector<std::thread> helpers;
+          const bool more = current->Count == BatchRecords && !current->ReadFailure;
+          if (current->Count > 0) {
+            for (int t = 1; t < threads; ++t)
+              helpers.emplace_back(ParseBatch, std::ref(*current), std::cref(fileName), std::cref(options.IdTag));
+          }
+          if (more) CollectBatch(reader, *following, collected);
+          ParseBatch(*current, fileName, options.IdTag);
+          for (std::thread& h : helpers) h.join();
+          for (std::size_t i = 0; i < current->Count; ++i) {
+            TBatchRecord& r = current->Records[i];
+            if (r.Failure) std::rethrow_exception(r.Failure);
+            ++position;
+            settle(r.Outcome.Status == TRecordStatus::Skipped, r.Outcome.Reason, r.Text.RecordNumber, r.Outcome.Folded,
+                   [&] { return writer->AppendCoded(r.Ident, r.Coded, r.Payload, r.CodingError); });
+          }
+          if (current->ReadFailure) std::rethrow_exception(current->ReadFailure);
+          if (!more) break;
+          std::swap(current, following);
+        }
+      } else {
+        for (;;) {
+          const TRecordStatus status = reader.Next();
+          if (status == TRecordStatus::End) break;
+          ++position;
+          settle(status == TRecordStatus::Skipped, reader.Reason(), reader.RecordNumber(), reader.HydrogensFolded(), [&] {
+            const std::int32_t ident = reader.HasTaggedIdent() ? reader.TaggedIdent() : position;
+            return writer->Append(EntryOf(reader.Entry(), ident));
+          });
+        }
       }
       if (!reader.ReadError().empty()) {
         bar.Clear();

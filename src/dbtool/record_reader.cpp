@@ -17,11 +17,12 @@
 namespace kelsor {
 namespace {
 
-bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+bool StartsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 int IntColumns(const std::string& line, std::size_t first, std::size_t last) {
-  int pos = 0;
-  return ScanInt(Columns(line, first, last), pos);
+  return ScanIntInColumns(line, first, last);
 }
 
 std::string LowerCase(std::string text) {
@@ -190,15 +191,15 @@ bool TStructureRecordReader::NextLine(std::string& line) {
   return true;
 }
 
-bool TStructureRecordReader::CollectMolfileLines(std::vector<std::string>& lines) {
+bool TStructureRecordReader::CollectMolfileLines(TRecordLines& lines) {
   lines.clear();
   std::string line;
   // Blank lines before the end of the file belong to the record (a header line may be empty).
   while (NextLine(line)) {
     lines.push_back(line);
-    if (!IsBlankLine(line)) break;
+    if (!IsBlank(line)) break;
   }
-  if (lines.empty() || IsBlankLine(lines.back())) return false;
+  if (lines.empty() || IsBlank(lines.back())) return false;
   recordFirstLine_ = lineNumber_ - static_cast<std::int64_t>(lines.size()) + 1;
   if (StartsWith(lines.back(), "$$$$")) return true;
   while (NextLine(line)) {
@@ -221,55 +222,81 @@ bool TStructureRecordReader::CollectMolfileLines(std::vector<std::string>& lines
   return true;
 }
 
-TRecordStatus TStructureRecordReader::NextMolfile() {
-  std::vector<std::string> lines;
-  if (!CollectMolfileLines(lines)) return TRecordStatus::End;
-  ++recordNumber_;
-  entry_.ClearEntry();
-  entry_.Name = lines[0];
-  if (!input_.ReadError().empty()) return Skip("the file cannot be read beyond this record");
+bool TStructureRecordReader::CollectMolfile(TMolfileRecordText& record) {
+  if (!CollectMolfileLines(record.Lines)) return false;
+  record.RecordNumber = ++recordNumber_;
+  record.FirstLine = recordFirstLine_;
+  record.ReadFailed = !input_.ReadError().empty();
+  return true;
+}
 
-  if (!idTag_.empty()) {
+TMolfileRecordOutcome ParseMolfileRecord(const TMolfileRecordText& record, const std::string& fileName,
+                                         const std::string& idTag, TStructureSet& entry) {
+  TMolfileRecordOutcome outcome;
+  auto skip = [&outcome](std::string reason) {
+    outcome.Status = TRecordStatus::Skipped;
+    outcome.Reason = std::move(reason);
+    return outcome;
+  };
+  std::vector<std::string> lines;
+  lines.reserve(record.Lines.size());
+  for (std::size_t i = 0; i < record.Lines.size(); ++i) lines.emplace_back(record.Lines[i]);
+  entry.ClearEntry();
+  entry.Name = lines[0];
+  if (record.ReadFailed) return skip("the file cannot be read beyond this record");
+
+  if (!idTag.empty()) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-      if (lines[i].empty() || lines[i][0] != '>' || DataItemTag(lines[i]) != idTag_) continue;
-      if (!ParseIdent(lines[i + 1], taggedIdent_))
-        return Skip("the data item <" + idTag_ + "> holds \"" + lines[i + 1] + "\", not a whole number");
-      hasTaggedIdent_ = true;
+      if (lines[i].empty() || lines[i][0] != '>' || DataItemTag(lines[i]) != idTag) continue;
+      if (!ParseIdent(lines[i + 1], outcome.TaggedIdent))
+        return skip("the data item <" + idTag + "> holds \"" + lines[i + 1] + "\", not a whole number");
+      outcome.HasTaggedIdent = true;
       break;
     }
-    if (!hasTaggedIdent_) return Skip("the record has no data item <" + idTag_ + ">");
+    if (!outcome.HasTaggedIdent) return skip("the record has no data item <" + idTag + ">");
   }
 
   if (lines.size() >= 4) {
     const int atoms = IntColumns(lines[3], 1, 3);
     if (atoms > MaxAtoms && atoms != NoIntValue) {
-      folded_ = FoldTerminalHydrogenLines(lines);
+      outcome.Folded = FoldTerminalHydrogenLines(lines);
       const int left = IntColumns(lines[3], 1, 3);
       if (left > MaxAtoms)
-        return Skip("the record has " + std::to_string(atoms) + " atoms, " + std::to_string(left) +
+        return skip("the record has " + std::to_string(atoms) + " atoms, " + std::to_string(left) +
                     " of them not terminal hydrogens; a structure holds at most " + std::to_string(MaxAtoms));
     }
   }
 
-  TLineSource source(std::move(lines), fileName_);
+  TLineSource source(std::move(lines), fileName);
   std::int32_t ident = 0;
   std::int32_t code = 0;
   try {
-    code = ReadMolfileRecord(entry_.Structure, source, ident);
+    code = ReadMolfileRecord(entry.Structure, source, ident);
   } catch (const EStructureImportError& error) {
     std::string where;
-    if (!folded_ && error.LineNumber > 0) where = " (line " + std::to_string(recordFirstLine_ + error.LineNumber - 1) + ")";
-    return Skip(error.what() + where);
+    if (!outcome.Folded && error.LineNumber > 0)
+      where = " (line " + std::to_string(record.FirstLine + error.LineNumber - 1) + ")";
+    return skip(error.what() + where);
   }
   if (code == ResultRefused)
-    return Skip("the record was refused: more than 30 atom lists, or an atom with more than " +
+    return skip("the record was refused: more than 30 atom lists, or an atom with more than " +
                 std::to_string(MaxNeighbours) + " neighbours");
-  if (code & ResultNoRecord) return Skip("the record holds no connection table");
+  if (code & ResultNoRecord) return skip("the record holds no connection table");
   TQuietMessagePump pump;
-  PerceiveAromaticity(entry_.Structure, pump);
-  if (!entry_.Structure.IsValid()) return Skip("the connection table is not consistent");
-  entry_.Formula = StructureFormula(entry_.Structure);
-  return TRecordStatus::Read;
+  PerceiveAromaticity(entry.Structure, pump);
+  if (!entry.Structure.IsValid()) return skip("the connection table is not consistent");
+  entry.Formula = StructureFormula(entry.Structure);
+  return outcome;
+}
+
+TRecordStatus TStructureRecordReader::NextMolfile() {
+  if (!CollectMolfile(record_)) return TRecordStatus::End;
+  const TMolfileRecordOutcome outcome = ParseMolfileRecord(record_, fileName_, idTag_, entry_);
+  reason_ = outcome.Reason;
+  folded_ = outcome.Folded;
+  hasTaggedIdent_ = outcome.HasTaggedIdent;
+  taggedIdent_ = outcome.TaggedIdent;
+  return outcome.Status;
 }
 
 TRecordStatus TStructureRecordReader::NextLexiform() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chem/line_source.h"
@@ -19,6 +20,54 @@ enum class TRecordStatus {
   Skipped,  ///< the model cannot hold it; Reason says why
   End,      ///< nothing is left
 };
+
+/// The lines of one record kept in one buffer: once it has grown, collecting a record allocates
+/// nothing (records collected on one thread and parsed on another would otherwise hand memory
+/// between the threads line by line).
+class TRecordLines {
+ public:
+  void clear() {
+    text_.clear();
+    ends_.clear();
+  }
+  void push_back(const std::string& line) {
+    text_ += line;
+    ends_.push_back(text_.size());
+  }
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(start, ends_[i] - start);
+  }
+  std::string_view back() const { return (*this)[size() - 1]; }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
+
+/// The lines of one Molfile record as they were collected from its file, for ParseMolfileRecord.
+struct TMolfileRecordText {
+  TRecordLines Lines;
+  std::int32_t RecordNumber = 0;  ///< 1-based, in its file
+  std::int64_t FirstLine = 0;     ///< line number of the record's first line
+  bool ReadFailed = false;        ///< the file could not be read beyond this record
+};
+
+/// What became of one Molfile record.
+struct TMolfileRecordOutcome {
+  TRecordStatus Status = TRecordStatus::Read;
+  std::string Reason;  ///< why it was skipped
+  bool Folded = false;
+  bool HasTaggedIdent = false;
+  std::int32_t TaggedIdent = 0;
+};
+
+/// Reads Record into Entry as TStructureRecordReader::Next does,
+/// touching nothing else: records may be read on several threads at once, each with its own Entry.
+TMolfileRecordOutcome ParseMolfileRecord(const TMolfileRecordText& record, const std::string& fileName,
+                                         const std::string& idTag, TStructureSet& entry);
 
 /// The records of one Molfile, SD or Lexiform file, one after the other. The reader is chosen by
 /// the extension: ".lxf" (also ".lxf.gz") reads Lexiform records, anything else Molfile records.
@@ -52,12 +101,17 @@ class TStructureRecordReader {
   /// Why reading stopped before the end of the file; empty when the file was read to its end.
   std::string ReadError() const;
   double FractionRead() const { return input_.FractionRead(); }
+  /// The file holds Molfile (SD) records, which CollectMolfile can take.
+  bool ReadsMolfiles() const { return !lexiform_; }
+  /// Takes the lines of the next Molfile record for ParseMolfileRecord (the record counts as
+  /// read); false when nothing is left.
+  bool CollectMolfile(TMolfileRecordText& record);
 
  private:
   bool NextLine(std::string& line);
   TRecordStatus NextMolfile();
   TRecordStatus NextLexiform();
-  bool CollectMolfileLines(std::vector<std::string>& lines);
+  bool CollectMolfileLines(TRecordLines& lines);
   TRecordStatus Skip(const std::string& reason);
 
   std::string fileName_;
@@ -69,6 +123,7 @@ class TStructureRecordReader {
   std::int64_t lineNumber_ = 0;       ///< lines taken from the stream
   std::int64_t recordFirstLine_ = 0;  ///< line number of the current record's first line
   TStructureSet entry_;
+  TMolfileRecordText record_;  ///< the record Next reads, kept for its buffers
   std::int32_t recordNumber_ = 0;
   std::string reason_;
   bool folded_ = false;

@@ -14,15 +14,11 @@ namespace {
 constexpr int MaxAtomLists = 30;
 constexpr int GridSteps = 63;
 
-int IntField(const std::string& line, std::size_t first, std::size_t last) {
-  int pos = 0;
-  return ScanInt(Columns(line, first, last), pos);
-}
+int IntField(const std::string& line, std::size_t first, std::size_t last) { return ScanIntInColumns(line, first, last); }
 
 double RealField(const std::string& line, std::size_t first, std::size_t last) {
-  int pos = 0;
   std::uint8_t kind = 0;
-  return ScanNumber(Columns(line, first, last), kind, pos);
+  return ScanNumberInColumns(line, first, last, kind);
 }
 
 bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "chem/line_source.h"
 #include "support/ci.h"
 
 namespace kelsor {
@@ -187,6 +189,37 @@ TEST(ScanNumberTest, IgnoresACommaLocale) {
   EXPECT_DOUBLE_EQ(dotted, 12.011);
   EXPECT_DOUBLE_EQ(commaed, 2);
   EXPECT_EQ(p, 2);
+}
+
+TEST(ScanNumberTest, ColumnScanAgreesWithTheScanOfTheCutColumns) {
+  // Fields of a fixed-column line: numbers with blanks, signs, points, exponents, commas, tabs
+  // and letters around them, columns past the line's end and long digit runs.
+  const std::string alphabet = "   0123456789012345+-..Ex,\tA";
+  std::mt19937 random(2024);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  std::vector<std::string> lines = {"", " ", "    1.2345   -0.5000    0.0000 C   0  0", "  -0.0", "1234567890123456",
+                                    "12345678901234.5", "  +7", "- 5", "5.", ".5", "32768", "99999999999", "3E2", "1 2"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    for (int n = pick(14); n > 0; --n) line += alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
+    lines.push_back(line);
+  }
+  for (const std::string& line : lines) {
+    for (int k = 0; k < 6; ++k) {
+      const std::size_t first = 1 + static_cast<std::size_t>(pick(12));
+      const std::size_t last = first + static_cast<std::size_t>(pick(12));
+      SCOPED_TRACE("\"" + line + "\" columns " + std::to_string(first) + ".." + std::to_string(last));
+      int position = 0;
+      std::uint8_t kind = 9;
+      const double expected = ScanNumber(Columns(line, first, last), kind, position);
+      std::uint8_t columnKind = 9;
+      const double value = ScanNumberInColumns(line, first, last, columnKind);
+      ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " " << expected;
+      ASSERT_EQ(columnKind, kind);
+      position = 0;
+      ASSERT_EQ(ScanIntInColumns(line, first, last), ScanInt(Columns(line, first, last), position));
+    }
+  }
 }
 
 TEST(ReplaceAllTest, ReplacesUntilNoOccurrenceIsLeft) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -327,6 +328,28 @@ TEST(StoredDataBase, ReadsTheThreeEntryFixture) {
 
 // ---- Damaged files: every entry is still reached, and a damaged one says why ----
 
+/// DecodeStructure gives for every entry what Fetch(PartStructure) gives: structure, identifier,
+/// fault and its text; and nothing past the last entry.
+void ExpectDecodeAgreesWithFetch(TStructureDatabase& db) {
+  const std::vector<std::uint8_t> blocks = db.ReadDataBlocks();
+  TStructure decoded;
+  std::int32_t ident = -1;
+  TEntryFault fault = TEntryFault::None;
+  std::string error;
+  for (std::int32_t i = 0; i < db.Count; ++i) {
+    SCOPED_TRACE("entry " + std::to_string(i));
+    ASSERT_TRUE(db.Fetch(i, PartStructure));
+    ASSERT_TRUE(db.DecodeStructure(blocks, i, decoded, ident, fault, error));
+    EXPECT_EQ(fault, db.EntryFault());
+    EXPECT_EQ(error, db.EntryError());
+    EXPECT_EQ(ident, db.Ident);
+    ASSERT_EQ(decoded.AtomCount, db.Structure.AtomCount);
+    EXPECT_EQ(std::memcmp(decoded.Atoms, db.Structure.Atoms, sizeof(TAtom) * decoded.AtomCount), 0);
+  }
+  EXPECT_FALSE(db.DecodeStructure(blocks, db.Count, decoded, ident, fault, error));
+  EXPECT_FALSE(db.DecodeStructure(blocks, -1, decoded, ident, fault, error));
+}
+
 struct DamageCase {
   const char* name;
   std::function<void(DbImage&)> damage;
@@ -369,6 +392,7 @@ TEST_P(DamagedDataBase, ReportsTheDamagedEntryAndReadsTheOthers) {
     ++i;
   }
   EXPECT_EQ(i, 3);
+  ExpectDecodeAgreesWithFetch(*db);
 }
 
 /// Offset (1-based, in block 1) of the first payload byte of record A.
@@ -489,6 +513,7 @@ TEST_F(DataBaseFiles, SurvivesGarbageRecords) {
         ASSERT_FALSE(db->EntryError().empty());
       }
     }
+    ExpectDecodeAgreesWithFetch(*db);
   }
 }
 

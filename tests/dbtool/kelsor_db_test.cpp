@@ -95,6 +95,47 @@ TEST(KelsorDb, ThreadedRunIsByteIdenticalToTheSingleThreadedOne) {
   }
 }
 
+TEST(KelsorDb, BuildsTheSameDatabaseAndMessagesOnOneAndOnSeveralThreads) {
+  // Records read and parsed in batches on several threads: over batch ends, with records of more
+  // atoms than a structure holds (folded or skipped), damaged records, identifiers from a data
+  // item (missing, not a number, stored twice) and a compressed file cut short.
+  TTempFolder folder;
+  std::string text;
+  std::mt19937 random(99);
+  for (int i = 0; i < 5000; ++i) {
+    std::string record = testing::RandomMolecule(random, 14);
+    if (i % 97 == 5) record.replace(record.find('\n') + 1, 0, "garbage\n");
+    if (i % 13 != 3) record.insert(record.find("$$$$"), "> <REGNO>\n" + (i % 101 == 7 ? std::string("x") : std::to_string(i % 2000)) + "\n\n");
+    text += record;
+  }
+  folder.Write("mixed.sdf", text);
+  WriteGzip(folder / "whole.sdf.gz", text);
+  {
+    std::ifstream in(folder / "whole.sdf.gz", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    folder.Write("cut.sdf.gz", bytes.substr(0, bytes.size() / 2));
+  }
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"create", "db", "mixed.sdf"}, {"create", "--id-tag", "REGNO", "db", "mixed.sdf"},
+        {"create", "--quiet", "db", "cut.sdf.gz", "whole.sdf.gz", "mixed.sdf"}}) {
+    SCOPED_TRACE(arguments[1]);
+    std::string single[4];
+    for (const char* threads : {"1", "2", "3"}) {
+      SCOPED_TRACE(threads);
+      const TKelsorRun run =
+          testing::WaitForKelsor(folder, testing::StartProgram(KELSOR_DB_BINARY, folder, arguments, {{"KELSOR_THREADS", threads}}));
+      const std::string built[4] = {run.Err, std::to_string(run.Status), ReadWholeFile(folder / "db.SLB"),
+                                    ReadWholeFile(folder / "db.IDN")};
+      if (threads[0] == '1') {
+        std::copy(std::begin(built), std::end(built), std::begin(single));
+        ASSERT_THAT(run.Err, HasSubstr("records stored"));
+        continue;
+      }
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(built[k], single[k]) << k;
+    }
+  }
+}
+
 TEST(KelsorDb, SkippedRecordsAreNamedAndHydrogenRichRecordsStoredFolded) {
   TTempFolder folder;
   const std::vector<testing::TBondLine> chain11{{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1}, {5, 6, 1},

@@ -1,0 +1,127 @@
+// The packed block of molecular structures: loading a database on several threads gives the
+// block, the faults and the questions to the reporter that one thread gives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "app/smatrix_engine.h"
+#include "database/database.h"
+#include "database/database_writer.h"
+#include "platform/message_pump.h"
+#include "platform/run_reporter.h"
+#include "structure/structure_set.h"
+#include "support/random_pairs.h"
+#include "support/temp_folder.h"
+
+namespace kelsor {
+namespace {
+
+/// Counts the questions whether to go on and answers no from question StopAt on (0: never).
+class TCountingReporter final : public TRunReporter {
+ public:
+  explicit TCountingReporter(int stopAt) : stopAt_(stopAt) {}
+  int Questions = 0;
+  bool Unattended() const override { return true; }
+  void OpenProgress(const std::string&) override {}
+  void SetProgressTitle(const std::string&) override {}
+  void SetProgressItem(const std::string&) override {}
+  void SetProgressGeneral(const std::string&) override {}
+  void DisableCancel() override {}
+  void CloseProgress() override {}
+  bool ReportPercent(int) override { return true; }
+  bool KeepGoing() override {
+    ++Questions;
+    return stopAt_ == 0 || Questions < stopAt_;
+  }
+  bool KeepsPartialResult() const override { return false; }
+  void Inform(const std::string&, const std::string&) override {}
+  void Warn(const std::string&) override {}
+  void Fail(const std::string&) override {}
+  TMessagePump& Pump() override { return pump_; }
+
+ private:
+  int stopAt_;
+  TQuietMessagePump pump_;
+};
+
+/// Random structures (with explicit hydrogens, rings, several fragments), some of them damaged in
+/// the data file and some index records pointing nowhere: 3 whole polling parts and a piece.
+std::string WriteDamagedDatabase(const testing::TTempFolder& folder) {
+  constexpr int Entries = 3 * 4096 + 517;
+  testing::TRandomPairs random(4711);
+  TStructureSet entry;
+  TSubStructure unused;
+  const std::string base = folder / "molecules";
+  auto writer = TStructureDatabaseWriter::CreateNew(base);
+  for (int j = 0; j < Entries; ++j) {
+    random.Next(entry.Structure, unused);
+    entry.Ident = 1000 + 3 * j;
+    EXPECT_TRUE(writer->Append(entry)) << writer->RefusalReason();
+  }
+  writer->Close();
+
+  std::fstream data(base + ".SLB", std::ios::in | std::ios::out | std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
+  for (std::size_t at = 977; at < bytes.size(); at += 7919) bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+  data.seekp(0);
+  data.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  data.close();
+  std::fstream index(base + ".IDN", std::ios::in | std::ios::out | std::ios::binary);
+  const std::int32_t positions[] = {16384 * 999, 16384, -5, 16384 + 16383};
+  for (int k = 0; k < 4; ++k) {
+    index.seekp(static_cast<std::streamoff>((1500 + 2000 * k) * 8 + 4));
+    index.write(reinterpret_cast<const char*>(&positions[k]), 4);
+  }
+  return base;
+}
+
+void ExpectSameForm(TMolecularBlock& one, TMolecularBlock& other, bool hydrogens) {
+  const TMolecularBlock::TForm a = one.Form(hydrogens);
+  const TMolecularBlock::TForm b = other.Form(hydrogens);
+  const std::int32_t n = one.Count();
+  ASSERT_EQ(std::memcmp(a.Start, b.Start, sizeof(std::uint32_t) * static_cast<std::size_t>(n + 1)), 0);
+  EXPECT_EQ(std::memcmp(a.Atoms, b.Atoms, sizeof(TAtom) * a.Start[n]), 0);
+  EXPECT_EQ(std::memcmp(a.Screens, b.Screens, sizeof(TMatchScreen) * static_cast<std::size_t>(n)), 0);
+}
+
+TEST(MolecularBlock, LoadsADamagedDatabaseOnSeveralThreadsAsOnOne) {
+  testing::TTempFolder folder;
+  const std::string base = WriteDamagedDatabase(folder);
+  struct Case {
+    TResultOptions options;
+    int stopAt;
+  };
+  for (const Case c : {Case{0, 0}, Case{OptIdentity, 0}, Case{0, 2}, Case{0, 3}}) {
+    SCOPED_TRACE("options " + std::to_string(c.options) + ", stop at " + std::to_string(c.stopAt));
+    auto reference = TStructureDatabase::OpenExisting(base);
+    ASSERT_NE(reference, nullptr);
+    TMolecularBlock one;
+    TCountingReporter oneReporter(c.stopAt);
+    const bool oneDone = one.Load(*reference, c.options, 1, oneReporter);
+    EXPECT_EQ(oneDone, c.stopAt == 0);
+    ASSERT_GT(one.UnreadableEntries(), 4);
+    for (int threads : {2, 3}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      auto db = TStructureDatabase::OpenExisting(base);
+      TMolecularBlock several;
+      TCountingReporter reporter(c.stopAt);
+      EXPECT_EQ(several.Load(*db, c.options, threads, reporter), oneDone);
+      EXPECT_EQ(reporter.Questions, oneReporter.Questions);
+      ASSERT_EQ(several.Count(), one.Count());
+      EXPECT_EQ(several.Idents(), one.Idents());
+      EXPECT_EQ(several.UnreadableEntries(), one.UnreadableEntries());
+      EXPECT_EQ(several.FirstUnreadableEntry(), one.FirstUnreadableEntry());
+      // The set is left holding the same entry.
+      EXPECT_EQ(db->Ident, reference->Ident);
+      EXPECT_EQ(db->Structure.AtomCount, reference->Structure.AtomCount);
+      EXPECT_EQ(db->EntryError(), reference->EntryError());
+      ExpectSameForm(one, several, false);
+      ExpectSameForm(one, several, true);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelsor
