@@ -151,7 +151,9 @@ TEST_F(Import, ReportsEveryRecordLeftOutAndTheRecordThatEndedTheImport) {
     EXPECT_EQ(report.FirstBeyondCapacity, c.FirstBeyond);
     EXPECT_EQ(report.LastBeyondCapacity, c.LastBeyond);
     EXPECT_EQ(report.StopRecord, c.StopRecord);
-    if (c.StopRecord > 0) EXPECT_EQ(report.StopRecordName, "record");
+    if (c.StopRecord > 0) {
+      EXPECT_EQ(report.StopRecordName, "record");
+    }
     EXPECT_EQ(Summary(), c.Summary);
   }
 }
