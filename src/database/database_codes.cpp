@@ -133,10 +133,12 @@ TEntryFault DecodeFormulaCodes(std::span<const std::uint8_t> codes, TFormula& fo
 }
 
 bool EncodeFormulaCodes(const TFormula& formula, std::vector<std::uint8_t>& out, std::string& error) {
+  const std::size_t start = out.size();
   for (int i = 0; i < formula.EntryCount && i < MaxFormulaEntries; ++i) {
     const std::uint8_t element = formula.Elements[i];
     if ((element & RangeUpperBound) != 0) {
       // Bit 7 of a coded element announces an isotope byte, so a range bound has no coded form.
+      out.resize(start);
       error = "formula entry " + std::to_string(i + 1) + " is the upper bound of a range, which a database cannot store";
       return false;
     }
@@ -162,11 +164,13 @@ void DecodeNameCodes(std::span<const std::uint8_t> codes, std::string& name) {
 }
 
 bool EncodeNameCodes(const std::string& name, std::vector<std::uint8_t>& out, std::string& error) {
-  std::vector<std::uint8_t> codes;
+  // The codes go straight to Out, which is cut back to where it was when the name has no coded form.
+  const std::size_t start = out.size();
   std::size_t pos = 0;
   while (pos < name.size()) {
     const auto c = static_cast<unsigned char>(name[pos]);
     if (c >= 0x80) {
+      out.resize(start);
       error = "the name holds a character above code 127 at position " + std::to_string(pos + 1);
       return false;
     }
@@ -187,18 +191,19 @@ bool EncodeNameCodes(const std::string& name, std::vector<std::uint8_t>& out, st
       }
     }
     if (found >= 0) {
-      codes.push_back(static_cast<std::uint8_t>(0x80 + found));
+      out.push_back(static_cast<std::uint8_t>(0x80 + found));
       pos += std::string_view(NameDictionary[static_cast<std::size_t>(found)]).size();
     } else {
-      codes.push_back(c);
+      out.push_back(c);
       ++pos;
     }
   }
-  if (codes.size() > MaxNameCodes) {
-    error = "the name needs " + std::to_string(codes.size()) + " codes, more than " + std::to_string(MaxNameCodes);
+  const std::size_t codes = out.size() - start;
+  if (codes > MaxNameCodes) {
+    out.resize(start);
+    error = "the name needs " + std::to_string(codes) + " codes, more than " + std::to_string(MaxNameCodes);
     return false;
   }
-  out.insert(out.end(), codes.begin(), codes.end());
   return true;
 }
 
@@ -239,62 +244,57 @@ bool EncodeStructureCodes(const TStructure& structure, std::vector<std::uint8_t>
     error = "the connection table is inconsistent";
     return false;
   }
-  std::vector<std::uint8_t> codes;
+  // The codes go straight to Out, which is cut back to where it was when an atom has no coded form.
+  const std::size_t start = out.size();
+  auto refuse = [&](std::string message) {
+    out.resize(start);
+    error = std::move(message);
+    return false;
+  };
   for (int i = 1; i <= structure.AtomCount; ++i) {
     const TAtom& a = structure.Atom(i);
-    const std::string which = AtomText(i);
-    if (a.Element > 0x7F) {
-      error = which + " has element " + std::to_string(a.Element) + ", above 127";
-      return false;
-    }
+    if (a.Element > 0x7F) return refuse(AtomText(i) + " has element " + std::to_string(a.Element) + ", above 127");
     if (a.MassDiff != 0) {
-      if (a.Element == 0) {
-        error = which + " has an isotope but no element";
-        return false;
-      }
-      codes.push_back(a.Element | 0x80);
-      codes.push_back(static_cast<std::uint8_t>(a.MassDiff - MainIsotopeMass(a.Element) + 128));
+      if (a.Element == 0) return refuse(AtomText(i) + " has an isotope but no element");
+      out.push_back(a.Element | 0x80);
+      out.push_back(static_cast<std::uint8_t>(a.MassDiff - MainIsotopeMass(a.Element) + 128));
     } else {
-      codes.push_back(a.Element);
+      out.push_back(a.Element);
     }
-    if (a.X < 0 || a.X > MaxCoordinate || a.Y < 0 || a.Y > MaxCoordinate) {
-      error = which + " lies at (" + std::to_string(a.X) + ", " + std::to_string(a.Y) + "), outside 0..63";
-      return false;
-    }
-    codes.push_back(static_cast<std::uint8_t>(a.X | ((a.Y & 0x03) << 6)));
-    codes.push_back(static_cast<std::uint8_t>((a.Y >> 2) | (a.AtomFlags & 0xF0)));
+    if (a.X < 0 || a.X > MaxCoordinate || a.Y < 0 || a.Y > MaxCoordinate)
+      return refuse(AtomText(i) + " lies at (" + std::to_string(a.X) + ", " + std::to_string(a.Y) +
+                    "), outside 0..63");
+    out.push_back(static_cast<std::uint8_t>(a.X | ((a.Y & 0x03) << 6)));
+    out.push_back(static_cast<std::uint8_t>((a.Y >> 2) | (a.AtomFlags & 0xF0)));
 
-    std::vector<std::pair<std::uint8_t, std::uint8_t>> chain;  // (neighbour byte value, bond nibble)
+    // (neighbour byte value, bond nibble): the neighbours, then an empty byte and the charge.
+    std::array<std::pair<std::uint8_t, std::uint8_t>, MaxNeighbours + 2> chain;
+    std::size_t links = 0;
     for (int k = 1; k <= a.NeighbourCount; ++k) {
-      if (a.Bond(k) >= ChargeNibble) {
-        error = which + " has bond code " + std::to_string(a.Bond(k)) + ", above 14";
-        return false;
-      }
-      chain.emplace_back(a.Neighbour(k), a.Bond(k));
+      if (a.Bond(k) >= ChargeNibble)
+        return refuse(AtomText(i) + " has bond code " + std::to_string(a.Bond(k)) + ", above 14");
+      chain[links++] = {a.Neighbour(k), a.Bond(k)};
     }
     if (a.Charge != 0) {
-      if (a.Charge < 1 - ChargeOffset || a.Charge > 0x7F - ChargeOffset) {
-        error = which + " has charge " + std::to_string(a.Charge) + ", outside -7..119";
-        return false;
-      }
+      if (a.Charge < 1 - ChargeOffset || a.Charge > 0x7F - ChargeOffset)
+        return refuse(AtomText(i) + " has charge " + std::to_string(a.Charge) + ", outside -7..119");
       // A charge alone needs an empty neighbour byte before it to reach a high-nibble place.
-      if (chain.empty()) chain.emplace_back(0, 0);
-      chain.emplace_back(static_cast<std::uint8_t>(a.Charge + ChargeOffset), ChargeNibble);
+      if (links == 0) chain[links++] = {0, 0};
+      chain[links++] = {static_cast<std::uint8_t>(a.Charge + ChargeOffset), ChargeNibble};
     }
-    if (chain.empty()) {
-      codes.push_back(0);
+    if (links == 0) {
+      out.push_back(0);
       continue;
     }
-    for (std::size_t k = 0; k < chain.size(); ++k) {
-      const bool more = k + 1 < chain.size();
-      codes.push_back(static_cast<std::uint8_t>(chain[k].first | (more ? MoreFollows : 0)));
+    for (std::size_t k = 0; k < links; ++k) {
+      const bool more = k + 1 < links;
+      out.push_back(static_cast<std::uint8_t>(chain[k].first | (more ? MoreFollows : 0)));
       if (k % 2 == 0) {
         const std::uint8_t high = more ? chain[k + 1].second : 0;
-        codes.push_back(static_cast<std::uint8_t>(chain[k].second | (high << 4)));
+        out.push_back(static_cast<std::uint8_t>(chain[k].second | (high << 4)));
       }
     }
   }
-  out.insert(out.end(), codes.begin(), codes.end());
   return true;
 }
 

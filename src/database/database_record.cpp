@@ -60,40 +60,47 @@ bool SplitRecord(std::span<const std::uint8_t> payload, TRecordSections& section
 }
 
 bool EncodeRecord(const TStructureDatabaseEntry& entry, std::vector<std::uint8_t>& payload, std::string& error) {
-  std::vector<std::uint8_t> formula, name, structure, spectrum;
-  if (!EncodeFormulaCodes(entry.Formula, formula, error) || !EncodeNameCodes(entry.Name, name, error) ||
-      !EncodeStructureCodes(entry.Structure, structure, error) ||
-      !EncodeSpectrumCodes(entry.Spectrum, spectrum, error))
-    return false;
-  if (formula.size() > 255) {
-    error = "the formula needs " + std::to_string(formula.size()) + " codes, more than 255";
+  // The parts are coded straight into Payload, each after room for its length, which is filled in
+  // once every part has its coded form.
+  payload.assign(RecordHeaderSize + 1, 0);
+  const std::size_t formulaStart = payload.size();
+  if (!EncodeFormulaCodes(entry.Formula, payload, error)) return false;
+  const std::size_t formulaSize = payload.size() - formulaStart;
+  payload.push_back(0);
+  const std::size_t nameStart = payload.size();
+  if (!EncodeNameCodes(entry.Name, payload, error)) return false;
+  const std::size_t nameSize = payload.size() - nameStart;
+  payload.insert(payload.end(), 2, 0);
+  const std::size_t structureStart = payload.size();
+  if (!EncodeStructureCodes(entry.Structure, payload, error)) return false;
+  const std::size_t structureSize = payload.size() - structureStart;
+  std::vector<std::uint8_t> spectrum;
+  if (!EncodeSpectrumCodes(entry.Spectrum, spectrum, error)) return false;
+  if (formulaSize > 255) {
+    error = "the formula needs " + std::to_string(formulaSize) + " codes, more than 255";
     return false;
   }
-  if (structure.size() > MaxStructureCodes) {
+  if (structureSize > MaxStructureCodes) {
     error = "the structure needs too many codes";
     return false;
   }
   const bool hasSpectrum = entry.Spectrum.PeakCount > 0;
-  const std::size_t size = RecordHeaderSize + 1 + formula.size() + 1 + name.size() + 2 + structure.size() +
+  const std::size_t size = RecordHeaderSize + 1 + formulaSize + 1 + nameSize + 2 + structureSize +
                            (hasSpectrum ? 2 + spectrum.size() : 0);
   if (size > static_cast<std::size_t>(MaxRecordPayload)) {
     error = "the coded entry needs " + std::to_string(size) + " bytes, more than a block holds";
     return false;
   }
-  payload.assign(RecordHeaderSize, 0);
   WriteInt32LE(payload.data(), entry.Ident);
   WriteInt32LE(payload.data() + 4, entry.CasNumber);
   WriteUInt16LE(payload.data() + 8, static_cast<std::uint16_t>(entry.MolWeight));
   std::copy(entry.ExtraData.begin(), entry.ExtraData.end(), payload.begin() + RecordNumbersSize);
-  payload.push_back(static_cast<std::uint8_t>(formula.size()));
-  payload.insert(payload.end(), formula.begin(), formula.end());
-  payload.push_back(static_cast<std::uint8_t>(name.size()));
-  payload.insert(payload.end(), name.begin(), name.end());
-  std::uint8_t word[2];
-  WriteUInt16LE(word, static_cast<std::uint16_t>(structure.size() | (hasSpectrum ? SpectrumFollows : 0)));
-  payload.insert(payload.end(), word, word + 2);
-  payload.insert(payload.end(), structure.begin(), structure.end());
+  payload[formulaStart - 1] = static_cast<std::uint8_t>(formulaSize);
+  payload[nameStart - 1] = static_cast<std::uint8_t>(nameSize);
+  WriteUInt16LE(payload.data() + structureStart - 2,
+                static_cast<std::uint16_t>(structureSize | (hasSpectrum ? SpectrumFollows : 0)));
   if (hasSpectrum) {
+    std::uint8_t word[2];
     WriteUInt16LE(word, static_cast<std::uint16_t>(spectrum.size()));
     payload.insert(payload.end(), word, word + 2);
     payload.insert(payload.end(), spectrum.begin(), spectrum.end());
