@@ -47,20 +47,23 @@ class TProgressBar {
   std::chrono::steady_clock::time_point last_{};
 };
 
-TStructureDatabaseEntry EntryOf(const TStructureSet& set, std::int32_t ident) {
-  TStructureDatabaseEntry entry;
+/// Fills Entry for storing Set under Ident. Entry is reused from record to record: of a spectrum
+/// only the peaks below its peak count are stored, so only the count is reset.
+void FillEntry(const TStructureSet& set, std::int32_t ident, TStructureDatabaseEntry& entry) {
   entry.Ident = ident;
   entry.CasNumber = set.CasNumber;
   entry.MolWeight = set.MolWeight;
   entry.ExtraData = set.ExtraData;
   entry.Formula = set.Formula;
   entry.Structure = set.Structure;
-  if (set.Spectrum) entry.Spectrum = *set.Spectrum;
+  if (set.Spectrum)
+    entry.Spectrum = *set.Spectrum;
+  else
+    entry.Spectrum.PeakCount = 0;
   // Names are stored 7-bit and at most 255 codes long: other characters become "?".
-  entry.Name = set.Name.substr(0, 255);
+  entry.Name.assign(set.Name, 0, 255);
   for (char& c : entry.Name)
     if (static_cast<unsigned char>(c) > 127) c = '?';
-  return entry;
 }
 
 /// Records of a Molfile read ahead and parsed on several threads before they are stored in order.
@@ -103,6 +106,7 @@ void CollectBatch(TStructureRecordReader& reader, TBatch& batch, std::int32_t& p
 /// Parses, checks and codes records of Batch until none is left, as the reader and the writer do.
 void ParseBatch(TBatch& batch, const std::string& fileName, const std::string& idTag) {
   TStructureSet entry;
+  TStructureDatabaseEntry coded;
   for (;;) {
     const std::size_t i = batch.Next.fetch_add(1, std::memory_order_relaxed);
     if (i >= batch.Count) return;
@@ -113,7 +117,8 @@ void ParseBatch(TBatch& batch, const std::string& fileName, const std::string& i
       r.Outcome = ParseMolfileRecord(r.Text, fileName, idTag, entry);
       if (r.Outcome.Status != TRecordStatus::Read) continue;
       r.Ident = r.Outcome.HasTaggedIdent ? r.Outcome.TaggedIdent : r.Position;
-      r.Coded = EncodeRecord(EntryOf(entry, r.Ident), r.Payload, r.CodingError);
+      FillEntry(entry, r.Ident, coded);
+      r.Coded = EncodeRecord(coded, r.Payload, r.CodingError);
     } catch (...) {
       r.Failure = std::current_exception();
     }
@@ -196,13 +201,15 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
           std::swap(current, following);
         }
       } else {
+        TStructureDatabaseEntry coded;
         for (;;) {
           const TRecordStatus status = reader.Next();
           if (status == TRecordStatus::End) break;
           ++position;
           settle(status == TRecordStatus::Skipped, reader.Reason(), reader.RecordNumber(), reader.HydrogensFolded(), [&] {
             const std::int32_t ident = reader.HasTaggedIdent() ? reader.TaggedIdent() : position;
-            return writer->Append(EntryOf(reader.Entry(), ident));
+            FillEntry(reader.Entry(), ident, coded);
+            return writer->Append(coded);
           });
         }
       }
