@@ -201,6 +201,21 @@ double ScanNumberInColumns(const std::string& line, std::size_t first, std::size
 }
 
 int ScanIntInColumns(const std::string& line, std::size_t first, std::size_t last) {
+  // Blanks and at most 15 digits with a sign, then a blank or the end of the columns: the common
+  // case, answered here as ScanNumberInColumns and the rounding below would answer it.
+  if (ScanDecimalPoint == '.' && first >= 1 && last >= first && line.size() >= first) {
+    const char* p = line.data() + (first - 1);
+    const char* const end = line.data() + std::min(line.size(), last);
+    while (p < end && *p == ' ') ++p;
+    if (p == end) return 0;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    std::int64_t digits = 0;
+    int digitCount = 0;
+    for (; p < end && IsAsciiDigit(*p) && digitCount < 16; ++p, ++digitCount) digits = digits * 10 + (*p - '0');
+    if (digitCount > 0 && digitCount <= 15 && (p == end || *p == ' '))
+      return digits > 32767 ? NoIntValue : static_cast<int>(negative ? -digits : digits);
+  }
   std::uint8_t kind = 0;
   const double value = ScanNumberInColumns(line, first, last, kind);
   return kind == NumberKindShort ? static_cast<int>(std::lround(value)) : NoIntValue;
