@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -59,6 +60,32 @@ TGzipBuffer::int_type TGzipBuffer::underflow() {
   }
   setg(buffer_, buffer_, buffer_ + n);
   return traits_type::to_int_type(*gptr());
+}
+
+bool TGzipBuffer::TakeLine(std::string& line) {
+  for (;;) {
+    if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof())) return false;
+    const char* start = gptr();
+    const auto available = static_cast<std::size_t>(egptr() - start);
+    const auto* end = static_cast<const char*>(std::memchr(start, '\n', available));
+    if (end != nullptr) {
+      line.append(start, end);
+      gbump(static_cast<int>(end - start) + 1);
+      return true;
+    }
+    line.append(start, available);
+    gbump(static_cast<int>(available));
+  }
+}
+
+bool TStructureFileInput::ReadLine(std::string& line) {
+  // Like std::getline: a line cut off by the end still counts, and once the end was met nothing
+  // more is read.
+  if (linesEnded_) return false;
+  line.clear();
+  if (buffer_.TakeLine(line)) return true;
+  linesEnded_ = true;
+  return !line.empty();
 }
 
 TStructureFileInput::TStructureFileInput(const std::string& path) {

@@ -25,6 +25,10 @@ class TGzipBuffer final : public std::streambuf {
   const std::string& ReadError() const { return readError_; }
   /// Bytes of the file (compressed bytes for a compressed file) consumed so far.
   std::int64_t Consumed() const;
+  /// Appends the characters up to the next LF (taken, not appended) or the end of the input to
+  /// Line, refilling the buffer only when it is empty and a character is needed, as a stream's
+  /// line reading does. False when the end of the input ended the line.
+  bool TakeLine(std::string& line);
 
  protected:
   int_type underflow() override;
@@ -43,6 +47,9 @@ class TStructureFileInput {
   explicit TStructureFileInput(const std::string& path);
   bool IsOpen() const { return open_; }
   std::istream& Stream() { return stream_; }
+  /// The next line, as std::getline on Stream() reads it (LF taken, CR kept), without the stream's
+  /// cost per line; false once nothing is left. Use either this or Stream(), not both.
+  bool ReadLine(std::string& line);
   const std::string& ReadError() const { return buffer_.ReadError(); }
   /// Fraction of the file read, 0 to 1; 0 when the size is unknown.
   double FractionRead() const;
@@ -52,6 +59,7 @@ class TStructureFileInput {
   std::istream stream_{&buffer_};
   std::int64_t size_ = 0;
   bool open_ = false;
+  bool linesEnded_ = false;  ///< ReadLine met the end of the input
 };
 
 }  // namespace kelsor

@@ -184,7 +184,7 @@ bool TStructureRecordReader::NextLine(std::string& line) {
     line = std::move(pending_.back());
     pending_.pop_back();
   } else {
-    if (!std::getline(input_.Stream(), line)) return false;
+    if (!input_.ReadLine(line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
   }
   ++lineNumber_;
