@@ -47,6 +47,12 @@ bool TRecordingReporter::ReportPercent(int percent) {
   return !cancelled_;
 }
 
+bool TRecordingReporter::KeepGoing() {
+  ++Questions;
+  if (StopAtQuestion > 0 && Questions >= StopAtQuestion) cancelled_ = true;
+  return !cancelled_;
+}
+
 void TRecordingReporter::Record(const std::string& text) {
   ProgressTexts.push_back(text);
   if (CancelAfterUpdates > 0 && static_cast<int>(ProgressTexts.size()) >= CancelAfterUpdates) cancelled_ = true;

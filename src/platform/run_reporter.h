@@ -98,7 +98,8 @@ class TBatchReporter final : public TRunReporter {
 };
 
 /// Records what a run reports, for tests. CancelAfterUpdates > 0 presses Cancel once that many
-/// progress lines have been set; StopAtPercentCall > 0 stops the run at that call of ReportPercent.
+/// progress lines have been set; StopAtPercentCall > 0 stops the run at that call of ReportPercent;
+/// StopAtQuestion > 0 answers no from that call of KeepGoing on (Questions counts the calls).
 class TRecordingReporter final : public TRunReporter {
  public:
   struct Message {
@@ -111,6 +112,8 @@ class TRecordingReporter final : public TRunReporter {
   std::vector<std::string> Captions;    ///< every progress window opened
   int CancelAfterUpdates = 0;
   int StopAtPercentCall = 0;
+  int StopAtQuestion = 0;
+  int Questions = 0;
   bool PartialResult = false;
   bool UnattendedRun = false;
   bool ProgressOpen = false;
@@ -124,7 +127,7 @@ class TRecordingReporter final : public TRunReporter {
   void DisableCancel() override { CancelDisabled = true; }
   void CloseProgress() override { ProgressOpen = false; }
   bool ReportPercent(int percent) override;
-  bool KeepGoing() override { return !cancelled_; }
+  bool KeepGoing() override;
   bool KeepsPartialResult() const override { return PartialResult; }
   void Inform(const std::string& text, const std::string& caption) override { Messages.push_back({text, caption}); }
   void Warn(const std::string& text) override { Messages.push_back({text, "Warning"}); }

@@ -18,34 +18,6 @@
 namespace kelsor {
 namespace {
 
-/// Counts the questions whether to go on and answers no from question StopAt on (0: never).
-class TCountingReporter final : public TRunReporter {
- public:
-  explicit TCountingReporter(int stopAt) : stopAt_(stopAt) {}
-  int Questions = 0;
-  bool Unattended() const override { return true; }
-  void OpenProgress(const std::string&) override {}
-  void SetProgressTitle(const std::string&) override {}
-  void SetProgressItem(const std::string&) override {}
-  void SetProgressGeneral(const std::string&) override {}
-  void DisableCancel() override {}
-  void CloseProgress() override {}
-  bool ReportPercent(int) override { return true; }
-  bool KeepGoing() override {
-    ++Questions;
-    return stopAt_ == 0 || Questions < stopAt_;
-  }
-  bool KeepsPartialResult() const override { return false; }
-  void Inform(const std::string&, const std::string&) override {}
-  void Warn(const std::string&) override {}
-  void Fail(const std::string&) override {}
-  TMessagePump& Pump() override { return pump_; }
-
- private:
-  int stopAt_;
-  TQuietMessagePump pump_;
-};
-
 /// Random structures (with explicit hydrogens, rings, several fragments), some of them damaged in
 /// the data file and some index records pointing nowhere: 3 whole polling parts and a piece.
 std::string WriteDamagedDatabase(const testing::TTempFolder& folder) {
@@ -98,7 +70,9 @@ TEST(MolecularBlock, LoadsADamagedDatabaseOnSeveralThreadsAsOnOne) {
     auto reference = TStructureDatabase::OpenExisting(base);
     ASSERT_NE(reference, nullptr);
     TMolecularBlock one;
-    TCountingReporter oneReporter(c.stopAt);
+    TRecordingReporter oneReporter;
+    oneReporter.UnattendedRun = true;
+    oneReporter.StopAtQuestion = c.stopAt;
     const bool oneDone = one.Load(*reference, c.options, 1, oneReporter);
     EXPECT_EQ(oneDone, c.stopAt == 0);
     ASSERT_GT(one.UnreadableEntries(), 4);
@@ -106,7 +80,9 @@ TEST(MolecularBlock, LoadsADamagedDatabaseOnSeveralThreadsAsOnOne) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
       auto db = TStructureDatabase::OpenExisting(base);
       TMolecularBlock several;
-      TCountingReporter reporter(c.stopAt);
+      TRecordingReporter reporter;
+      reporter.UnattendedRun = true;
+      reporter.StopAtQuestion = c.stopAt;
       EXPECT_EQ(several.Load(*db, c.options, threads, reporter), oneDone);
       EXPECT_EQ(reporter.Questions, oneReporter.Questions);
       ASSERT_EQ(several.Count(), one.Count());
