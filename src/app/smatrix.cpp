@@ -117,7 +117,6 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
     const std::string separator = IdSeparator(options);
 
     TSubStructure query;
-    TStructure rawQuery;
     TMolecularBlock molecules;
     bool loaded = false;
     bool loadComplete = false;
@@ -145,7 +144,6 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
       number = k + 1;
       const std::int32_t ident = subSet.Ident;
       NoteUnreadableEntry(subSet, result);
-      rawQuery.Assign(subSet.Structure);
       const bool queryHasHydrogens = PrepareQuery(subSet, query, options);
       if (direct && (options & OptSubstructureIds)) file.Write(IntToText(ident, 0) + separator);
 
@@ -167,8 +165,8 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
         }
       }
       if (goOn) {
-        const std::int32_t complete = ComputeRow(rawQuery, options, molecules.Form(queryHasHydrogens),
-                                                 molecules.Count(), threads, reporter, hits, goOn);
+        const std::int32_t complete =
+            ComputeRow(query, molecules.Form(queryHasHydrogens), molecules.Count(), threads, reporter, hits, goOn);
         if (direct) {
           std::string line;
           line.reserve(static_cast<std::size_t>(complete) * (1 + delimiter.size()));

@@ -24,12 +24,6 @@ constexpr std::int32_t ChunkSize = 1024;
 /// Entries loaded between two questions whether the run may go on.
 constexpr std::int32_t LoadPoll = 4096;
 
-void Prepare(TSubStructure& work, const TStructure& query, TResultOptions options) {
-  work.Assign(query);
-  work.SearchOptions = SearchOptionsOf(options);
-  work.PrepareQuery();
-}
-
 /// Answers of structures First..Last-1.
 void ComputeRange(TSubStructure& query, const TMatchScreen& need, const TMolecularBlock::TForm& form,
                   std::int32_t first, std::int32_t last, std::uint8_t* hits) {
@@ -257,20 +251,17 @@ TMolecularBlock::TForm TMolecularBlock::Form(bool queryHasHydrogens) {
   return {atomsH_.data(), start_.data(), screensH_.data()};
 }
 
-std::int32_t ComputeRow(const TStructure& query, TResultOptions options, const TMolecularBlock::TForm& form,
-                        std::int32_t count, int threads, TRunReporter& reporter, std::vector<std::uint8_t>& hits,
-                        bool& goOn) {
+std::int32_t ComputeRow(TSubStructure& query, const TMolecularBlock::TForm& form, std::int32_t count, int threads,
+                        TRunReporter& reporter, std::vector<std::uint8_t>& hits, bool& goOn) {
   goOn = true;
   hits.assign(static_cast<std::size_t>(count), 0);
-  TSubStructure prepared;
-  Prepare(prepared, query, options);
-  const TMatchScreen need = QueryScreen(prepared);
+  const TMatchScreen need = QueryScreen(query);
   const std::int32_t chunks = (count + ChunkSize - 1) / ChunkSize;
   threads = std::min(threads, chunks);
 
   if (threads <= 1) {
     for (std::int32_t j = 0; j < count; ++j) {
-      ComputeRange(prepared, need, form, j, j + 1, hits.data());
+      ComputeRange(query, need, form, j, j + 1, hits.data());
       if (!reporter.KeepGoing()) {
         goOn = false;
         return j + 1;
@@ -295,16 +286,16 @@ std::int32_t ComputeRow(const TStructure& query, TResultOptions options, const T
       if (calling && !reporter.KeepGoing()) stop.store(true, std::memory_order_relaxed);
     }
   };
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(threads - 1));
+  // Each worker searches with its own copy, made before any search changes the query's matches.
+  std::vector<std::unique_ptr<TSubStructure>> copies;
   for (int t = 1; t < threads; ++t) {
-    workers.emplace_back([&] {
-      TSubStructure own;
-      Prepare(own, query, options);
-      work(own, false);
-    });
+    copies.push_back(std::make_unique<TSubStructure>());
+    copies.back()->AssignPrepared(query);
   }
-  work(prepared, true);
+  std::vector<std::thread> workers;
+  workers.reserve(copies.size());
+  for (const auto& copy : copies) workers.emplace_back([&work, &copy] { work(*copy, false); });
+  work(query, true);
   for (std::thread& w : workers) w.join();
   if (!stop.load()) return count;
   goOn = false;

@@ -15,6 +15,7 @@ namespace kelsor {
 
 class TDataset;
 class TRunReporter;
+class TSubStructure;
 
 /// The number of threads a run uses: Requested when above 0, else the environment variable
 /// KELSOR_THREADS when it holds a whole number above 0, else the hardware threads; at least 1.
@@ -78,14 +79,13 @@ class TMolecularBlock {
   std::string firstUnreadable_;
 };
 
-/// One row: the answers of the prepared query (built from Query with Options) against
-/// structures 0..Count-1 of Form, one byte 0/1 each in Hits. Threads above 1 split the row into
-/// chunks taken in turn by worker threads and the calling thread; the calling thread asks
-/// Reporter whether to go on after each of its pairs (one thread) or chunks (several); GoOn is
-/// false once it was told to stop. Answers the number of leading structures whose answers are
-/// complete (Count unless the run was stopped before the row's end).
-std::int32_t ComputeRow(const TStructure& query, TResultOptions options, const TMolecularBlock::TForm& form,
-                        std::int32_t count, int threads, TRunReporter& reporter, std::vector<std::uint8_t>& hits,
-                        bool& goOn);
+/// One row: the answers of the prepared Query against structures 0..Count-1 of Form, one byte
+/// 0/1 each in Hits. Threads above 1 split the row into chunks taken in turn by worker threads
+/// (each searching with its own copy of the prepared query) and the calling thread; the calling
+/// thread asks Reporter whether to go on after each of its pairs (one thread) or chunks
+/// (several); GoOn is false once it was told to stop. Answers the number of leading structures
+/// whose answers are complete (Count unless the run was stopped before the row's end).
+std::int32_t ComputeRow(TSubStructure& query, const TMolecularBlock::TForm& form, std::int32_t count, int threads,
+                        TRunReporter& reporter, std::vector<std::uint8_t>& hits, bool& goOn);
 
 }  // namespace kelsor

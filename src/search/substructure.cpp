@@ -1,6 +1,9 @@
 // Construction of the query object and the preparation of a query for the search.
 #include "search/substructure.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace kelsor {
 
 TSubStructure::~TSubStructure() { ClearMatchList(); }
@@ -107,6 +110,15 @@ void TSubStructure::PrepareQuery() {
   SplitComponents();
   if (ComponentStarts[0] != 0) ClearComponentLinks();
   ChooseStartAtoms();
+}
+
+void TSubStructure::AssignPrepared(const TSubStructure& prepared) {
+  Assign(prepared);
+  std::copy(std::begin(prepared.ComponentLinks), std::end(prepared.ComponentLinks), std::begin(ComponentLinks));
+  std::copy(std::begin(prepared.ComponentStarts), std::end(prepared.ComponentStarts), std::begin(ComponentStarts));
+  StartAtom = prepared.StartAtom;
+  SearchOptions = prepared.SearchOptions;
+  ClearMatchList();
 }
 
 }  // namespace kelsor

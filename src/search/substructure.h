@@ -86,6 +86,9 @@ class TSubStructure : public TStructure {
   /// The preparation of a loaded query: folds hydrogens unless SearchExactDegree, splits
   /// components, clears component links when there are several, chooses start atoms.
   void PrepareQuery();
+  /// Takes over the structure and the preparation of Prepared (not its matches), so that
+  /// several searchers, one per thread, search with the same prepared query.
+  void AssignPrepared(const TSubStructure& prepared);
 
   /// True when the prepared query occurs in the target (TargetCount atoms from TargetAtoms).
   /// Sets MatchSize and MatchPairs; with SearchAllMatches appends new distinct matches to
