@@ -9,8 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include "database/database.h"
-#include "database/database_record.h"
 #include "platform/physical_memory.h"
 #include "platform/run_reporter.h"
 #include "search/substructure.h"
@@ -107,19 +105,17 @@ void TMolecularBlock::Append(TPart& part) {
 }
 
 bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& reporter, bool& goOn) {
-  auto* base = dynamic_cast<TStructureDatabase*>(&set);
-  if (base == nullptr || base->Count <= 0) return false;
-  // The whole data file is held while the entries are decoded; a very large one is read entry by entry.
+  // What the reader holds while the entries are decoded is bounded; a larger set is read entry by entry.
   const std::uint64_t physical = PhysicalMemoryBytes();
   const std::uint64_t limit = physical > 0 ? physical / 8 : std::uint64_t{256} << 20;
-  if (static_cast<std::uint64_t>(base->BlockCount()) * BlockSize > limit) return false;
-  const std::vector<std::uint8_t> blocks = base->ReadDataBlocks();
+  const std::unique_ptr<TConcurrentStructureReader> reader = set.ConcurrentStructureReader(limit);
+  if (!reader) return false;
 
   // Parts of LoadPoll entries are decoded by the helper threads at most Window parts ahead of the
   // block; the calling thread joins them to the block in order (decoding parts itself while the
   // next one is not ready) and asks Reporter after each whole part, as the entry by entry load does.
   constexpr std::int32_t Window = 32;
-  const std::int32_t total = base->Count;
+  const std::int32_t total = set.Count;
   const std::int32_t partCount = (total + LoadPoll - 1) / LoadPoll;
   std::vector<TPart> slots(static_cast<std::size_t>(std::min(Window, partCount)));
   const auto slotCount = static_cast<std::int32_t>(slots.size());
@@ -149,7 +145,7 @@ bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& r
       const std::int32_t begin = p * LoadPoll;
       const std::int32_t end = std::min(total, begin + LoadPoll);
       for (std::int32_t j = begin; j < end; ++j) {
-        base->DecodeStructure(blocks, j, decoded, ident, fault, error);
+        reader->Decode(j, decoded, ident, fault, error);
         if (fault == TEntryFault::Corrupt || fault == TEntryFault::TooManyAtoms) {
           part.Unreadable.push_back(j - begin);
           part.Errors.push_back(error);

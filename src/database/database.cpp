@@ -198,6 +198,31 @@ void TStructureDatabase::DecodeEntry(std::span<const std::uint8_t> payload, TEnt
   }
 }
 
+namespace {
+
+/// The data file of a database in memory, decoded entry by entry on any thread.
+class TDatabaseStructureReader final : public TConcurrentStructureReader {
+ public:
+  explicit TDatabaseStructureReader(const TStructureDatabase& database)
+      : database_(database), blocks_(database.ReadDataBlocks()) {}
+  bool Decode(std::int32_t index, TStructure& structure, std::int32_t& ident, TEntryFault& fault,
+              std::string& error) const override {
+    return database_.DecodeStructure(blocks_, index, structure, ident, fault, error);
+  }
+
+ private:
+  const TStructureDatabase& database_;
+  const std::vector<std::uint8_t> blocks_;
+};
+
+}  // namespace
+
+std::unique_ptr<TConcurrentStructureReader> TStructureDatabase::ConcurrentStructureReader(
+    std::uint64_t memoryLimit) const {
+  if (Count <= 0 || static_cast<std::uint64_t>(blockCount_) * BlockSize > memoryLimit) return nullptr;
+  return std::make_unique<TDatabaseStructureReader>(*this);
+}
+
 std::vector<std::uint8_t> TStructureDatabase::ReadDataBlocks() const {
   std::vector<std::uint8_t> blocks(static_cast<std::size_t>(blockCount_) * BlockSize);
   dataFile_->ReadAt(0, blocks.data(), blocks.size());

@@ -85,6 +85,10 @@ class TStructureDatabase : public TDataset {
   /// Index record the last FindIdent ended at.
   std::int32_t IndexPosition() const { return indexPosition_; }
 
+  /// Reads the whole data file into memory when it takes at most MemoryLimit bytes, and decodes
+  /// entries from there with DecodeStructure.
+  std::unique_ptr<TConcurrentStructureReader> ConcurrentStructureReader(std::uint64_t memoryLimit) const override;
+
   /// The whole blocks of the data file (BlockCount() * BlockSize bytes), for DecodeStructure;
   /// raises EKelsorException as Fetch does when the file cannot be read.
   std::vector<std::uint8_t> ReadDataBlocks() const;

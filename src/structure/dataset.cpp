@@ -5,6 +5,10 @@ namespace kelsor {
 TDataset::TDataset() = default;
 TDataset::~TDataset() = default;
 
+std::unique_ptr<TConcurrentStructureReader> TDataset::ConcurrentStructureReader(std::uint64_t) const {
+  return nullptr;
+}
+
 void TDataset::ClearEntry(TEntryParts parts) {
   Structure.AtomCount = 0;
   Name.clear();

@@ -32,6 +32,16 @@ enum class TEntryFault : std::uint8_t {
   Corrupt,       ///< the stored entry cannot be read; the part is left empty
 };
 
+/// Decodes the structures of a set's entries on several threads at once, without touching the
+/// set: Decode gives what Fetch(Index, PartStructure) leaves in Structure and Ident, with the
+/// entry's fault and its text; false when there is no such entry.
+class TConcurrentStructureReader {
+ public:
+  virtual ~TConcurrentStructureReader() = default;
+  virtual bool Decode(std::int32_t index, TStructure& structure, std::int32_t& ident, TEntryFault& fault,
+                      std::string& error) const = 0;
+};
+
 /// A set of structure entries with one current entry: a fetch loads an entry into the current
 /// entry, Append stores the current entry as a new one. The kinds are an in-memory set
 /// (TStructureSet) and a file-backed database (TStructureDatabase).
@@ -73,6 +83,11 @@ class TDataset {
   /// What the set left out when it was opened (for example an index file that ends inside a
   /// record); empty when nothing was.
   virtual std::string OpeningWarning() const { return {}; }
+
+  /// A reader for decoding the entries' structures on several threads, holding in memory what it
+  /// needs (at most MemoryLimit bytes); none when the set has no such reader or needs more. The
+  /// set must outlive the reader.
+  virtual std::unique_ptr<TConcurrentStructureReader> ConcurrentStructureReader(std::uint64_t memoryLimit) const;
 
   /// Clears every field of the current entry: no atoms, no name, formula or peaks, identifier,
   /// CAS number and molecular weight 0; the extra data too when Parts holds PartExtra (a fetch
