@@ -166,59 +166,68 @@ int ScanInt(const std::string& text, int& position) {
   return kind == NumberKindShort ? static_cast<int>(std::lround(value)) : NoIntValue;
 }
 
+namespace {
+
+/// A plain number of a fixed-column field: its digits read as one whole number, with how many
+/// of them follow the decimal point.
+struct TPlainColumnNumber {
+  bool Negative = false;
+  bool Point = false;
+  std::uint64_t Digits = 0;
+  int FractionDigits = 0;
+};
+
+/// Reads columns First..Last of Line when they hold nothing but blanks (Number stays 0), or
+/// blanks, an optional sign, at most 15 digits with at most one decimal point after the first
+/// digit, and then a blank or the end of the columns: the common fields of a structure file,
+/// read without the full scanner. False for anything else.
+bool ScanPlainColumns(const std::string& line, std::size_t first, std::size_t last, TPlainColumnNumber& number) {
+  number = {};
+  if (ScanDecimalPoint != '.' || first < 1 || last < first) return false;
+  if (line.size() < first) return true;
+  const char* p = line.data() + (first - 1);
+  const char* const end = line.data() + std::min(line.size(), last);
+  while (p < end && *p == ' ') ++p;
+  if (p == end) return true;
+  if (*p == '+' || *p == '-') number.Negative = *p++ == '-';
+  int digitCount = 0;
+  for (; p < end && IsAsciiDigit(*p); ++p, ++digitCount)
+    number.Digits = number.Digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  if (digitCount > 0 && p < end && *p == '.') {
+    number.Point = true;
+    for (++p; p < end && IsAsciiDigit(*p); ++p, ++digitCount, ++number.FractionDigits)
+      number.Digits = number.Digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  // A blank after the digits ends the scan; anything else takes the full scanner.
+  return digitCount > 0 && digitCount <= 15 && (p == end || *p == ' ');
+}
+
+}  // namespace
+
 double ScanNumberInColumns(const std::string& line, std::size_t first, std::size_t last, std::uint8_t& numberKind) {
-  numberKind = NumberKindShort;
-  if (ScanDecimalPoint == '.' && first >= 1 && last >= first) {
-    // Nothing in the columns: nothing to convert.
-    if (line.size() < first) return 0;
-    const char* p = line.data() + (first - 1);
-    const char* const end = line.data() + std::min(line.size(), last);
-    while (p < end && *p == ' ') ++p;
-    if (p == end) return 0;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    std::uint64_t digits = 0;
-    int digitCount = 0;
-    int fractionDigits = 0;
-    for (; p < end && IsAsciiDigit(*p); ++p, ++digitCount) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-    bool point = false;
-    if (digitCount > 0 && p < end && *p == '.') {
-      point = true;
-      for (++p; p < end && IsAsciiDigit(*p); ++p, ++digitCount, ++fractionDigits)
-        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-    // A blank after the digits ends the scan; anything else takes the full scanner.
-    if (digitCount > 0 && digitCount <= 15 && (p == end || *p == ' ')) {
-      const double magnitude = static_cast<double>(digits) / ExactPowersOfTen[fractionDigits];
-      numberKind = point ? NumberKindReal : NumberKindShort;
-      if (magnitude > 32767.0 && numberKind == NumberKindShort) numberKind = NumberKindLong;
-      if (!(magnitude <= 2147483647.0)) numberKind = NumberKindReal;
-      return negative ? -magnitude : magnitude;
-    }
+  TPlainColumnNumber number;
+  if (ScanPlainColumns(line, first, last, number)) {
+    const double magnitude = static_cast<double>(number.Digits) / ExactPowersOfTen[number.FractionDigits];
+    numberKind = number.Point ? NumberKindReal : NumberKindShort;
+    if (magnitude > 32767.0 && numberKind == NumberKindShort) numberKind = NumberKindLong;
+    if (!(magnitude <= 2147483647.0)) numberKind = NumberKindReal;
+    return number.Negative ? -magnitude : magnitude;
   }
   int position = 0;
   return ScanNumber(Columns(line, first, last), numberKind, position);
 }
 
 int ScanIntInColumns(const std::string& line, std::size_t first, std::size_t last) {
-  // Blanks and at most 15 digits with a sign, then a blank or the end of the columns: the common
-  // case, answered here as ScanNumberInColumns and the rounding below would answer it.
-  if (ScanDecimalPoint == '.' && first >= 1 && last >= first && line.size() >= first) {
-    const char* p = line.data() + (first - 1);
-    const char* const end = line.data() + std::min(line.size(), last);
-    while (p < end && *p == ' ') ++p;
-    if (p == end) return 0;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    std::int64_t digits = 0;
-    int digitCount = 0;
-    for (; p < end && IsAsciiDigit(*p) && digitCount < 16; ++p, ++digitCount) digits = digits * 10 + (*p - '0');
-    if (digitCount > 0 && digitCount <= 15 && (p == end || *p == ' '))
-      return digits > 32767 ? NoIntValue : static_cast<int>(negative ? -digits : digits);
+  // The common case answered as ScanNumberInColumns and ScanInt's rounding would answer it: a
+  // decimal point makes a real number, more than 32767 a long one.
+  TPlainColumnNumber number;
+  if (ScanPlainColumns(line, first, last, number)) {
+    if (number.Point || number.Digits > 32767) return NoIntValue;
+    const int value = static_cast<int>(number.Digits);
+    return number.Negative ? -value : value;
   }
-  std::uint8_t kind = 0;
-  const double value = ScanNumberInColumns(line, first, last, kind);
-  return kind == NumberKindShort ? static_cast<int>(std::lround(value)) : NoIntValue;
+  int position = 0;
+  return ScanInt(Columns(line, first, last), position);
 }
 
 int ScanLong(const std::string& text, int& position) {
