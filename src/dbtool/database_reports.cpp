@@ -1,0 +1,87 @@
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "chem/kelsor_exception.h"
+#include "database/database.h"
+#include "dbtool/database_tool.h"
+#include "dbtool/record_reader.h"
+
+namespace kelsor {
+namespace {
+
+/// Opens BaseName and runs Command on it; a database that cannot be opened or read is named on
+/// Err and answers 1.
+template <typename TCommand>
+int WithDatabase(const std::string& baseName, std::ostream& err, TCommand command) {
+  try {
+    auto database = TStructureDatabase::OpenExisting(baseName);
+    if (!database) {
+      err << baseName << ": the database cannot be opened (it needs " << baseName << ".SLB and " << baseName
+          << ".IDN).\n";
+      return 1;
+    }
+    if (!database->OpeningWarning().empty()) err << "Warning: " << database->OpeningWarning() << '\n';
+    return command(*database);
+  } catch (const EKelsorException& error) {
+    err << "kelsor-db: " << error.what() << '\n';
+    return 1;
+  }
+}
+
+std::uintmax_t SizeOf(const std::string& fileName) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(fileName, error);
+  return error ? 0 : size;
+}
+
+}  // namespace
+
+int ListDatabase(const std::string& baseName, std::ostream& out, std::ostream& err) {
+  return WithDatabase(baseName, err, [&](TStructureDatabase& database) {
+    int status = 0;
+    for (std::int32_t i = 0; database.Fetch(i, PartStructure | PartName | PartFormula); ++i) {
+      if (database.EntryFault() == TEntryFault::Corrupt || database.EntryFault() == TEntryFault::TooManyAtoms) {
+        err << database.EntryError() << '\n';
+        status = 1;
+      }
+      out << database.Ident << '\t' << database.Name << '\t' << CompactFormulaText(database.Formula) << '\t'
+          << static_cast<int>(database.Structure.AtomCount) << '\n';
+    }
+    return status;
+  });
+}
+
+int DatabaseInfo(const std::string& baseName, std::ostream& out, std::ostream& err) {
+  return WithDatabase(baseName, err, [&](TStructureDatabase& database) {
+    out << "Entries: " << database.Count << '\n'
+        << "Blocks: " << database.BlockCount() << '\n'
+        << "Data file: " << database.DataFileName() << ", " << SizeOf(database.DataFileName()) << " bytes\n"
+        << "Index file: " << database.IndexFileName() << ", " << SizeOf(database.IndexFileName()) << " bytes\n";
+    return 0;
+  });
+}
+
+int CheckDatabase(const std::string& baseName, std::ostream& out, std::ostream& err) {
+  return WithDatabase(baseName, err, [&](TStructureDatabase& database) {
+    std::int32_t damaged = 0;
+    std::int32_t previous = 0;
+    for (std::int32_t i = 0; database.Fetch(i, AllParts); ++i) {
+      if (database.EntryFault() != TEntryFault::None) {
+        ++damaged;
+        err << "Entry " << i + 1 << " (identifier " << database.Ident << "): " << database.EntryError() << '\n';
+      } else if (i > 0 && database.Ident <= previous) {
+        ++damaged;
+        err << "Entry " << i + 1 << " (identifier " << database.Ident
+            << "): the index is not in ascending identifier order here.\n";
+      }
+      previous = database.Ident;
+    }
+    const bool cutShort = database.IndexCutShort();
+    out << baseName << ": " << database.Count << " entries, " << damaged << " damaged"
+        << (cutShort ? ", the index file ends inside a record" : "") << ".\n";
+    return damaged == 0 && !cutShort ? 0 : 1;
+  });
+}
+
+}  // namespace kelsor
