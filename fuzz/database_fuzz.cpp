@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "chem/mass_spectrum.h"
+#include "chem/mass_peaks.h"
 #include "fuzz_support.h"
 #include "database/database.h"
 #include "database/database_record.h"

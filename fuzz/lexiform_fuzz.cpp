@@ -8,7 +8,7 @@
 #include <string>
 
 #include "chem/kelsor_exception.h"
-#include "chem/mass_spectrum.h"
+#include "chem/mass_peaks.h"
 #include "fuzz_support.h"
 #include "formats/lexiform_reader.h"
 #include "chem/line_source.h"

@@ -61,7 +61,7 @@ std::unique_ptr<TStructureDatabase> TStructureDatabase::OpenExisting(const std::
   base->indexFileName_ = indexFile->Path();
   base->blockBuffer_ = std::vector<std::uint8_t>(BlockSize);
   base->loadedBlock_ = 0;
-  base->Spectrum = std::make_unique<TMassSpectrum>();
+  base->Spectrum = std::make_unique<TMassPeaks>();
   return base;
 }
 

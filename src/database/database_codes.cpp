@@ -298,7 +298,7 @@ bool EncodeStructureCodes(const TStructure& structure, std::vector<std::uint8_t>
   return true;
 }
 
-TEntryFault DecodeSpectrumCodes(std::span<const std::uint8_t> codes, TMassSpectrum& spectrum, std::string& error) {
+TEntryFault DecodeSpectrumCodes(std::span<const std::uint8_t> codes, TMassPeaks& spectrum, std::string& error) {
   spectrum.PeakCount = 0;
   std::int32_t mass = 1;
   std::int32_t high = 0;
@@ -328,7 +328,7 @@ TEntryFault DecodeSpectrumCodes(std::span<const std::uint8_t> codes, TMassSpectr
   return TEntryFault::None;
 }
 
-bool EncodeSpectrumCodes(const TMassSpectrum& spectrum, std::vector<std::uint8_t>& out, std::string& error) {
+bool EncodeSpectrumCodes(const TMassPeaks& spectrum, std::vector<std::uint8_t>& out, std::string& error) {
   if (spectrum.PeakCount < 0 || spectrum.PeakCount > MaxPeaks) {
     error = "the spectrum has " + std::to_string(spectrum.PeakCount) + " peaks";
     return false;

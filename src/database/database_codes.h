@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chem/formula.h"
-#include "chem/mass_spectrum.h"
+#include "chem/mass_peaks.h"
 #include "structure/dataset.h"
 #include "structure/structure.h"
 
@@ -60,9 +60,9 @@ bool EncodeStructureCodes(const TStructure& structure, std::vector<std::uint8_t>
 /// 0..127 is a peak (current mass, high part + byte), after which the mass advances by 1 and the
 /// high part becomes 0.
 /// TooManyPeaks keeps the first MaxPeaks peaks.
-TEntryFault DecodeSpectrumCodes(std::span<const std::uint8_t> codes, TMassSpectrum& spectrum, std::string& error);
+TEntryFault DecodeSpectrumCodes(std::span<const std::uint8_t> codes, TMassPeaks& spectrum, std::string& error);
 /// Appends the codes of Spectrum; false unless the masses lie in 1..65535 and strictly ascend
 /// and the intensities lie in 0..MaxCodedIntensity.
-bool EncodeSpectrumCodes(const TMassSpectrum& spectrum, std::vector<std::uint8_t>& out, std::string& error);
+bool EncodeSpectrumCodes(const TMassPeaks& spectrum, std::vector<std::uint8_t>& out, std::string& error);
 
 }  // namespace kelsor

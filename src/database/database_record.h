@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chem/formula.h"
-#include "chem/mass_spectrum.h"
+#include "chem/mass_peaks.h"
 #include "structure/dataset.h"
 #include "structure/structure.h"
 
@@ -38,7 +38,7 @@ struct TStructureDatabaseEntry {
   TFormula Formula;
   std::string Name;
   TStructure Structure;
-  TMassSpectrum Spectrum;  ///< no spectrum section is stored when it has no peaks
+  TMassPeaks Spectrum;  ///< no spectrum section is stored when it has no peaks
 };
 
 /// The extra data and the four variable sections of one record payload.

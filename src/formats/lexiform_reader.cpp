@@ -93,8 +93,8 @@ void ReadFormula(TRecordState& r, int groups) {
 }
 
 void ReadPeaks(TRecordState& r, int lines, int peaksAnnounced) {
-  if (!r.Set.Spectrum) r.Set.Spectrum = std::make_unique<TMassSpectrum>();
-  TMassSpectrum& spectrum = *r.Set.Spectrum;
+  if (!r.Set.Spectrum) r.Set.Spectrum = std::make_unique<TMassPeaks>();
+  TMassPeaks& spectrum = *r.Set.Spectrum;
   double values[MaxPeaks];
   int taken = 0;
   double greatest = 0;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "chem/formula.h"
-#include "chem/mass_spectrum.h"
+#include "chem/mass_peaks.h"
 #include "structure/structure.h"
 
 namespace kelsor {
@@ -54,7 +54,7 @@ class TDataset {
 
   // The current entry.
   TStructure Structure;
-  std::unique_ptr<TMassSpectrum> Spectrum;  ///< none until a reader or the database creates it
+  std::unique_ptr<TMassPeaks> Spectrum;  ///< none until a reader or the database creates it
   std::array<std::uint8_t, ExtraDataSize> ExtraData{};
   std::string Name;
   TFormula Formula;

@@ -50,7 +50,7 @@ TEST(NameCodes, RefusesEightBitCharactersAndOverlongNames) {
 }
 
 TEST(SpectrumCodes, WalksMassesWithHighPartsAndSkips) {
-  TMassSpectrum s;
+  TMassPeaks s;
   std::string error;
   ASSERT_EQ(DecodeSpectrumCodes(Bytes{135, 104, 255, 5}, s, error), TEntryFault::None);
   ASSERT_EQ(s.PeakCount, 2);
@@ -70,7 +70,7 @@ TEST(SpectrumCodes, WalksMassesWithHighPartsAndSkips) {
 
 TEST(SpectrumCodes, KeepsFirstPeaksOfAnOverlongSpectrum) {
   Bytes codes(MaxPeaks + 3, 9);
-  TMassSpectrum s;
+  TMassPeaks s;
   std::string error;
   EXPECT_EQ(DecodeSpectrumCodes(codes, s, error), TEntryFault::TooManyPeaks);
   EXPECT_EQ(s.PeakCount, MaxPeaks);
@@ -79,7 +79,7 @@ TEST(SpectrumCodes, KeepsFirstPeaksOfAnOverlongSpectrum) {
 }
 
 TEST(SpectrumCodes, EncodesGapsAndIntensitiesAndReadsBack) {
-  TMassSpectrum s;
+  TMassPeaks s;
   const int masses[] = {1, 2, 64, 65, 200, 1000, 65535};
   const int intensities[] = {0, 127, 128, 8191, 1000, 5, 4096};
   for (int i = 0; i < 7; ++i) {
@@ -91,7 +91,7 @@ TEST(SpectrumCodes, EncodesGapsAndIntensitiesAndReadsBack) {
   std::string error;
   ASSERT_TRUE(EncodeSpectrumCodes(s, codes, error)) << error;
   EXPECT_EQ(Bytes(codes.begin(), codes.begin() + 3), (Bytes{0, 127, 192 + 61}));
-  TMassSpectrum back;
+  TMassPeaks back;
   ASSERT_EQ(DecodeSpectrumCodes(codes, back, error), TEntryFault::None);
   ASSERT_EQ(back.PeakCount, 7);
   for (int i = 0; i < 7; ++i) {
@@ -115,7 +115,7 @@ TEST(SpectrumCodes, RefusesWhatTheWalkCannotCarry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    TMassSpectrum s;
+    TMassPeaks s;
     for (auto [m, i] : c.peaks) {
       s.Masses[s.PeakCount] = m;
       s.Intensities[s.PeakCount++] = i;

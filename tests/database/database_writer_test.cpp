@@ -79,7 +79,7 @@ class EntryMaker {
       for (int j = i + 1; j <= s.AtomCount; ++j)
         if (Int(0, 2) == 0) testing::AddBond(s, i, j, Int(0, 14));
   }
-  void MakeSpectrum(TMassSpectrum& spectrum) {
+  void MakeSpectrum(TMassPeaks& spectrum) {
     spectrum.PeakCount = 0;
     const int peaks = Int(0, 3) == 0 ? MaxPeaks : Int(0, 40);
     int mass = 0;

@@ -53,7 +53,7 @@ bool Save(const QPixmap& pixmap, const QString& fileName) {
   return false;
 }
 
-struct TAtomSpec {
+struct TDrawnAtom {
   std::uint8_t Element;
   int X;
   int Y;
@@ -62,33 +62,26 @@ struct TAtomSpec {
   int MassDiff = 0;
 };
 
-struct TBondSpec {
+struct TDrawnBond {
   int From;
   int To;
   std::uint8_t Code;
 };
 
-void AppendStructure(kelsor::TStructureSet& set, std::initializer_list<TAtomSpec> atoms,
-                     std::initializer_list<TBondSpec> bonds) {
+void AppendStructure(kelsor::TStructureSet& set, std::initializer_list<TDrawnAtom> atoms,
+                     std::initializer_list<TDrawnBond> bonds) {
   kelsor::TStructure& s = set.Structure;
   s = kelsor::TStructure{};
-  for (const TAtomSpec& spec : atoms) {
+  for (const TDrawnAtom& given : atoms) {
     kelsor::TAtom& atom = s.Atom(++s.AtomCount);
-    atom.Element = spec.Element;
-    atom.X = static_cast<std::int16_t>(spec.X);
-    atom.Y = static_cast<std::int16_t>(spec.Y);
-    atom.SetHCount(spec.HCount);
-    atom.Charge = static_cast<std::int8_t>(spec.Charge);
-    atom.MassDiff = static_cast<std::int8_t>(spec.MassDiff);
+    atom.Element = given.Element;
+    atom.X = static_cast<std::int16_t>(given.X);
+    atom.Y = static_cast<std::int16_t>(given.Y);
+    atom.SetHCount(given.HCount);
+    atom.Charge = static_cast<std::int8_t>(given.Charge);
+    atom.MassDiff = static_cast<std::int8_t>(given.MassDiff);
   }
-  for (const TBondSpec& bond : bonds) {
-    kelsor::TAtom& a = s.Atom(bond.From);
-    kelsor::TAtom& b = s.Atom(bond.To);
-    a.Neighbours[a.NeighbourCount] = static_cast<std::uint8_t>(bond.To);
-    a.Bonds[a.NeighbourCount++] = bond.Code;
-    b.Neighbours[b.NeighbourCount] = static_cast<std::uint8_t>(bond.From);
-    b.Bonds[b.NeighbourCount++] = bond.Code;
-  }
+  for (const TDrawnBond& bond : bonds) s.AddBond(bond.From, bond.To, bond.Code);
   if (!set.Append()) std::fprintf(stderr, "a built-in structure was refused\n");
 }
 

@@ -1,4 +1,4 @@
-#include "chem/mass_spectrum.h"
+#include "chem/mass_peaks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace kelsor {
 namespace {
 
-std::vector<std::pair<int, int>> PeaksOf(const TMassSpectrum& s) {
+std::vector<std::pair<int, int>> PeaksOf(const TMassPeaks& s) {
   std::vector<std::pair<int, int>> peaks;
   for (int i = 0; i < s.PeakCount; ++i) peaks.emplace_back(s.Masses[i], s.Intensities[i]);
   return peaks;
@@ -18,13 +18,13 @@ TEST(MassSpec, SortPeaksOrdersByMassKeepingIntensities) {
   const std::vector<std::vector<std::pair<int, int>>> inputs = {
       {{43, 1000}, {15, 120}, {58, 300}}, {{58, 300}, {43, 1000}, {15, 120}}, {{15, 120}, {43, 1000}, {58, 300}}};
   for (const auto& input : inputs) {
-    TMassSpectrum s;
+    TMassPeaks s;
     s.PeakCount = static_cast<int>(input.size());
     for (int i = 0; i < s.PeakCount; ++i) std::tie(s.Masses[i], s.Intensities[i]) = input[i];
     SortPeaks(s);
     EXPECT_EQ(PeaksOf(s), (std::vector<std::pair<int, int>>{{15, 120}, {43, 1000}, {58, 300}}));
   }
-  TMassSpectrum one;
+  TMassPeaks one;
   one.PeakCount = 1;
   one.Masses[0] = 7;
   one.Masses[1] = 3;  // beyond the count: not a peak

@@ -1,5 +1,5 @@
 #pragma once
-// A stick mass spectrum.
+// A mass spectrum as its list of peaks (mass and intensity).
 
 #include <cstdint>
 
@@ -7,7 +7,7 @@ namespace kelsor {
 
 inline constexpr int MaxPeaks = 1024;
 
-class TMassSpectrum {
+class TMassPeaks {
  public:
   std::int32_t PeakCount = 0;
   std::int32_t Masses[MaxPeaks] = {};       ///< Masses[i - 1] is peak i
@@ -15,6 +15,6 @@ class TMassSpectrum {
 };
 
 /// Orders the peaks by ascending mass.
-void SortPeaks(TMassSpectrum& spectrum);
+void SortPeaks(TMassPeaks& spectrum);
 
 }  // namespace kelsor
