@@ -15,10 +15,6 @@
 namespace kelsor {
 namespace {
 
-/// The low seven result flags of a keyword record (LexiformHasName to LexiformHasWeight): a record
-/// that sets none of them held nothing to store.
-constexpr std::int32_t LexiformPartsRead = 0x7F;
-
 /// Counters of one import from a text file.
 struct TImportCounters {
   std::int32_t Records = 0;  ///< records read (Molfile branch) or stored (LXF branch)

@@ -230,6 +230,18 @@ bool TStructureRecordReader::CollectMolfile(TMolfileRecordText& record) {
   return true;
 }
 
+namespace {
+
+/// Recodes the aromatic rings as the import does before it stores a record; the reason the
+/// structure cannot be stored, or empty.
+std::string PerceiveForStorage(TStructure& structure) {
+  TQuietMessagePump pump;
+  PerceiveAromaticity(structure, pump);
+  return structure.IsValid() ? "" : "the connection table is not consistent";
+}
+
+}  // namespace
+
 TMolfileRecordOutcome ParseMolfileRecord(const TMolfileRecordText& record, const std::string& fileName,
                                          const std::string& idTag, TStructureSet& entry) {
   TMolfileRecordOutcome outcome;
@@ -282,9 +294,7 @@ TMolfileRecordOutcome ParseMolfileRecord(const TMolfileRecordText& record, const
     return skip("the record was refused: more than 30 atom lists, or an atom with more than " +
                 std::to_string(MaxNeighbours) + " neighbours");
   if (code & ResultNoRecord) return skip("the record holds no connection table");
-  TQuietMessagePump pump;
-  PerceiveAromaticity(entry.Structure, pump);
-  if (!entry.Structure.IsValid()) return skip("the connection table is not consistent");
+  if (const std::string fault = PerceiveForStorage(entry.Structure); !fault.empty()) return skip(fault);
   entry.Formula = StructureFormula(entry.Structure);
   return outcome;
 }
@@ -320,10 +330,8 @@ TRecordStatus TStructureRecordReader::NextLexiform() {
     --recordNumber_;
     return TRecordStatus::End;
   }
-  if ((code & 127) == 0) return Skip("the record holds no entry");
-  TQuietMessagePump pump;
-  PerceiveAromaticity(entry_.Structure, pump);
-  if (!entry_.Structure.IsValid()) return Skip("the connection table is not consistent");
+  if ((code & LexiformPartsRead) == 0) return Skip("the record holds no entry");
+  if (const std::string fault = PerceiveForStorage(entry_.Structure); !fault.empty()) return Skip(fault);
   if (entry_.Formula.EntryCount == 0) entry_.Formula = StructureFormula(entry_.Structure);
   return TRecordStatus::Read;
 }

@@ -16,6 +16,9 @@ inline constexpr std::int32_t LexiformHasStructure = 0x04;
 inline constexpr std::int32_t LexiformHasFormula = 0x10;
 inline constexpr std::int32_t LexiformFitted = 0x20;  ///< the coordinates were fitted onto the grid
 inline constexpr std::int32_t LexiformHasWeight = 0x40;
+/// The flags from LexiformHasName to LexiformHasWeight: a record that sets none of them held
+/// nothing to store.
+inline constexpr std::int32_t LexiformPartsRead = 0x7F;
 
 /// Reads the lines of one record, from the current line of File through its "/EOR" or "/ENDE" line
 /// or the end of the file, into the current entry of Set, and returns its result flags.

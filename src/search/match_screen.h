@@ -10,7 +10,7 @@ namespace kelsor {
 
 class TSubStructure;
 
-/// 24 counts of one byte (each at most 127), three to a 64-bit word. For a target they count
+/// 24 counts of one byte (each at most 127), eight to a 64-bit word. For a target they count
 /// what it has, for a query what a target needs: a match maps query atoms to distinct target
 /// atoms and query bonds to distinct target bonds, so every count of a target the query occurs in
 /// is at least the query's.
