@@ -1,13 +1,13 @@
 #include "app/batch_run.h"
 
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
 #include <utility>
 #include <vector>
 
+#include "app/batch_outputs.h"
 #include "app/batch_settings.h"
 #include "app/file_names.h"
 #include "app/import.h"
@@ -25,63 +25,18 @@
 namespace kelsor {
 namespace {
 
-namespace fs = std::filesystem;
-
 std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set->Count : 0; }
 
 /// "KEY: FILE: " for a line on standard error.
 std::string KeyAndFile(const std::string& key, const std::string& fileName) { return key + ": " + fileName + ": "; }
 
-/// Why a named input file is not there, with the folder a relative name is taken from.
-std::string MissingFileText(const std::string& key, const std::string& fileName) {
-  std::error_code error;
-  if (fs::is_directory(fileName, error)) return KeyAndFile(key, fileName) + "a folder, not a file.";
-  std::string text = KeyAndFile(key, fileName) + "no such file";
-  if (fs::path(fileName).is_relative()) {
-    const fs::path folder = fs::current_path(error);
-    if (!error) text += " (relative names are taken from the current folder " + folder.string() + ")";
-  }
-  return text + ".";
-}
-
-/// An input of the run that no file it writes may replace.
-struct TInput {
-  std::string Key;  ///< the setting that names it, or "the command file"
-  std::string FileName;
-};
-
-/// The input that Path names, also under another name (same device and inode), or null.
-const TInput* InputAt(const std::string& path, const std::vector<TInput>& inputs) {
-  for (const TInput& input : inputs) {
-    std::error_code error;
-    if (fs::equivalent(path, input.FileName, error) && !error) return &input;
-  }
-  return nullptr;
-}
-
-std::vector<TInput> InputsOf(const std::string& commandFileName, const TBatchSettings& settings) {
-  std::vector<TInput> inputs{{"the command file", commandFileName}};
-  auto add = [&](const char* key, const std::string& fileName) {
-    if (!IsNameGiven(fileName)) return;
-    inputs.push_back({key, fileName});
-    // A database is two files: its data file and its index file.
-    if (IsDatabaseFileName(fileName)) inputs.push_back({key, FileNameWithoutExtension(fileName) + ".IDN"});
-  };
-  add("Substr File", settings.SubstrFileName);
-  add("Structure File", settings.StructureFileName);
-  add("Elementtable", settings.ElementFileName);
-  return inputs;
-}
-
-/// Why an output file may not be written under FileName: it is an input of the run, or (for a
-/// status file) nothing can be written there. Empty when it may.
-std::string OutputProblem(const std::string& fileName, const std::vector<TInput>& inputs, bool statusFile) {
-  if (const TInput* input = InputAt(fileName, inputs)) {
-    const std::string what = input->Key == "the command file" ? input->Key : "the " + input->Key;
-    return "the same file as " + what + (input->FileName != fileName ? " " + input->FileName : "") +
-           "; it is refused so that the input is not overwritten.";
-  }
-  if (!statusFile) return "";
+/// Why an output file may not be written under FileName: it is one of Files (an input, the stop
+/// file, an output checked before it), it is not a regular file, or (for a status file) nothing
+/// can be written there. Empty when it may.
+std::string OutputProblem(const std::string& fileName, const std::vector<TRunFile>& files, bool statusFile) {
+  const std::string clash = OutputClash(fileName, files);
+  if (!clash.empty()) return clash;
+  if (!statusFile) return NotARegularFile(fileName);
   const std::string problem = StatusFileProblem(fileName);
   return problem.empty() ? "" : "cannot be written: " + problem + ".";
 }
@@ -247,30 +202,51 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
   bool semaphoreRefused = false;
   try {
     std::string message;
-    std::vector<TInput> inputs;
+    std::vector<TRunFile> files;  // what an output may not replace
     if (IsNameGiven(commandFileName) && FileExists(commandFileName)) {
       settings = ParseCommandFile(commandFileName);
       batchMode = true;
       WarnAboutCommandFile(commandFileName, settings, reporter);
-      inputs = InputsOf(commandFileName, settings);
+      files = BatchInputFiles(commandFileName, settings);
+      if (IsNameGiven(settings.StopFileName)) files.push_back({"Stop File", settings.StopFileName, TRunFile::TRole::Stop});
     } else {
       message = "Invalid command file name.";
-      if (IsNameGiven(commandFileName)) message += '\r' + MissingFileText("Command file", commandFileName);
+      if (IsNameGiven(commandFileName)) message += '\r' + InputFileProblem("Command file", commandFileName);
     }
+    const bool commandFileRead = batchMode;
     progressFileName = settings.ProgressFileName;
+    // The outputs in the order they are checked; each may replace no input, not the stop file and
+    // no output checked before it.
     if (batchMode && IsNameGiven(settings.ProgressFileName)) {
-      // A progress file that would replace an input, or that cannot be written, counts as none.
-      const std::string problem = OutputProblem(settings.ProgressFileName, inputs, true);
+      // A progress file that would replace another file, or that cannot be written, counts as none.
+      const std::string problem = OutputProblem(settings.ProgressFileName, files, true);
       if (!problem.empty()) {
         reporter.Say(KeyAndFile("Progress File", settings.ProgressFileName) + problem);
         settings.ProgressFileName.clear();
+      } else {
+        files.push_back({"Progress File", settings.ProgressFileName, TRunFile::TRole::Output});
       }
+    }
+    std::string resultProblem;
+    if (IsNameGiven(settings.ResultFileName)) {
+      resultProblem = OutputProblem(settings.ResultFileName, files, false);
+      if (resultProblem.empty()) files.push_back({"Result File", settings.ResultFileName, TRunFile::TRole::Output});
+    }
+    std::string semaphoreProblem;
+    if (IsNameGiven(settings.SemEndFileName)) {
+      semaphoreProblem = OutputProblem(settings.SemEndFileName, files, true);
+      semaphoreRefused = !semaphoreProblem.empty();
+      // A semaphore file left by an earlier run goes before anything else is written, so that
+      // nobody takes it for the end of this one.
+      if (!semaphoreRefused && !RemoveStaleSemaphoreFile(settings.SemEndFileName))
+        semaphoreProblem = "cannot remove the semaphore file of an earlier run.";
+      semaphoreRefused = !semaphoreProblem.empty();
     }
     if (batchMode && !IsNameGiven(settings.ProgressFileName)) {
       message += "\rInvalid progress file name.";
       batchMode = false;
     }
-    const bool started = batchMode;
+    bool started = batchMode;
     if (!batchMode) reporter.Say(message);
     reporter.UseStatusFiles(settings.ProgressFileName, settings.StopFileName);
 
@@ -280,31 +256,38 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
       if (failed) {
         code |= bit;
         batchMode = false;
-        if (!inputs.empty()) reporter.Say(text);
+        if (commandFileRead) reporter.Say(text);
       }
     };
-    check(IsNameGiven(settings.SubstrFileName) && !FileExists(settings.SubstrFileName), BatchNoSubstrFile,
-          MissingFileText("Substr File", settings.SubstrFileName));
-    check(IsNameGiven(settings.StructureFileName) && !FileExists(settings.StructureFileName), BatchNoStructureFile,
-          MissingFileText("Structure File", settings.StructureFileName));
-    if (IsNameGiven(settings.ResultFileName)) {
-      const std::string problem = OutputProblem(settings.ResultFileName, inputs, false);
-      check(!problem.empty(), BatchNoResultFile, KeyAndFile("Result File", settings.ResultFileName) + problem);
-    } else {
+    const std::string substrProblem = InputFileProblem("Substr File", settings.SubstrFileName);
+    check(!substrProblem.empty(), BatchNoSubstrFile, substrProblem);
+    const std::string structureProblem = InputFileProblem("Structure File", settings.StructureFileName);
+    check(!structureProblem.empty(), BatchNoStructureFile, structureProblem);
+    if (IsNameGiven(settings.ResultFileName))
+      check(!resultProblem.empty(), BatchNoResultFile, KeyAndFile("Result File", settings.ResultFileName) + resultProblem);
+    else
       check(true, BatchNoResultFile, "Result File: not named.");
-    }
-    check(!IsNameGiven(settings.StopFileName), BatchNoStopFile, "Stop File: not named.");
-    if (IsNameGiven(settings.SemEndFileName)) {
-      const std::string problem = OutputProblem(settings.SemEndFileName, inputs, true);
-      semaphoreRefused = !problem.empty();
-      check(semaphoreRefused, BatchNoSemEndFile, KeyAndFile("Sem End File", settings.SemEndFileName) + problem);
+    if (IsNameGiven(settings.StopFileName)) {
+      // The stop file is looked at during the run; something that is not a regular file would
+      // stop it at once, or keep it waiting.
+      const std::string problem = NotARegularFile(settings.StopFileName);
+      check(!problem.empty(), BatchNoStopFile, KeyAndFile("Stop File", settings.StopFileName) + problem);
     } else {
-      check(true, BatchNoSemEndFile, "Sem End File: not named.");
+      check(true, BatchNoStopFile, "Stop File: not named.");
     }
+    if (IsNameGiven(settings.SemEndFileName))
+      check(semaphoreRefused, BatchNoSemEndFile, KeyAndFile("Sem End File", settings.SemEndFileName) + semaphoreProblem);
+    else
+      check(true, BatchNoSemEndFile, "Sem End File: not named.");
 
-    if (batchMode && IsNameGiven(settings.ElementFileName) && ReadElementFile(settings.ElementFileName) != 0) {
-      reporter.Say(KeyAndFile("Elementtable", settings.ElementFileName) + "Invalid Elementfile.");
-      check(true, BatchBadElementFile, "");
+    if (batchMode && IsNameGiven(settings.ElementFileName)) {
+      const std::string problem = KindOfFile(settings.ElementFileName) == TFileKind::Special
+                                      ? NotARegularFile(settings.ElementFileName)
+                                      : (ReadElementFile(settings.ElementFileName) != 0 ? "Invalid Elementfile." : "");
+      if (!problem.empty()) {
+        reporter.Say(KeyAndFile("Elementtable", settings.ElementFileName) + problem);
+        check(true, BatchBadElementFile, "");
+      }
     }
 
     std::unique_ptr<TDataset> substructures;
@@ -319,6 +302,34 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
         // A named file without any structure is an empty molecular set, not a reason to
         // search the substructures against themselves.
         molecules = std::make_unique<TStructureSet>();
+      }
+    }
+
+    // A database names the files it opened: no output may be one of them, whatever their names.
+    std::vector<TRunFile> opened = OpenedFilesOf("Substr File", substructures.get());
+    for (const TRunFile& file : OpenedFilesOf("Structure File", molecules.get())) opened.push_back(file);
+    if (!opened.empty()) {
+      const std::string progressClash = OutputClash(settings.ProgressFileName, opened);
+      if (!progressClash.empty()) {
+        reporter.Say(KeyAndFile("Progress File", settings.ProgressFileName) + progressClash +
+                     "\rInvalid progress file name.");
+        settings.ProgressFileName.clear();
+        reporter.UseStatusFiles(settings.ProgressFileName, settings.StopFileName);
+        started = false;
+        batchMode = false;
+        substructures.reset();
+      }
+      const std::string resultClash = OutputClash(settings.ResultFileName, opened);
+      if (code < SubstructureImportFailed)
+        check(!resultClash.empty(), BatchNoResultFile, KeyAndFile("Result File", settings.ResultFileName) + resultClash);
+      const std::string semaphoreClash = OutputClash(settings.SemEndFileName, opened);
+      if (!semaphoreClash.empty()) {
+        semaphoreRefused = true;
+        // An import code stays as it is; the line still says why no semaphore file comes.
+        if (code >= SubstructureImportFailed)
+          reporter.Say(KeyAndFile("Sem End File", settings.SemEndFileName) + semaphoreClash);
+        else
+          check(true, BatchNoSemEndFile, KeyAndFile("Sem End File", settings.SemEndFileName) + semaphoreClash);
       }
     }
 

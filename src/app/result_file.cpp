@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <thread>
 
 #include "chem/scanning.h"
@@ -12,32 +11,46 @@ namespace kelsor {
 
 bool TResultFile::Create(const std::string& path) {
   path_ = path;
-  // Large writes: a matrix of a million lines goes out in few system calls.
-  buffer_.resize(BufferSize);
-  out_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  // Binary mode: the line ends are written exactly as CR LF.
-  out_.open(path, std::ios::binary | std::ios::trunc);
-  return out_.is_open();
+  failed_ = false;
+  buffer_.clear();
+  buffer_.reserve(BufferSize);
+  open_ = file_.Begin(path);
+  return open_;
+}
+
+void TResultFile::Flush() {
+  if (!failed_ && !buffer_.empty() && !file_.Write(buffer_)) failed_ = true;
+  buffer_.clear();
 }
 
 void TResultFile::Write(const std::string& text) {
-  if (out_.is_open()) out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!open_ || failed_) return;
+  if (buffer_.size() + text.size() > BufferSize) {
+    Flush();
+    // A piece larger than the buffer goes out directly.
+    if (text.size() > BufferSize) {
+      if (!failed_ && !file_.Write(text)) failed_ = true;
+      return;
+    }
+  }
+  buffer_ += text;
 }
 
 bool TResultFile::Close() {
-  if (!out_.is_open()) return false;
-  out_.close();
-  return !out_.fail();
+  if (!open_) return false;
+  open_ = false;
+  Flush();
+  if (failed_) {
+    file_.Abandon();
+    return false;
+  }
+  return file_.Commit();
 }
 
 void TResultFile::Discard() {
-  if (out_.is_open()) out_.close();
-  if (path_.empty()) return;
-  // Only a file this run wrote is removed: a result file named as a device (/dev/full, a
-  // terminal) or a pipe stays where it is.
-  std::error_code error;
-  const auto type = std::filesystem::symlink_status(path_, error).type();
-  if (!error && type == std::filesystem::file_type::regular) std::filesystem::remove(path_, error);
+  open_ = false;
+  buffer_.clear();
+  file_.Abandon();
 }
 
 void WriteSizeLines(TResultFile& file, std::int32_t substructures, std::int32_t molecules) {

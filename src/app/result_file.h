@@ -16,12 +16,12 @@
 // identifier without padding and the separator (OptSubstructureIds), then the values.
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/bit_vector.h"
 #include "app/result_options.h"
+#include "chem/files.h"
 
 namespace kelsor {
 
@@ -31,25 +31,36 @@ class TDataset;
 inline constexpr const char* TransposedNotice =
     "Matrix is too large: Output file containes transposed matrix.";
 
-/// A text file whose lines end with CR LF. Remembers whether every write went through.
+/// A text file whose lines end with CR LF, written under a temporary name in the folder of Path
+/// and renamed onto Path by Close only when everything was written: until then an earlier file of
+/// that name stays as it was, and a run that fails or is killed never leaves a part of a result.
+/// Remembers whether every write went through.
 class TResultFile {
  public:
-  /// Creates (or empties) Path for writing; false when that is impossible.
+  /// Creates the temporary file for Path; false when that is impossible (the folder cannot take
+  /// a new file, or an existing Path may not be written).
   bool Create(const std::string& path);
   void Write(const std::string& text);
   void EndLine() { Write("\r\n"); }
   void WriteLine(const std::string& text) { Write(text); EndLine(); }
-  /// Closes the file; true when it was created and everything was written.
+  /// Writes what is left and renames the file onto Path; true when it was created and everything
+  /// was written and renamed. Otherwise the temporary file is removed and Path is as it was.
   bool Close();
-  /// Closes and deletes the file: a failed run leaves nothing that could pass for a result.
+  /// Removes the temporary file: a failed run leaves nothing that could pass for a result, and
+  /// an earlier file of that name as it was.
   void Discard();
   const std::string& Path() const { return path_; }
+  /// Why Create or Close failed.
+  const std::string& Error() const { return file_.Error(); }
 
  private:
   static constexpr std::size_t BufferSize = std::size_t{1} << 20;
-  std::vector<char> buffer_;  ///< declared before the stream, which writes into it until closed
-  std::ofstream out_;
+  void Flush();
+  std::string buffer_;  ///< large writes: a matrix of a million lines goes out in few system calls
+  TReplacementFile file_;
   std::string path_;
+  bool open_ = false;
+  bool failed_ = false;
 };
 
 /// "Number of substructures=" and "Number of molecular structures=" with their counts.

@@ -9,25 +9,23 @@
 namespace kelsor {
 
 std::unique_ptr<TStructureDatabaseWriter> TStructureDatabaseWriter::CreateNew(const std::string& baseName) {
-  const std::string dataName = baseName + ".SLB";
-  const std::string indexName = baseName + ".IDN";
-  auto dataFile = TBinaryFile::Open(dataName, TBinaryFile::TMode::Create);
-  if (!dataFile) throw EKelsorException("Cannot create the database file " + dataName + ".");
-  auto indexFile = TBinaryFile::Open(indexName, TBinaryFile::TMode::Create);
-  if (!indexFile) throw EKelsorException("Cannot create the database file " + indexName + ".");
-  return std::unique_ptr<TStructureDatabaseWriter>(new TStructureDatabaseWriter(std::move(dataFile), std::move(indexFile)));
+  std::unique_ptr<TStructureDatabaseWriter> writer(new TStructureDatabaseWriter());
+  writer->dataName_ = baseName + ".SLB";
+  writer->indexName_ = baseName + ".IDN";
+  auto open = [](TReplacementFile& temporary, const std::string& name) {
+    if (!temporary.Begin(name))
+      throw EKelsorException("Cannot create the database file " + name + ".");
+    auto file = TBinaryFile::Open(temporary.TemporaryPath(), TBinaryFile::TMode::Create);
+    if (!file) throw EKelsorException("Cannot create the database file " + name + ".");
+    return file;
+  };
+  writer->dataFile_ = open(writer->dataTemporary_, writer->dataName_);
+  writer->indexFile_ = open(writer->indexTemporary_, writer->indexName_);
+  return writer;
 }
 
-TStructureDatabaseWriter::TStructureDatabaseWriter(std::unique_ptr<TBinaryFile> dataFile, std::unique_ptr<TBinaryFile> indexFile)
-    : dataFile_(std::move(dataFile)), indexFile_(std::move(indexFile)), block_(BlockSize, 0) {}
-
-TStructureDatabaseWriter::~TStructureDatabaseWriter() {
-  try {
-    Close();
-  } catch (const EKelsorException&) {
-    // Nobody is left to tell; callers that care call Close themselves.
-  }
-}
+// The temporary files go with the members: a database that stood there stays as it was.
+TStructureDatabaseWriter::~TStructureDatabaseWriter() = default;
 
 bool TStructureDatabaseWriter::Append(const TDataset& set) {
   auto entry = std::make_unique<TStructureDatabaseEntry>();
@@ -101,6 +99,10 @@ void TStructureDatabaseWriter::Close() {
   if (!bytes.empty()) indexFile_->WriteAt(0, bytes.data(), bytes.size());
   dataFile_->Close();
   indexFile_->Close();
+  if (!CommitTogether({&dataTemporary_, &indexTemporary_}, true)) {
+    const std::string& error = dataTemporary_.Error().empty() ? indexTemporary_.Error() : dataTemporary_.Error();
+    throw EKelsorException("Cannot write the database " + dataName_ + " and " + indexName_ + ": " + error + ".");
+  }
 }
 
 }  // namespace kelsor

@@ -15,12 +15,15 @@ int RunDatabaseTool(int argc, char** argv, std::ostream& out, std::ostream& err)
   CLI::App* createCommand = app.add_subcommand(
       "create",
       "Builds BASE.SLB and BASE.IDN from Molfile/SD files (also .sdf.gz, .mol.gz) and Lexiform (.lxf) files. "
-      "Records the structure model cannot hold are skipped and named on standard error.");
+      "Records the structure model cannot hold are skipped and named on standard error. The files are written "
+      "under temporary names and replace an existing database only when complete.");
   createCommand->add_option("BASE", create.BaseName, "Database base name, without extension")->required();
   createCommand->add_option("FILE", create.FileNames, "Structure files, read in this order")->required();
   createCommand->add_option("--id-tag", create.IdTag,
                             "SD data item that holds each record's identifier (default: the record's position)");
   createCommand->add_flag("--quiet,-q", create.Quiet, "Print only the summary line");
+  createCommand->add_flag("--force", create.Force,
+                          "Replace BASE.SLB and BASE.IDN also when they exist and are not a Kelsor database");
 
   std::string baseName;
   CLI::App* listCommand = app.add_subcommand("list", "Prints identifier, name, formula and atom count per entry");

@@ -11,6 +11,7 @@
 #include "chem/kelsor_exception.h"
 #include "database/database_record.h"
 #include "database/database_writer.h"
+#include "dbtool/build_guard.h"
 #include "dbtool/database_tool.h"
 #include "dbtool/record_reader.h"
 
@@ -131,6 +132,11 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
   (void)out;
   TCreateSummary summary;
   TProgressBar bar(err, options.ShowProgress && !options.Quiet);
+  TBuildGuard guard;
+  if (!guard.Prepare(options)) {
+    err << guard.Problem() << '\n';
+    return 1;
+  }
   std::unique_ptr<TStructureDatabaseWriter> writer;
   try {
     writer = TStructureDatabaseWriter::CreateNew(options.BaseName);
@@ -228,6 +234,8 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
     return 1;
   }
   bar.Clear();
+  if (!options.Quiet)
+    for (const std::string& replaced : guard.Replacements()) err << replaced << '\n';
   err << options.BaseName << ": " << summary.Stored << " records stored, " << summary.Skipped << " skipped";
   if (summary.Folded > 0) err << " (" << summary.Folded << " stored without their terminal hydrogens)";
   err << ".\n";

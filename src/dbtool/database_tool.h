@@ -14,6 +14,7 @@ struct TCreateOptions {
   std::string IdTag;                   ///< SD data item that holds the identifier; empty: positions
   bool Quiet = false;                  ///< only the summary on standard error
   bool ShowProgress = false;           ///< a progress bar on standard error (a terminal)
+  bool Force = false;  ///< replace BASE.SLB / BASE.IDN also when they are not a Kelsor database
 };
 
 /// What a build did.
@@ -30,6 +31,11 @@ struct TCreateSummary {
 /// IdTag. Skipped records are named on Err (file, record number, reason) unless Quiet; the
 /// summary line ends every build. Answers the process exit status: 0 only when every input was
 /// read to its end and the database was written.
+///
+/// The build locks BASE (a second build of it is refused), refuses outputs that are one of its
+/// inputs, and leaves alone an existing BASE.SLB or BASE.IDN that is not a database unless Force.
+/// Both files are written under temporary names and renamed into place when complete: a build
+/// that fails or is killed leaves the database that stood there whole.
 int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostream& err,
                    TCreateSummary* summary = nullptr);
 

@@ -400,10 +400,12 @@ TEST(BatchRunOnAFullDisk, ReportsTheResultFileAndLeavesTheDeviceAlone) {
 
   const auto run = RunKelsor(folder, {"job.cmd"});
 
+  // An output must be a regular file or not exist: a device is refused before anything is written.
   EXPECT_EQ(run.Status, 1) << run.Err;
-  EXPECT_EQ(ReadWholeFile(folder / "progress.txt"), "-64\r\n");
+  EXPECT_EQ(ReadWholeFile(folder / "progress.txt"), "-4\r\n");
   EXPECT_EQ(ReadWholeFile(folder / "ready.txt"), "1");
-  EXPECT_NE(run.Err.find("/dev/full"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("Result File: /dev/full: a character device, not a regular file."), std::string::npos)
+      << run.Err;
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
@@ -447,10 +449,12 @@ TEST(BatchRunOnAnUnreadableFile, ReportsTheImportAndNamesTheFile) {
   const auto run = RunKelsor(folder, {"job.cmd"});
 
   EXPECT_EQ(run.Status, 1) << run.Err;
-  EXPECT_EQ(ReadWholeFile(folder / "progress.txt"), "-30001\r\n");
+  // An input must be a regular file: the socket is refused before any import.
+  EXPECT_EQ(ReadWholeFile(folder / "progress.txt"), "-2\r\n");
   EXPECT_EQ(ReadWholeFile(folder / "ready.txt"), "1");
   EXPECT_FALSE(std::filesystem::exists(folder / "result.txt"));
-  EXPECT_NE(run.Err.find("three_molecules.sdf: the file cannot be opened."), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("Structure File: three_molecules.sdf: a socket, not a regular file."), std::string::npos)
+      << run.Err;
 }
 
 TEST(BatchStart, RefusesAMissingCommandFileAndWritesTheCodeToStandardOutput) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -122,6 +123,9 @@ TEST(KelsorDb, BuildsTheSameDatabaseAndMessagesOnOneAndOnSeveralThreads) {
     std::string single[4];
     for (const char* threads : {"1", "2", "3"}) {
       SCOPED_TRACE(threads);
+      // Each build starts without a database, so that none says it replaced one.
+      std::filesystem::remove(folder / "db.SLB");
+      std::filesystem::remove(folder / "db.IDN");
       const TKelsorRun run =
           testing::WaitForKelsor(folder, testing::StartProgram(KELSOR_DB_BINARY, folder, arguments, {{"KELSOR_THREADS", threads}}));
       const std::string built[4] = {run.Err, std::to_string(run.Status), ReadWholeFile(folder / "db.SLB"),
