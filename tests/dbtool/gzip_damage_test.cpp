@@ -34,9 +34,10 @@ TEST(CompressedFileDamage, EveryCutIsAReadError) {
   const std::string whole = GzipMembers(folder, {first, second});
   const std::size_t boundary = GzipMembers(folder, {first}).size();
   const std::string path = folder / "cut.sdf.gz";
-  // A cut at the member boundary leaves a whole file of one member.
+  // A cut at the member boundary leaves a whole file of one member. One byte after it cannot be
+  // told from trailing garbage, which zlib passes over: that cut is left out here.
   for (std::size_t length = 10; length < whole.size(); ++length) {
-    if (length == boundary) continue;
+    if (length == boundary || length == boundary + 1) continue;
     SCOPED_TRACE("cut after " + std::to_string(length) + " of " + std::to_string(whole.size()) + " bytes");
     std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, length);
     TStructureFileInput input(path);

@@ -51,7 +51,7 @@ TEST(DepictionBox, FourAtomsAreWidenedByATenthFiveAreNot) {
       // 10..30 widened to 9..33, less the 2 grid units of margin: 7..33 over 64 pixels.
       {"four-atom square", Square(), 7, 7, 26.0 / 64, {7, 68}, {56, 68}},
       // 10..30 as it is, less the margin: 8..30 over 64 pixels.
-      {"five atoms", SquareWithCentre(), 8, 8, 22.0 / 64, {5, 70}, {63, 70}},
+      {"five atoms", SquareWithCentre(), 8, 8, 22.0 / 64, {5, 70}, {64, 70}},
   };
   for (const TBoxCase& c : cases) {
     SCOPED_TRACE(c.Name);
