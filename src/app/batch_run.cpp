@@ -1,5 +1,6 @@
 #include "app/batch_run.h"
 
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "chem/files.h"
 #include "chem/kelsor_exception.h"
 #include "chem/line_source.h"
+#include "chem/quoted_text.h"
 #include "chem/scanning.h"
 #include "platform/run_reporter.h"
 #include "platform/status_files.h"
@@ -43,7 +45,7 @@ std::string OutputProblem(const std::string& fileName, const std::vector<TRunFil
 
 std::string RecordName(const std::string& name) {
   const std::string trimmed = TrimBlanks(name);
-  return trimmed.empty() ? "" : " \"" + trimmed + "\"";
+  return trimmed.empty() ? "" : " " + QuotedForMessage(trimmed);
 }
 
 /// The lines that name the records an import left out; the rows of the result follow the stored
@@ -111,13 +113,13 @@ bool ImportForBatch(const std::string& key, const std::string& fileName, std::un
   return false;
 }
 
-/// Warnings about the command file itself: lines that hold no key, an option word that is not a
-/// plain decimal number.
+/// Warnings about the command file itself: lines that hold no key, values that cannot be used as
+/// written, an option word that is not a plain decimal number; and about KELSOR_THREADS.
 void WarnAboutCommandFile(const std::string& commandFileName, const TBatchSettings& settings,
                           TBatchReporter& reporter) {
   for (const TCommandLine& line : settings.UnknownLines)
-    reporter.Warn(commandFileName + ", line " + IntToText(line.Number, 0) + ": \"" + line.Text +
-                  "\" holds no known key and is ignored (the keys are Substr File, Structure File, Result File, "
+    reporter.Warn(commandFileName + ", line " + IntToText(line.Number, 0) + ": " + QuotedForMessage(line.Text) +
+                  " holds no known key and is ignored (the keys are Substr File, Structure File, Result File, "
                   "S-Matrix Param, Progress File, Stop File, Sem End File, Elementtable, Threads).");
   if (settings.SMatrixParamUnreadable) {
     const std::string& text = settings.SMatrixParamText;
@@ -130,10 +132,14 @@ void WarnAboutCommandFile(const std::string& commandFileName, const TBatchSettin
       } catch (const std::exception&) {
       }
     }
-    reporter.Warn(commandFileName + ", line " + IntToText(settings.SMatrixParamLine, 0) + ": S-Matrix Param \"" +
-                  text + "\" is not a decimal number from 0 to 32767" + hint + "; the run uses the option word " +
+    reporter.Warn(commandFileName + ", line " + IntToText(settings.SMatrixParamLine, 0) + ": S-Matrix Param " +
+                  QuotedForMessage(text) + " is not a decimal number from 0 to 32767" + hint + "; the run uses the option word " +
                   IntToText(settings.SMatrixParam, 0) + ".");
   }
+  for (const TCommandLine& line : settings.ValueWarnings)
+    reporter.Warn(commandFileName + ", line " + IntToText(line.Number, 0) + ": " + line.Text);
+  if (const std::string problem = ThreadsVariableWarning(std::getenv("KELSOR_THREADS")); !problem.empty())
+    reporter.Warn(problem);
 }
 
 /// The run compares the substructures with themselves: says so, with the reason.
@@ -162,6 +168,7 @@ std::string StopText(const TBatchSettings& settings, const TSMatrixResult& resul
 
 std::string BatchUsageText() {
   return "usage: kelsor COMMANDFILE\n"
+         "       kelsor --balance \"EQUATION\"\n"
          "       kelsor --help | --version\n"
          "Computes the S-matrix of a substructure set and a molecular structure set, unattended.\n"
          "The command file holds lines Key=Value with the keys:\n"
@@ -176,7 +183,12 @@ std::string BatchUsageText() {
          "  Threads          the most threads the search uses (default: KELSOR_THREADS, else all)\n"
          "Relative names are taken from the current folder. A structure holds at most 10 atoms\n"
          "(explicit hydrogens included), a structure file at most 10 entries; use a database for more.\n"
-         "The full description, the result file and every code: docs/batch-mode.md.\n";
+         "Environment: KELSOR_THREADS, the most threads when the command file has no Threads key;\n"
+         "KELSOR_MATRIX_BYTE_LIMIT, the bytes the bit matrix may take (default: half of the memory);\n"
+         "a larger matrix is written transposed, one line per substructure.\n"
+         "The full description, the result file and every code: docs/batch-mode.md.\n"
+         "kelsor --balance \"H2 + O2 = H2O\" balances a chemical equation: one line per component with its\n"
+         "coefficient on standard output; a message on standard error (exit status 1) when it cannot.\n";
 }
 
 int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options) {

@@ -40,6 +40,10 @@ struct TBatchSettings {
   std::int32_t StructureFileLine = 0;  ///< the line that set StructureFileName, 0 when none did
   /// The lines that hold no recognised key, blank lines aside: they are passed over.
   std::vector<TCommandLine> UnknownLines;
+  /// Lines of a known key whose value cannot be used as written, each with what the run does
+  /// instead (the Text of each): a line without "=", a Threads value that is not a whole number
+  /// above 0. The run goes on with what the line gives.
+  std::vector<TCommandLine> ValueWarnings;
   /// "Threads": the most threads the S-matrix run uses; 0 (no key, or no whole number above 0):
   /// the variable KELSOR_THREADS, else the hardware threads.
   int Threads = 0;
@@ -74,6 +78,11 @@ std::string FileNameValue(const std::string& value);
 
 /// True when a name is given (not empty); nothing else is tested.
 bool IsNameGiven(const std::string& path);
+
+/// What is wrong with the environment variable KELSOR_THREADS when it is set to Value (null when
+/// it is not set): empty when it holds a whole number above 0 or nothing, else a warning that
+/// says it is passed over.
+std::string ThreadsVariableWarning(const char* value);
 
 /// Reads the settings from the command file Path. A file that cannot be opened leaves every
 /// setting empty. The values keep the case they are written in: file names are case-sensitive.

@@ -51,11 +51,11 @@ TGzipBuffer::int_type TGzipBuffer::underflow() {
     return traits_type::eof();
   }
   if (n == 0) {
-    // A compressed stream that stops before its end reads as a short file; zlib says so here.
+    // A compressed stream that stops before its end reads as a short file; zlib says so here
+    // ("unexpected end of file"), also for a cut in the trailer or in a later member.
     int code = 0;
     gzerror(file, &code);
     if (code != Z_OK && code != Z_STREAM_END) readError_ = ZlibMessage(file, path_);
-    else if (!gzeof(file)) readError_ = "the compressed data ends before its end mark";
     return traits_type::eof();
   }
   setg(buffer_, buffer_, buffer_ + n);

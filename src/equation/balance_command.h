@@ -10,8 +10,9 @@ namespace kelsor {
 inline constexpr const char* NoEquationMessage = "No equation given.";
 
 /// Balances Equation and writes one line per component to Out: its formula text, a tab and
-/// its coefficient. Answers 0. When the equation cannot be balanced, the lines hold only the
-/// components, the message goes to Err and the answer is 1 (also for an empty equation).
+/// its coefficient. Answers 0. When the equation has no single balance, the lines hold only the
+/// components; when a component cannot be read, there are none. The message goes to Err and the
+/// answer is 1 (also for an empty equation).
 int RunBalanceCommand(const std::string& equation, std::ostream& out, std::ostream& err);
 
 /// The first argument that asks for the balancer.

@@ -1,12 +1,12 @@
 #include "equation/equation.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <utility>
 
-#include "equation/matrix.h"
+#include "chem/line_source.h"
+#include "chem/quoted_text.h"
+#include "equation/whole_numbers.h"
 
 namespace kelsor {
 
@@ -37,126 +37,49 @@ std::vector<TEquationTerm> SplitEquation(const std::string& text) {
   };
   for (;;) {
     const int d = FindFrom(start, text, " + ");
-    const int e = FindFrom(start, text, " = ");
+    // "->" separates the sides as "=" does; the earlier of the two ends the component.
+    const int equals = FindFrom(start, text, " = ");
+    const int arrow = FindFrom(start, text, " -> ");
+    const int e = equals == 0 ? arrow : arrow == 0 ? equals : std::min(equals, arrow);
+    const int separatorLength = e != 0 && e == arrow ? 4 : 3;
     bool found = true;
-    bool endedAtEquals = false;
+    bool endedAtSide = false;
     std::string component;
     if (d > 0 && (e == 0 || e > d)) {
       component = piece(start, d);
       start = d + 2;
     } else if (e > 0) {
       component = piece(start, e);
-      start = e + 2;
-      endedAtEquals = true;
+      start = e + separatorLength - 1;
+      endedAtSide = true;
     } else {
       component = piece(start, length + 1);
       start = length;
       found = false;
     }
-    terms.push_back({component, side});
-    if (endedAtEquals && side == 1) side = -1;
+    terms.push_back({component, side, endedAtSide});
+    if (endedAtSide && side == 1) side = -1;
     if (!found) break;
   }
   return terms;
 }
 
-std::vector<std::uint8_t> CollectElementCodes(const std::vector<TFormula>& components) {
-  std::vector<std::uint8_t> codes;
-  for (const TFormula& formula : components)
-    for (int i = 0; i < formula.EntryCount; ++i)
-      if (std::find(codes.begin(), codes.end(), formula.Elements[i]) == codes.end())
-        codes.push_back(formula.Elements[i]);
-  return codes;
-}
-
 namespace {
 
-/// Relative rounding noise of the elimination: a coefficient this close to a whole number is
-/// that number, and an element whose amounts on both sides differ by no more balances.
-constexpr double WholeNumberNoise = 1e-9;
+/// An element, or one isotope of it written as such.
+struct TQuantity {
+  std::uint8_t Element = 0;
+  std::uint8_t Isotope = 0;
+  friend bool operator==(const TQuantity&, const TQuantity&) = default;
+};
 
-/// Every element balances: the amounts on both sides agree up to rounding.
-bool Balances(const std::vector<TFormula>& components, const std::vector<int>& sides,
-              const std::vector<double>& coefficients, const std::vector<std::uint8_t>& codes) {
-  for (std::uint8_t code : codes) {
-    double sum = 0;
-    double scale = 0;
-    for (std::size_t k = 0; k < components.size(); ++k) {
-      const double term = coefficients[k] * sides[k] * AmountOf(components[k], code);
-      sum += term;
-      scale += std::fabs(term);
-    }
-    if (std::fabs(sum) > WholeNumberNoise * scale) return false;
-  }
-  return true;
+std::string ComponentName(std::size_t number, const std::string& text) {
+  return "Component " + std::to_string(number) + " (" + QuotedForMessage(TrimBlanks(text)) + ")";
 }
 
 }  // namespace
 
-bool ComputeCoefficients(const std::vector<TFormula>& components, const std::vector<int>& sides,
-                         std::vector<double>& coefficients) {
-  coefficients.clear();
-  const int termCount = static_cast<int>(components.size());
-  const int n = termCount - 1;
-  const std::vector<std::uint8_t> codes = CollectElementCodes(components);
-  if (n < 1 || n > static_cast<int>(codes.size()) || static_cast<int>(sides.size()) != termCount)
-    return false;
-
-  // The first component is the reference: coefficient 1, its amounts on the right-hand side.
-  TMatrix matrix(n);
-  std::vector<double> rhs(static_cast<std::size_t>(n), 0.0);
-  int row = 0;
-  for (std::uint8_t code : codes) {
-    // Further equations than rows stay out of the matrix; the final check covers them.
-    if (row >= n) break;
-    auto& target = matrix.Rows[static_cast<std::size_t>(row)];
-    rhs[static_cast<std::size_t>(row)] = -AmountOf(components[0], code);
-    for (int k = 1; k < termCount; ++k)
-      target[static_cast<std::size_t>(k - 1)] =
-          AmountOf(components[static_cast<std::size_t>(k)], code) * sides[static_cast<std::size_t>(k)];
-    if (matrix.RowMultiple(row, rhs) == 0) ++row;
-  }
-  // A repeated equation leaves fewer independent ones than unknowns.
-  if (row < n) return false;
-  if (!matrix.Solve(rhs)) return false;
-
-  std::vector<double> result;
-  result.reserve(static_cast<std::size_t>(termCount));
-  result.push_back(1.0);
-  result.insert(result.end(), rhs.begin(), rhs.end());
-
-  // Dividing by the smallest fractional part makes the coefficients whole in one pass for the
-  // usual equations (a half becomes 1, so 1.5 becomes 3).
-  double smallestFraction = 1;
-  for (double c : result) {
-    double whole;
-    const double fraction = std::modf(std::fabs(c), &whole);
-    if (fraction < smallestFraction && fraction > 1e-8) smallestFraction = fraction;
-  }
-  for (double& c : result) {
-    c /= smallestFraction;
-    // Rounding in the elimination leaves whole coefficients a few units of the last digit
-    // off (8.0000000000000071); such noise is not part of the answer.
-    const double whole = std::nearbyint(c);
-    if (std::fabs(c - whole) <= WholeNumberNoise * std::max(1.0, std::fabs(c))) c = whole;
-  }
-
-  if (!Balances(components, sides, result, codes)) return false;
-  coefficients = std::move(result);
-  return true;
-}
-
-std::string CoefficientToText(double value, char decimalSeparator) {
-  char buffer[64];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                          std::chars_format::general, 15);
-  std::string text = error == std::errc() ? std::string(buffer, end) : std::string("?");
-  if (text == "-0") text = "0";
-  std::replace(text.begin(), text.end(), '.', decimalSeparator);
-  return text;
-}
-
-TBalanceResult BalanceEquation(const std::string& equation, char decimalSeparator) {
+TBalanceResult BalanceEquation(const std::string& equation) {
   TBalanceResult result;
   if (equation.empty()) return result;
 
@@ -165,24 +88,66 @@ TBalanceResult BalanceEquation(const std::string& equation, char decimalSeparato
     result.Message = TooManyTermsMessage;
     return result;
   }
-  std::vector<int> sides;
-  for (const TEquationTerm& term : terms) {
-    result.Components.push_back(TFormula::CreateFromText(term.Text));
-    result.ComponentTexts.push_back(FormulaToText(result.Components.back()));
-    sides.push_back(term.Side);
+  if (std::count_if(terms.begin(), terms.end(), [](const TEquationTerm& t) { return t.EndsSide; }) > 1) {
+    result.Message = TwoSeparatorsMessage;
+    return result;
   }
-  if (static_cast<int>(CollectElementCodes(result.Components).size()) > MaxEquationElements) {
+  for (std::size_t k = 0; k < terms.size(); ++k) {
+    TComponent component;
+    std::string error;
+    if (!ParseComponent(terms[k].Text, component, error)) {
+      result = TBalanceResult();
+      result.Message = ComponentName(k + 1, terms[k].Text) + ": " + error + ".";
+      return result;
+    }
+    result.ComponentTexts.push_back(ComponentToText(component));
+    result.Components.push_back(std::move(component));
+  }
+
+  std::vector<TQuantity> quantities;
+  std::vector<std::uint8_t> elements;
+  bool charged = false;
+  for (const TComponent& component : result.Components) {
+    charged = charged || component.Charge != 0;
+    for (const TComponentAtoms& atoms : component.Atoms) {
+      const TQuantity quantity{atoms.Element, atoms.Isotope};
+      if (std::find(quantities.begin(), quantities.end(), quantity) == quantities.end()) quantities.push_back(quantity);
+      if (std::find(elements.begin(), elements.end(), atoms.Element) == elements.end())
+        elements.push_back(atoms.Element);
+    }
+  }
+  if (static_cast<int>(elements.size()) > MaxEquationElements) {
     result.Message = TooManyElementsMessage;
     return result;
   }
 
-  std::vector<double> coefficients;
-  if (!ComputeCoefficients(result.Components, sides, coefficients)) {
-    result.Message = EquationNotSolvable;
-    return result;
+  // One equation per quantity: what the left side holds equals what the right side holds.
+  std::vector<std::vector<std::int64_t>> rows;
+  for (const TQuantity& quantity : quantities) {
+    std::vector<std::int64_t> row;
+    for (std::size_t k = 0; k < terms.size(); ++k)
+      row.push_back(terms[k].Side * result.Components[k].AmountOf(quantity.Element, quantity.Isotope));
+    rows.push_back(std::move(row));
   }
-  result.Coefficients = coefficients;
-  for (double c : coefficients) result.CoefficientTexts.push_back(CoefficientToText(c, decimalSeparator));
+  if (charged) {
+    std::vector<std::int64_t> row;
+    for (std::size_t k = 0; k < terms.size(); ++k) row.push_back(terms[k].Side * result.Components[k].Charge);
+    rows.push_back(std::move(row));
+  }
+
+  std::vector<std::int64_t> coefficients;
+  switch (SmallestWholeSolution(rows, static_cast<int>(terms.size()), coefficients)) {
+    case TWholeSolution::Found:
+      result.Coefficients = std::move(coefficients);
+      for (std::int64_t c : result.Coefficients) result.CoefficientTexts.push_back(std::to_string(c));
+      break;
+    case TWholeSolution::NotUnique:
+      result.Message = EquationNotSolvable;
+      break;
+    case TWholeSolution::TooLarge:
+      result.Message = CoefficientsTooLargeMessage;
+      break;
+  }
   return result;
 }
 

@@ -57,7 +57,7 @@ EquationDialog::EquationDialog(QWidget* parent) : QDialog(parent), presentMessag
 void EquationDialog::cmdCalcClick() {
   const std::string equation = edtEquation_->text().toStdString();
   if (equation.empty()) return;
-  const TBalanceResult result = BalanceEquation(equation, LocaleDecimalSeparator());
+  const TBalanceResult result = BalanceEquation(equation);
   lbComp_->clear();
   for (const std::string& text : result.ComponentTexts) lbComp_->addItem(ToQString(text));
   lbCoeff_->clear();

@@ -31,6 +31,10 @@ TEST(BalanceBinaryTest, AnswersWithCoefficientsOrTheMessage) {
       {"unquoted equation", {"--balance", "O3", "=", "O2"}, 0, "O3\t2\nO2\t3\n", ""},
       {"unsolvable", {"--balance", "C + O2 = CO + CO2"}, 1, "C1\nO2\nC1 O1\nC1 O2\n", notSolvable},
       {"empty equation", {"--balance", ""}, 1, "", std::string(NoEquationMessage) + "\n"},
+      {"charges and an arrow", {"--balance", "OH- + H+ -> H2O"}, 0, "O1 H1^-\t1\nH1^+\t1\nH2 O1\t1\n", ""},
+      {"unknown element", {"--balance", "Xy + O2 = XyO2"}, 1, "", "Component 1 (\"Xy\"): \"Xy\" is not an element.\n"},
+      {"count too large", {"--balance", "C999999999H2 + O2 = CO2 + H2O"}, 1, "",
+       "Component 1 (\"C999999999H2\"): the count 999999999 is above 1000000.\n"},
   };
   TTempFolder folder;
   for (const TBalanceRunCase& c : cases) {

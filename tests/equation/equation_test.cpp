@@ -23,7 +23,7 @@ struct Balanced {
   std::vector<std::string> Coefficients;
 };
 
-TEST_F(EquationTest, BalancesEquations) {
+TEST_F(EquationTest, BalancesWithTheSmallestWholeNumbers) {
   const Balanced cases[] = {
       {DefaultEquation,
        {"K1 Mn1 O4", "H2 S1 O4", "C2 O4 H2", "K2 S1 O4", "Mn1 S1 O4", "C1 O2", "H2 O1"},
@@ -32,28 +32,42 @@ TEST_F(EquationTest, BalancesEquations) {
       {"C3H8 + O2 = CO2 + H2O", {"C3 H8", "O2", "C1 O2", "H2 O1"}, {"1", "5", "3", "4"}},
       {"KClO3 = KCl + O2", {"K1 Cl1 O3", "K1 Cl1", "O2"}, {"2", "2", "3"}},
       {"O3 = O2", {"O3", "O2"}, {"2", "3"}},
-      // One scaling pass: 1, 0.75, 0.5 divided by 0.5.
-      {"Fe + O2 = Fe2O3", {"Fe1", "O2", "Fe2 O3"}, {"2", "1.5", "1"}},
+      {"Fe + O2 = Fe2O3", {"Fe1", "O2", "Fe2 O3"}, {"4", "3", "2"}},
       {"H2O2 = H2O + O2", {"H2 O2", "H2 O1", "O2"}, {"2", "2", "1"}},
-      // Five elements, three unknowns: the equations beyond the matrix agree with the solution.
-      {"NaCl + AgNO3 = AgCl + NaNO3", {"Na1 Cl1", "Ag1 N1 O3", "Ag1 Cl1", "Na1 N1 O3"},
-       {"1", "1", "1", "1"}},
+      // Five elements, three unknowns: every element balances.
+      {"NaCl + AgNO3 = AgCl + NaNO3", {"Na1 Cl1", "Ag1 N1 O3", "Ag1 Cl1", "Na1 N1 O3"}, {"1", "1", "1", "1"}},
+      // A count above 99 is a count.
+      {"C100H202 + O2 = CO2 + H2O", {"C100 H202", "O2", "C1 O2", "H2 O1"}, {"2", "301", "200", "202"}},
+      // Groups nest, in parentheses and brackets.
+      {"((H))2 + O2 = H2O", {"H2", "O2", "H2 O1"}, {"2", "1", "2"}},
+      {"K4[Fe(CN)6] + KMnO4 + H2SO4 = KHSO4 + Fe2(SO4)3 + MnSO4 + HNO3 + CO2 + H2O",
+       {"K4 Fe1 C6 N6", "K1 Mn1 O4", "H2 S1 O4", "K1 H1 S1 O4", "Fe2 S3 O12", "Mn1 S1 O4", "H1 N1 O3", "C1 O2",
+        "H2 O1"},
+       {"10", "122", "299", "162", "5", "122", "60", "60", "188"}},
+      {"K4(Fe(CN)6) = K4Fe(CN)6", {"K4 Fe1 C6 N6", "K4 Fe1 C6 N6"}, {"1", "1"}},
+      {"CH4 + O2 -> CO2 + H2O", {"C1 H4", "O2", "C1 O2", "H2 O1"}, {"1", "2", "1", "2"}},
+      // A leading number is the user's coefficient and is passed over.
+      {"2H2 + O2 = 2H2O", {"H2", "O2", "H2 O1"}, {"2", "1", "2"}},
+      // Deuterium is balanced as itself.
+      {"D2 + O2 = D2O", {"2H2", "O2", "2H2 O1"}, {"2", "1", "2"}},
+      {"H2 + D2 = HD", {"H2", "2H2", "H1 2H1"}, {"1", "1", "2"}},
+      // Charges balance like one more element.
+      {"OH- + H+ = H2O", {"O1 H1^-", "H1^+", "H2 O1"}, {"1", "1", "1"}},
+      {"Fe^3+ + e- = Fe^2+", {"Fe1^3+", "e^-", "Fe1^2+"}, {"1", "1", "1"}},
+      {"MnO4^- + Fe+2 + H+ = Mn+2 + Fe+3 + H2O", {"Mn1 O4^-", "Fe1^2+", "H1^+", "Mn1^2+", "Fe1^3+", "H2 O1"},
+       {"1", "5", "8", "1", "5", "4"}},
+      {"Cr2O7^2- + H+ + e- = Cr^3+ + H2O", {"Cr2 O7^2-", "H1^+", "e^-", "Cr1^3+", "H2 O1"},
+       {"1", "14", "6", "2", "7"}},
+      {"NH4^+ + OH- = NH3 + H2O", {"N1 H4^+", "O1 H1^-", "N1 H3", "H2 O1"}, {"1", "1", "1", "1"}},
   };
   for (const Balanced& c : cases) {
     SCOPED_TRACE(c.Equation);
     const TBalanceResult result = BalanceEquation(c.Equation);
     EXPECT_EQ(result.ComponentTexts, c.Components);
     EXPECT_EQ(result.CoefficientTexts, c.Coefficients);
-    EXPECT_TRUE(result.Message.empty());
+    EXPECT_EQ(result.Message, "");
   }
 }
-
-struct Unsolvable {
-  const char* Name;
-  std::string Equation;
-  std::vector<std::string> Components;
-  const char* Message;
-};
 
 std::string ManyTerms(int count) {
   std::string text = "H2";
@@ -61,23 +75,24 @@ std::string ManyTerms(int count) {
   return text;
 }
 
-TEST_F(EquationTest, ReportsEquationsWithoutASolution) {
+struct Unsolvable {
+  const char* Name;
+  std::string Equation;
+  std::vector<std::string> Components;
+};
+
+TEST_F(EquationTest, ListsTheComponentsOfAnEquationWithoutAUniqueBalance) {
   const Unsolvable cases[] = {
-      {"more unknowns than elements", "C + O2 = CO + CO2", {"C1", "O2", "C1 O1", "C1 O2"},
-       EquationNotSolvable},
-      {"no blanks around the plus: one component", "KMnO4+H2SO4", {"K1 Mn1 O8 H2 S1"},
-       EquationNotSolvable},
-      {"different elements on both sides", "H2 = O2", {"H2", "O2"}, EquationNotSolvable},
-      // The hydrogen and the oxygen equation differ in their right-hand side only.
-      {"contradicting repeated equation", "H2O = H2O2", {"H2 O1", "H2 O2"}, EquationNotSolvable},
-      // Three unknowns, two elements that are multiples: no unique answer.
-      {"dependent equations", "H2 + O2 = H2O + H2O2", {"H2", "O2", "H2 O1", "H2 O2"},
-       EquationNotSolvable},
-      // Five elements, three unknowns: the nitrogen equation, left out of the full matrix,
-      // does not hold for the solution of the first three (1, 0, 0, 1).
-      {"equation beyond the matrix contradicts", "NaCl + AgNO3 = AgCl + NaNO3Cl",
-       {"Na1 Cl1", "Ag1 N1 O3", "Ag1 Cl1", "Na1 N1 O3 Cl1"}, EquationNotSolvable},
-      {"twenty components", ManyTerms(20), {}, TooManyTermsMessage},
+      {"more unknowns than elements", "C + O2 = CO + CO2", {"C1", "O2", "C1 O1", "C1 O2"}},
+      {"different elements on both sides", "H2 = O2", {"H2", "O2"}},
+      {"contradicting equations", "H2O = H2O2", {"H2 O1", "H2 O2"}},
+      {"dependent equations", "H2 + O2 = H2O + H2O2", {"H2", "O2", "H2 O1", "H2 O2"}},
+      {"an element that cannot balance", "NaCl + AgNO3 = AgCl + NaNO3Cl",
+       {"Na1 Cl1", "Ag1 N1 O3", "Ag1 Cl1", "Na1 N1 O3 Cl1"}},
+      {"a charge that cannot balance", "Na+ = Na", {"Na1^+", "Na1"}},
+      {"the first component takes no part", "He + H2 + O2 = H2O", {"He1", "H2", "O2", "H2 O1"}},
+      {"a single component", "H2O", {"H2 O1"}},
+      {"nineteen components", ManyTerms(19), std::vector<std::string>(19, "H2")},
   };
   for (const Unsolvable& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -85,15 +100,61 @@ TEST_F(EquationTest, ReportsEquationsWithoutASolution) {
     EXPECT_EQ(result.ComponentTexts, c.Components);
     EXPECT_FALSE(result.Solved());
     EXPECT_TRUE(result.CoefficientTexts.empty());
-    EXPECT_EQ(result.Message, c.Message);
+    EXPECT_EQ(result.Message, EquationNotSolvable);
   }
   EXPECT_EQ(std::string(EquationNotSolvable), "Gleichung nicht l\u00f6sbar !");
 }
 
-TEST_F(EquationTest, NineteenComponentsAreAccepted) {
-  const TBalanceResult result = BalanceEquation(ManyTerms(19));
-  EXPECT_EQ(result.ComponentTexts.size(), 19u);
-  EXPECT_EQ(result.Message, EquationNotSolvable);  // 18 unknowns, one element
+struct Refused {
+  const char* Name;
+  std::string Equation;
+  std::string Message;
+};
+
+TEST_F(EquationTest, RefusesWhatItCannotReadWithAMessageNamingTheComponent) {
+  const std::string ambiguous =
+      "a sign right after a count is ambiguous: write the charge after \"^\", as in \"Fe^3+\" or \"NH4^+\", or the "
+      "sign before its magnitude, as in \"Fe+3\".";
+  const Refused cases[] = {
+      {"unknown element", "Xy + O2 = XyO2", "Component 1 (\"Xy\"): \"Xy\" is not an element."},
+      {"unknown element in a group", "Ca(Ox)2 = Ca", "Component 1 (\"Ca(Ox)2\"): \"Ox\" is not an element."},
+      {"query atom", "Q2 = Q2", "Component 1 (\"Q2\"): \"Q\" is not an element."},
+      {"count too large", "C999999999H2 + O2 = CO2 + H2O",
+       "Component 1 (\"C999999999H2\"): the count 999999999 is above 1000000."},
+      {"amount too large", "(C1000000)2 = C", "Component 1 (\"(C1000000)2\"): it holds more than 1000000 atoms of C."},
+      {"sign after a count", "Fe3+ + e- = Fe2+", "Component 1 (\"Fe3+\"): " + ambiguous},
+      {"sign after a group count", "Ca(OH)2- = Ca", "Component 1 (\"Ca(OH)2-\"): " + ambiguous},
+      {"plus without blanks", "KMnO4+H2SO4",
+       "Component 1 (\"KMnO4+H2SO4\"): \"+\" inside a component: components are separated by \" + \" with a blank on "
+       "each side."},
+      {"arrow without blanks", "CH4 + O2->CO2",
+       "Component 2 (\"O2->CO2\"): \"->\" separates the sides with a blank on each side."},
+      {"equals without blanks", "H2=H2", "Component 1 (\"H2=H2\"): \"=\" separates the sides with a blank on each side."},
+      {"range", "C2-5H12 = C", "Component 1 (\"C2-5H12\"): a charge stands at the end of the component."},
+      {"charge inside a group", "(OH-)2 = O2H2",
+       "Component 1 (\"(OH-)2\"): a charge stands at the end of the component, not inside a group."},
+      {"caret without sign", "Fe^3 = Fe", "Component 1 (\"Fe^3\"): a charge after \"^\" ends with its sign, as in \"Fe^3+\"."},
+      {"open group", "Ca(OH2 = H2O", "Component 1 (\"Ca(OH2\"): a \"(\" has no \")\"."},
+      {"closing without opening", "H2O] = H2O", "Component 1 (\"H2O]\"): a \"]\" has no \"[\"."},
+      {"mismatched brackets", "K4[Fe(CN)6) = K", "Component 1 (\"K4[Fe(CN)6)\"): a \")\" has no \"(\"."},
+      {"empty component", "H2 +  = H2O", "Component 2 (\"\"): it holds no formula."},
+      {"electron without charge", "e + H+ = H", "Component 1 (\"e\"): an electron is written \"e-\"."},
+      {"state in parentheses", "H2O(l) = H2O", "Component 1 (\"H2O(l)\"): \"l\" is not an element."},
+      {"control character quoted", std::string("H2\x1B[2J = H2"),
+       "Component 1 (\"H2\\x1B[2J\"): the character \"\\x1B\" is not part of a formula."},
+      {"two equals signs", "H2 = H2 = H2", TwoSeparatorsMessage},
+      {"equals and arrow", "H2 = H2 -> H2", TwoSeparatorsMessage},
+      {"twenty components", ManyTerms(20), TooManyTermsMessage},
+      // Four counts without common factors: the balance needs their product, beyond 64 bits.
+      {"coefficients beyond 64 bits", "H999983 + O999979 + C999961 + N999959 = HOCN", CoefficientsTooLargeMessage},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBalanceResult result = BalanceEquation(c.Equation);
+    EXPECT_EQ(result.Message, c.Message);
+    EXPECT_FALSE(result.Solved());
+    EXPECT_TRUE(result.CoefficientTexts.empty());
+  }
 }
 
 TEST_F(EquationTest, MoreThanThirtyElementsAreReported) {
@@ -130,6 +191,11 @@ TEST_F(EquationTest, SplitsAtBlankedSeparatorsAndTracksTheSide) {
   EXPECT_EQ(terms[1].Side, 1);
   EXPECT_EQ(terms[2].Side, -1);
   EXPECT_EQ(terms[3].Side, -1);
+  const auto arrow = SplitEquation("A -> B + C");
+  ASSERT_EQ(arrow.size(), 3u);
+  EXPECT_EQ(arrow[1].Text, " B");
+  EXPECT_TRUE(arrow[0].EndsSide);
+  EXPECT_EQ(arrow[1].Side, -1);
   EXPECT_EQ(SplitEquation("A=B").size(), 1u);
   EXPECT_TRUE(SplitEquation("").empty());
 }
@@ -148,13 +214,6 @@ TEST(FindFromTest, SearchesFromStartWithoutTheLastCharacter) {
   EXPECT_EQ(FindFrom(50, text, " + "), 0);
 }
 
-TEST(CoefficientTextTest, GeneralFormatWithDecimalSeparator) {
-  EXPECT_EQ(CoefficientToText(8), "8");
-  EXPECT_EQ(CoefficientToText(1.5), "1.5");
-  EXPECT_EQ(CoefficientToText(1.5, ','), "1,5");
-  EXPECT_EQ(CoefficientToText(1.0 / 3), "0.333333333333333");
-}
-
 TEST_F(EquationTest, BalanceCommandWritesComponentsAndCoefficients) {
   std::ostringstream out;
   std::ostringstream err;
@@ -164,18 +223,23 @@ TEST_F(EquationTest, BalanceCommandWritesComponentsAndCoefficients) {
 }
 
 TEST_F(EquationTest, BalanceCommandFailsWithTheMessage) {
-  {
+  struct TCase {
+    const char* Equation;
+    const char* Out;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {"C + O2 = CO + CO2", "C1\nO2\nC1 O1\nC1 O2\n", std::string(EquationNotSolvable) + "\n"},
+      {"Xy + O2 = XyO2", "", "Component 1 (\"Xy\"): \"Xy\" is not an element.\n"},
+      {"", "", std::string(NoEquationMessage) + "\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Equation);
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_NE(RunBalanceCommand("C + O2 = CO + CO2", out, err), 0);
-    EXPECT_EQ(out.str(), "C1\nO2\nC1 O1\nC1 O2\n");
-    EXPECT_EQ(err.str(), std::string(EquationNotSolvable) + "\n");
-  }
-  {
-    std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_NE(RunBalanceCommand("", out, err), 0);
-    EXPECT_EQ(err.str(), std::string(NoEquationMessage) + "\n");
+    EXPECT_EQ(RunBalanceCommand(c.Equation, out, err), 1);
+    EXPECT_EQ(out.str(), c.Out);
+    EXPECT_EQ(err.str(), c.Err);
   }
 }
 

@@ -68,12 +68,12 @@ class EquationDialogTest : public QObject {
     QVERIFY(messages.isEmpty());
   }
 
-  void DecimalCoefficientsUseTheLocaleSeparator() {
+  void CoefficientsAreTheSmallestWholeNumbers() {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     edit->setText(QStringLiteral("Fe + O2 = Fe2O3"));
     QTest::mouseClick(calc, Qt::LeftButton);
     QLocale::setDefault(QLocale::c());
-    QCOMPARE(ItemTexts(coefficients), QStringList({"2", "1,5", "1"}));
+    QCOMPARE(ItemTexts(coefficients), QStringList({"4", "3", "2"}));
   }
 
   void ShortcutOfTheMainWindowShowsTheDialog() {
