@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -143,6 +144,9 @@ bool ImportForBatch(const std::string& key, const std::string& fileName, std::un
     WarnLeftOutRecords(key, fileName, report, reporter);
     reporter.Say(ReaderErrorText(key, fileName, error, report, EntriesOf(set)));
     return false;
+  } catch (const std::exception& error) {
+    // An internal error (out of memory, say) still ends the run as one, naming what it loaded.
+    throw std::runtime_error(KeyAndFile(key, fileName) + error.what());
   }
   std::string reason;
   if (IsDatabaseFileName(fileName))
