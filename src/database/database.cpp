@@ -104,9 +104,14 @@ std::string TStructureDatabase::CompareIndexWithData() {
   LoadBlock(blockCount_);
   std::int32_t offset = 1;
   std::int32_t lastOffset = 0;
+  bool damaged = false;  // a record runs past the block: Fetch names it, and the last record is unknown
   while (offset <= BlockSize - 2) {
     const std::int32_t length = ReadUInt16LE(blockBuffer_.data() + offset - 1);
     if (length == 0) break;
+    if (offset + 1 + length > BlockSize) {
+      damaged = true;
+      break;
+    }
     lastOffset = offset;
     offset += length + 2;
   }
@@ -116,15 +121,15 @@ std::string TStructureDatabase::CompareIndexWithData() {
     if (at < 1 || at + 1 + static_cast<std::int32_t>(RecordNumbersSize) > BlockSize) return std::int64_t{1} << 40;
     return ReadInt32LE(blockBuffer_.data() + at + 1);
   };
-  if (highest->EntryPosition < lastPosition)
+  if (!damaged && highest->EntryPosition < lastPosition)
     return "the data file holds records after the last one the index names (position " +
            std::to_string(highest->EntryPosition) + ", the last record is at " + std::to_string(lastPosition) +
            "): the index is cut short, and the entries it lost are not searched";
-  if (highest->EntryPosition != lastPosition || lowest->EntryPosition != BlockSize + 1 ||
-      identAt(blockCount_, lastOffset) != highest->Ident || identAt(1, 1) != lowest->Ident)
+  const bool lastAgrees =
+      damaged || (highest->EntryPosition == lastPosition && identAt(blockCount_, lastOffset) == highest->Ident);
+  if (!lastAgrees || lowest->EntryPosition != BlockSize + 1 || identAt(1, 1) != lowest->Ident)
     return "the index and the data file do not agree on their first and last records: they are not the two files "
            "of one database";
-  loadedBlock_ = 0;
   return {};
 }
 
