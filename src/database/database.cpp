@@ -116,20 +116,24 @@ std::string TStructureDatabase::CompareIndexWithData() {
     offset += length + 2;
   }
   const std::int32_t lastPosition = blockCount_ * BlockSize + lastOffset;
-  auto identAt = [this](std::int32_t block, std::int32_t at) -> std::int64_t {
+  auto identAt = [this](std::int32_t position) -> std::int64_t {
+    const std::int32_t block = position / BlockSize;
+    const std::int32_t at = position % BlockSize;
+    constexpr std::int64_t None = std::int64_t{1} << 40;
+    if (block < 1 || block > blockCount_ || at < 1 || at + 1 + static_cast<std::int32_t>(RecordNumbersSize) > BlockSize)
+      return None;
     LoadBlock(block);
-    if (at < 1 || at + 1 + static_cast<std::int32_t>(RecordNumbersSize) > BlockSize) return std::int64_t{1} << 40;
     return ReadInt32LE(blockBuffer_.data() + at + 1);
   };
+  // The first and the last entry of the data file's order must name the records they point to.
+  if (lowest->EntryPosition != BlockSize + 1 || identAt(lowest->EntryPosition) != lowest->Ident ||
+      identAt(highest->EntryPosition) != highest->Ident || (!damaged && highest->EntryPosition > lastPosition))
+    return "the index and the data file do not agree on their first and last records: they are not the two files "
+           "of one database";
   if (!damaged && highest->EntryPosition < lastPosition)
     return "the data file holds records after the last one the index names (position " +
            std::to_string(highest->EntryPosition) + ", the last record is at " + std::to_string(lastPosition) +
            "): the index is cut short, and the entries it lost are not searched";
-  const bool lastAgrees =
-      damaged || (highest->EntryPosition == lastPosition && identAt(blockCount_, lastOffset) == highest->Ident);
-  if (!lastAgrees || lowest->EntryPosition != BlockSize + 1 || identAt(1, 1) != lowest->Ident)
-    return "the index and the data file do not agree on their first and last records: they are not the two files "
-           "of one database";
   return {};
 }
 
