@@ -253,7 +253,13 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
     std::string message;
     std::vector<TInput> inputs;
     if (IsNameGiven(commandFileName) && FileExists(commandFileName)) {
-      settings = ParseCommandFile(commandFileName);
+      try {
+        settings = ParseCommandFile(commandFileName);
+      } catch (const EStructureImportError& error) {
+        // Not a text file of lines (UTF-16, an endless line) or unreadable: the run cannot start.
+        throw std::runtime_error("Command file: " + commandFileName + ", line " + IntToText(error.LineNumber, 0) +
+                                 ": " + error.what());
+      }
       batchMode = true;
       WarnAboutCommandFile(commandFileName, settings, reporter);
       inputs = InputsOf(commandFileName, settings);

@@ -25,7 +25,12 @@ bool WriteProgress(const std::string& progressFileName, const std::string& text,
 bool PollStopFile(const std::string& stopFileName, std::string& stopLine) {
   TLineSource in(stopFileName);
   if (!in.IsOpen()) return true;
-  stopLine = in.ReadLine();
+  // A stop file that cannot be read as lines still stops the run, without the partial result.
+  try {
+    stopLine = in.ReadLine();
+  } catch (const EStructureImportError&) {
+    stopLine.clear();
+  }
   return false;
 }
 

@@ -144,5 +144,13 @@ TEST(BatchBadInput, ThreadCountsBeyondReasonAreCapped) {
   EXPECT_EQ(ReadWholeFile(folder / "result.txt"), rows);
 }
 
+TEST(BatchBadInput, EscapingFailuresAreAMessageAndAStatus) {
+  // An equation whose formula the model cannot hold: a message naming it and a status, not an abort.
+  TTempFolder folder;
+  const TKelsorRun run = testing::RunKelsor(folder, {"--balance", "C999999999H2 + O2 = CO2 + H2O"});
+  EXPECT_GT(run.Status, 0);  // -1 would be a process ended by a signal
+  EXPECT_THAT(run.Err + run.Out, HasSubstr("C999999999H2"));
+}
+
 }  // namespace
 }  // namespace kelsor
