@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/batch_settings.h"
+#include "chem/kelsor_exception.h"
 #include "fuzz_support.h"
 
 using namespace kelsor;
@@ -14,7 +15,12 @@ const fuzz::TTempFile InputFile(".cmd");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const TBatchSettings settings = ParseCommandFile(InputFile.Write(data, size));
+  TBatchSettings settings;
+  try {
+    settings = ParseCommandFile(InputFile.Write(data, size));
+  } catch (const EStructureImportError&) {
+    return 0;  // not a text file of lines (UTF-16, an endless line): the run refuses to start
+  }
   for (const std::string* value : {&settings.SubstrFileName, &settings.StructureFileName, &settings.ResultFileName,
                                    &settings.ProgressFileName, &settings.StopFileName, &settings.SemEndFileName,
                                    &settings.ElementFileName}) {

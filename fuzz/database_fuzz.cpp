@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "chem/kelsor_exception.h"
 #include "chem/mass_peaks.h"
 #include "fuzz_support.h"
 #include "database/database.h"
@@ -43,7 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (pad) dataFile.resize((dataFile.size() + BlockSize - 1) / BlockSize * BlockSize, 0);
   DataFile.Write(dataFile.data(), dataFile.size());
 
-  const auto base = TStructureDatabase::OpenExisting(BaseName);
+  std::unique_ptr<TStructureDatabase> base;
+  try {
+    base = TStructureDatabase::OpenExisting(BaseName);
+  } catch (const EStructureImportError&) {
+    // Refused only for an index of more entries than the data file can hold (48 bytes a record).
+    KELSOR_FUZZ_CHECK(indexLength / 8 > dataFile.size() / BlockSize * ((BlockSize - 1) / 48));
+    return 0;
+  }
   KELSOR_FUZZ_CHECK(base != nullptr);
   const TEntryParts all = PartFormula | PartSpectrum | PartStructure | PartExtra | PartName;
   const std::int32_t count = base->Count;

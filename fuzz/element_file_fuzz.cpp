@@ -19,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KELSOR_FUZZ_CHECK(result == ElementFileRead || result == ElementFileReadError ||
                     (result >= 1 && result <= MaxElements + 1));
   KELSOR_FUZZ_CHECK(ElementCount <= MaxElements);
-  if (result > 0 && result <= MaxElements) KELSOR_FUZZ_CHECK(ElementCount == result);
+  // A file that fails leaves the table as it was: the built-in one, restored after each input.
+  if (result != ElementFileRead) {
+    KELSOR_FUZZ_CHECK(ElementCount == BuiltInElementCount);
+    KELSOR_FUZZ_CHECK(std::memcmp(ElementTable, ElementTableResource, sizeof ElementTable) == 0);
+  }
   if (result == ElementFileRead) {
     for (int k = 0; k < ElementCount; ++k) {
       const TElementRecord& e = ElementTable[k];

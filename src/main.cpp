@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <new>
+#include <string>
 
 #include "app/batch_run.h"
 #include "chem/element_table.h"
@@ -57,9 +59,18 @@ int RunInteractive(int& argc, char** argv) {
 #endif
 }
 
+/// What the command line asked for, to name it in a message: the command file, or the option and
+/// its value.
+std::string WhatWasAsked(int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '\0') return "the desktop";
+  std::string asked = argv[1];
+  if (argv[1][0] == '-' && argc >= 3) asked += std::string(" \"") + argv[2] + "\"";
+  return asked;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunKelsor(int argc, char** argv) {
   if (kelsor::IsBalanceCommandLine(argc, argv)) return kelsor::RunBalanceFromCommandLine(argc, argv);
   kelsor::LoadElementTable();
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -74,4 +85,18 @@ int main(int argc, char** argv) {
   const bool commandFileGiven = argc >= 2 && argv[1][0] != '\0';
   if (commandFileGiven) return RunBatchMode(argv[1]);
   return RunInteractive(argc, argv);
+}
+
+int main(int argc, char** argv) {
+  // Whatever escapes is a message and a status, never an abort.
+  try {
+    return RunKelsor(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "kelsor: %s: not enough memory.\n", WhatWasAsked(argc, argv).c_str());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kelsor: %s: %s\n", WhatWasAsked(argc, argv).c_str(), error.what());
+  } catch (...) {
+    std::fprintf(stderr, "kelsor: %s: unknown failure.\n", WhatWasAsked(argc, argv).c_str());
+  }
+  return 70;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -100,6 +101,9 @@ bool ImportForBatch(const std::string& key, const std::string& fileName, std::un
     WarnLeftOutRecords(key, fileName, report, reporter);
     reporter.Say(ReaderErrorText(key, fileName, error, report, EntriesOf(set)));
     return false;
+  } catch (const std::exception& error) {
+    // An internal error (out of memory, say) still ends the run as one, naming what it loaded.
+    throw std::runtime_error(KeyAndFile(key, fileName) + error.what());
   }
   std::string reason;
   if (IsDatabaseFileName(fileName))
@@ -216,7 +220,13 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
     std::string message;
     std::vector<TRunFile> files;  // what an output may not replace
     if (IsNameGiven(commandFileName) && FileExists(commandFileName)) {
-      settings = ParseCommandFile(commandFileName);
+      try {
+        settings = ParseCommandFile(commandFileName);
+      } catch (const EStructureImportError& error) {
+        // Not a text file of lines (UTF-16, an endless line) or unreadable: the run cannot start.
+        throw std::runtime_error("Command file: " + commandFileName + ", line " + IntToText(error.LineNumber, 0) +
+                                 ": " + error.what());
+      }
       batchMode = true;
       WarnAboutCommandFile(commandFileName, settings, reporter);
       files = BatchInputFiles(commandFileName, settings);

@@ -56,13 +56,20 @@ void Ready(const TStructure& source, bool identity, TStructure& work, TStructure
 
 }  // namespace
 
+int MaxThreadCount() {
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return static_cast<int>(std::min(hardware > 0 ? hardware : 1u, 1024u)) * 4;
+}
+
 int SMatrixThreadCount(int requested) {
-  if (requested > 0) return requested;
+  // More threads than a few per hardware thread only cost memory, and the system refuses to
+  // start some thousands of them.
+  if (requested > 0) return std::min(requested, MaxThreadCount());
   if (const char* text = std::getenv("KELSOR_THREADS"); text != nullptr && *text != '\0') {
     int value = 0;
     const char* end = text + std::strlen(text);
     const auto [stop, error] = std::from_chars(text, end, value);
-    if (error == std::errc() && stop == end && value > 0) return value;
+    if (error == std::errc() && stop == end && value > 0) return std::min(value, MaxThreadCount());
   }
   const unsigned hardware = std::thread::hardware_concurrency();
   return hardware > 0 ? static_cast<int>(hardware) : 1;

@@ -17,8 +17,12 @@ class TDataset;
 class TRunReporter;
 class TSubStructure;
 
+/// The most threads a run uses: four per hardware thread.
+int MaxThreadCount();
+
 /// The number of threads a run uses: Requested when above 0, else the environment variable
-/// KELSOR_THREADS when it holds a whole number above 0, else the hardware threads; at least 1.
+/// KELSOR_THREADS when it holds a whole number above 0, else the hardware threads; at least 1
+/// and at most MaxThreadCount().
 int SMatrixThreadCount(int requested);
 
 /// The molecular structures of a run as the pairs see them. Each structure is stored once, with

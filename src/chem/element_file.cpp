@@ -39,7 +39,7 @@ std::string SymbolOfHeader(const std::string& header) {
 
 bool IsByte(int value) { return value >= 0 && value <= 255; }
 
-enum class TBlockResult { Valid, Invalid, ReadError };
+enum class TBlockResult { Valid, Invalid };
 
 // Reads the block after its header into Record. Invalid covers everything that
 // makes the block unusable, a file that ends inside it included.
@@ -51,10 +51,7 @@ TBlockResult ReadBlock(TLineSource& in, const std::string& header, TElementRecor
 
   // A file that ends inside the block gives empty lines, whose fields hold no number.
   std::string line;
-  for (int skipped = 0; skipped < 3; ++skipped) {
-    line = in.ReadLine();
-    if (in.Failed()) return TBlockResult::ReadError;
-  }
+  for (int skipped = 0; skipped < 3; ++skipped) line = in.ReadLine();
   int p = 0;
   const int atomicNumber = ScanInt(line, p);
   const int isotopes = ScanInt(line, p);
@@ -70,7 +67,6 @@ TBlockResult ReadBlock(TLineSource& in, const std::string& header, TElementRecor
   int previousMassNumber = 0;
   for (int i = 0; i < isotopes; ++i) {
     line = in.ReadLine();
-    if (in.Failed()) return TBlockResult::ReadError;
     p = 0;
     const int massNumber = ScanInt(line, p);
     const double abundance = ScanNumber(line, kind, p);
@@ -91,11 +87,12 @@ TBlockResult ReadBlock(TLineSource& in, const std::string& header, TElementRecor
 
 }  // namespace
 
-int ReadElementFile(const std::string& fileName) {
-  TLineSource in(fileName);
-  if (!in.IsOpen()) return ElementFileNotOpened;
+namespace {
 
-  TElementTableStorage::SetCount(0);
+/// Reads the blocks of In into Table; answers as ReadElementFile, with Count the number of blocks
+/// read.
+int ReadBlocks(TLineSource& in, TElementRecord (&table)[MaxElements], int& count) {
+  count = 0;
   int blocksBegun = 0;
   for (;;) {
     std::string header;
@@ -104,28 +101,41 @@ int ReadElementFile(const std::string& fileName) {
       header = in.ReadLine();
       headerFound = !SkippedBeforeBlock(header);
     }
-    if (in.Failed()) return ElementFileReadError;
     // A last line is never taken as a header.
     if (!headerFound || in.AtEnd()) {
-      if (in.Failed()) return ElementFileReadError;
       // A file without a single block would leave no element at all.
-      if (blocksBegun == 0) {
-        TElementTableStorage::SetCount(1);
-        return 1;
-      }
-      return ElementFileRead;
+      return blocksBegun == 0 ? 1 : ElementFileRead;
     }
 
     const int k = ++blocksBegun;
-    if (k > MaxElements) return k;  // ElementCount stays 90: nothing is written past the table
+    if (k > MaxElements) return k;
 
-    TElementRecord record;
-    const TBlockResult block = ReadBlock(in, header, record);
-    if (block == TBlockResult::ReadError) return ElementFileReadError;
-    TElementTableStorage::SetCount(static_cast<std::uint8_t>(k));
-    if (block == TBlockResult::Invalid) return k;
-    TElementTableStorage::Set(k, record);
+    if (ReadBlock(in, header, table[k - 1]) == TBlockResult::Invalid) return k;
+    count = k;
   }
+}
+
+}  // namespace
+
+int ReadElementFile(const std::string& fileName) {
+  TLineSource in(fileName);
+  if (!in.IsOpen()) return ElementFileNotOpened;
+
+  // The file is read into a table of its own, which replaces the current one only when the whole
+  // file was read: a file that fails half-way leaves the elements as they were.
+  TElementRecord table[MaxElements] = {};
+  int count = 0;
+  int result = ElementFileRead;
+  try {
+    result = ReadBlocks(in, table, count);
+  } catch (const EStructureImportError&) {
+    // Not a text file of lines (UTF-16, an endless line) or an input error.
+    result = ElementFileReadError;
+  }
+  if (result != ElementFileRead) return result;
+  for (int k = 1; k <= count; ++k) TElementTableStorage::Set(k, table[k - 1]);
+  TElementTableStorage::SetCount(static_cast<std::uint8_t>(count));
+  return ElementFileRead;
 }
 
 }  // namespace kelsor

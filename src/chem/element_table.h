@@ -38,12 +38,12 @@ inline constexpr int ElementFileNotOpened = -1;
 inline constexpr int ElementFileReadError = -2;
 
 /// Reads an element file into the table. Answers 0 when read; -1 when the file
-/// cannot be opened (the table is untouched); -2 when reading fails after the
-/// file was opened; k > 0 when element block k is invalid. After a failure
-/// (k or -2) ElementCount is the number k of the block that failed, entries
-/// 1..k-1 hold the file's elements and entry k keeps its old contents. A file
-/// with more than 90 blocks answers 91 with ElementCount 90 and the first 90
-/// blocks in the table; a file without any block answers 1.
+/// cannot be opened; -2 when reading fails after the file was opened (an input
+/// error, UTF-16 text, a line longer than MaxLineLength); k > 0 when element
+/// block k is invalid. The file is read into a table of its own that replaces
+/// the current one only when the whole file was read: after any failure the
+/// table and ElementCount are as they were. A file with more than 90 blocks
+/// answers 91; a file without any block answers 1.
 int ReadElementFile(const std::string& fileName);
 
 /// Atomic number of a symbol (only its first two characters count, any case:

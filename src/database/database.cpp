@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <new>
 
 #include "chem/files.h"
+#include "chem/kelsor_exception.h"
 #include "database/binary_file.h"
 #include "database/database_codes.h"
 #include "database/database_record.h"
@@ -31,6 +33,17 @@ std::vector<TIndexRecord> ReadIndexFile(const TBinaryFile& file, std::int32_t co
   return records;
 }
 
+/// The fewest bytes one record takes in a block: its length prefix and the smallest payload that
+/// holds the fixed numbers and the lengths of its sections.
+constexpr std::int32_t MinRecordBytes = 2 + static_cast<std::int32_t>(RecordHeaderSize) + 4;
+constexpr std::int64_t MaxRecordsPerBlock = (BlockSize - 1) / MinRecordBytes;
+
+EStructureImportError IndexRefusal(const std::string& indexFileName, const std::string& reason) {
+  EStructureImportError error("The index file is not the index of this data file: " + reason + ".");
+  error.FileName = indexFileName;
+  return error;
+}
+
 }  // namespace
 
 std::string DataBaseFileName(const std::string& baseName, const std::string& upperExtension) {
@@ -51,18 +64,77 @@ std::unique_ptr<TStructureDatabase> TStructureDatabase::OpenExisting(const std::
 
   std::unique_ptr<TStructureDatabase> base(new TStructureDatabase());
   // A partial last block or index record is not counted: entries pointing into it are reported.
-  base->Count = static_cast<std::int32_t>(
-      std::min<std::int64_t>(indexFile->Size() / IndexRecordSize, std::numeric_limits<std::int32_t>::max()));
+  const std::int64_t indexRecords = indexFile->Size() / IndexRecordSize;
   base->indexCutShort_ = indexFile->Size() % IndexRecordSize != 0;
   base->blockCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(dataFile->Size() / BlockSize, MaxBlockNumber));
+  // An index of more entries than the data file can hold belongs to no database with it; it is
+  // refused before it costs memory (a sparse index of gigabytes reads as zeros).
+  if (indexRecords > static_cast<std::int64_t>(base->blockCount_) * MaxRecordsPerBlock)
+    throw IndexRefusal(indexFile->Path(), "it holds " + std::to_string(indexRecords) +
+                                              " entries, more than the data file " + dataFile->Path() + " of " +
+                                              std::to_string(base->blockCount_) + " blocks can hold");
+  base->Count = static_cast<std::int32_t>(indexRecords);
   base->dataFile_ = std::move(dataFile);
-  // Fetch and FindIdent run once per pair of an S-matrix run: a file read each time would dominate it.
-  base->index_ = ReadIndexFile(*indexFile, base->Count);
   base->indexFileName_ = indexFile->Path();
+  try {
+    // Fetch and FindIdent run once per pair of an S-matrix run: a file read each time would dominate it.
+    base->index_ = ReadIndexFile(*indexFile, base->Count);
+  } catch (const std::bad_alloc&) {
+    throw IndexRefusal(indexFile->Path(), "there is not memory enough for its " + std::to_string(base->Count) +
+                                              " entries");
+  }
   base->blockBuffer_ = std::vector<std::uint8_t>(BlockSize);
   base->loadedBlock_ = 0;
   base->Spectrum = std::make_unique<TMassPeaks>();
+  base->mismatch_ = base->CompareIndexWithData();
   return base;
+}
+
+std::string TStructureDatabase::CompareIndexWithData() {
+  if (Count == 0 && blockCount_ == 0) return {};
+  // The writer starts a block only for a record that does not fit the one before: every block
+  // holds at least one record, the first at offset 1 of block 1, the last in the last block.
+  if (Count < blockCount_)
+    return "the index names " + std::to_string(Count) + " entries, fewer than the " + std::to_string(blockCount_) +
+           " blocks of the data file hold: the index is cut short, and the entries it lost are not searched";
+  const auto [lowest, highest] = std::minmax_element(
+      index_.begin(), index_.end(),
+      [](const TIndexRecord& a, const TIndexRecord& b) { return a.EntryPosition < b.EntryPosition; });
+  // The last record of the data file.
+  LoadBlock(blockCount_);
+  std::int32_t offset = 1;
+  std::int32_t lastOffset = 0;
+  bool damaged = false;  // a record runs past the block: Fetch names it, and the last record is unknown
+  while (offset <= BlockSize - 2) {
+    const std::int32_t length = ReadUInt16LE(blockBuffer_.data() + offset - 1);
+    if (length == 0) break;
+    if (offset + 1 + length > BlockSize) {
+      damaged = true;
+      break;
+    }
+    lastOffset = offset;
+    offset += length + 2;
+  }
+  const std::int32_t lastPosition = blockCount_ * BlockSize + lastOffset;
+  auto identAt = [this](std::int32_t position) -> std::int64_t {
+    const std::int32_t block = position / BlockSize;
+    const std::int32_t at = position % BlockSize;
+    constexpr std::int64_t None = std::int64_t{1} << 40;
+    if (block < 1 || block > blockCount_ || at < 1 || at + 1 + static_cast<std::int32_t>(RecordNumbersSize) > BlockSize)
+      return None;
+    LoadBlock(block);
+    return ReadInt32LE(blockBuffer_.data() + at + 1);
+  };
+  // The first and the last entry of the data file's order must name the records they point to.
+  if (lowest->EntryPosition != BlockSize + 1 || identAt(lowest->EntryPosition) != lowest->Ident ||
+      identAt(highest->EntryPosition) != highest->Ident || (!damaged && highest->EntryPosition > lastPosition))
+    return "the index and the data file do not agree on their first and last records: they are not the two files "
+           "of one database";
+  if (!damaged && highest->EntryPosition < lastPosition)
+    return "the data file holds records after the last one the index names (position " +
+           std::to_string(highest->EntryPosition) + ", the last record is at " + std::to_string(lastPosition) +
+           "): the index is cut short, and the entries it lost are not searched";
+  return {};
 }
 
 TStructureDatabase::~TStructureDatabase() = default;
@@ -289,8 +361,14 @@ bool TStructureDatabase::DecodeStructure(std::span<const std::uint8_t> blocks, s
 const std::string& TStructureDatabase::DataFileName() const { return dataFile_->Path(); }
 
 std::string TStructureDatabase::OpeningWarning() const {
-  if (!indexCutShort_) return {};
-  return indexFileName_ + ": the index file ends inside a record; the entry it began is left out.";
+  std::string warning;
+  if (indexCutShort_) warning = indexFileName_ + ": the index file ends inside a record; the entry it began is left out.";
+  if (!mismatch_.empty()) warning += (warning.empty() ? "" : " ") + indexFileName_ + ": " + mismatch_ + ".";
+  return warning;
+}
+
+std::int32_t TStructureDatabase::IndexIdent(std::int32_t index) const {
+  return index_[static_cast<std::size_t>(index)].Ident;
 }
 
 bool TStructureDatabase::FindIdent(std::int32_t ident, std::int32_t& entryNumber) {

@@ -42,7 +42,8 @@ struct TIndexRecord;
 /// while open, an index file that cannot be read at opening) raise EKelsorException.
 class TStructureDatabase : public TDataset {
  public:
-  /// Opens B.SLB and B.IDN for reading; none when either cannot be opened.
+  /// Opens B.SLB and B.IDN for reading; none when either cannot be opened. Raises
+  /// EStructureImportError naming the index file when it holds more entries than the data file can.
   static std::unique_ptr<TStructureDatabase> OpenExisting(const std::string& baseName);
   ~TStructureDatabase() override;
 
@@ -70,8 +71,15 @@ class TStructureDatabase : public TDataset {
   TEntryFault EntryFault() const override { return entryFault_; }
   /// Why, when EntryFault() is not None: names the data file and the record's block and offset.
   std::string EntryError() const override { return entryError_; }
-  /// Names the index file when it ends inside a record.
+  /// Names the index file when it ends inside a record, when it is cut short at a record boundary
+  /// (it names fewer entries than the data file holds) and when the index and the data file do
+  /// not agree on their first and last records (two files of different databases). An index of
+  /// more entries than the data file can hold is refused at opening (EStructureImportError).
   std::string OpeningWarning() const override;
+  /// The identifier index record Index (0-based, below Count) gives its entry.
+  std::int32_t IndexIdent(std::int32_t index) const;
+  /// OpeningWarning() says the index and the data file disagree.
+  bool IndexMismatch() const { return indexCutShort_ || !mismatch_.empty(); }
 
   const std::string& DataFileName() const;
   const std::string& IndexFileName() const { return indexFileName_; }
@@ -110,6 +118,7 @@ class TStructureDatabase : public TDataset {
 
 
   TStructureDatabase() = default;
+  std::string CompareIndexWithData();
   void SetPosition(std::int32_t position);
   TIndexRecord IndexRecordAt(std::int32_t number);
   void LoadBlock(std::int32_t block);
@@ -124,6 +133,7 @@ class TStructureDatabase : public TDataset {
   std::unique_ptr<TBinaryFile> dataFile_;
   std::string indexFileName_;
   std::vector<TIndexRecord> index_;  ///< the Count whole records of the index file
+  std::string mismatch_;             ///< how the index and the data file disagree; empty when they agree
   TEntryFault entryFault_ = TEntryFault::None;
   std::string entryError_;
 };

@@ -161,6 +161,7 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
         summary.AllInputsRead = false;
         continue;
       }
+      const std::int32_t positionBefore = position;
       // What becomes of one record, in file order.
       auto settle = [&](bool skipped, const std::string& reason, std::int32_t recordNumber, bool folded,
                         auto&& append) {
@@ -223,6 +224,11 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
         bar.Clear();
         err << fileName << ": reading stopped after record " << reader.RecordNumber() << ": " << reader.ReadError()
             << ".\n";
+        summary.AllInputsRead = false;
+      } else if (position == positionBefore) {
+        // An input that gives nothing is a wrong name or a file of another kind, never success.
+        bar.Clear();
+        err << fileName << ": the file holds no record.\n";
         summary.AllInputsRead = false;
       }
     }

@@ -23,6 +23,9 @@ int WithDatabase(const std::string& baseName, std::ostream& err, TCommand comman
     }
     if (!database->OpeningWarning().empty()) err << "Warning: " << database->OpeningWarning() << '\n';
     return command(*database);
+  } catch (const EStructureImportError& error) {
+    err << (error.FileName.empty() ? baseName : error.FileName) << ": " << error.what() << '\n';
+    return 1;
   } catch (const EKelsorException& error) {
     err << "kelsor-db: " << error.what() << '\n';
     return 1;
@@ -70,6 +73,12 @@ int CheckDatabase(const std::string& baseName, std::ostream& out, std::ostream& 
       if (database.EntryFault() != TEntryFault::None) {
         ++damaged;
         err << "Entry " << i + 1 << " (identifier " << database.Ident << "): " << database.EntryError() << '\n';
+      } else if (database.Ident != database.IndexIdent(i)) {
+        // The index names the entry by another identifier than its record holds: the index
+        // belongs to another data file, or one of them was changed.
+        ++damaged;
+        err << "Entry " << i + 1 << " (identifier " << database.IndexIdent(i) << " in the index): its record holds "
+            << "identifier " << database.Ident << ".\n";
       } else if (i > 0 && database.Ident <= previous) {
         ++damaged;
         err << "Entry " << i + 1 << " (identifier " << database.Ident
@@ -78,9 +87,11 @@ int CheckDatabase(const std::string& baseName, std::ostream& out, std::ostream& 
       previous = database.Ident;
     }
     const bool cutShort = database.IndexCutShort();
+    const bool mismatch = database.IndexMismatch();
     out << baseName << ": " << database.Count << " entries, " << damaged << " damaged"
-        << (cutShort ? ", the index file ends inside a record" : "") << ".\n";
-    return damaged == 0 && !cutShort ? 0 : 1;
+        << (cutShort ? ", the index file ends inside a record" : "")
+        << (mismatch && !cutShort ? ", the index does not agree with the data file" : "") << ".\n";
+    return damaged == 0 && !mismatch ? 0 : 1;
   });
 }
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "chem/line_source.h"
+
 namespace kelsor {
 namespace {
 
@@ -62,20 +64,36 @@ TGzipBuffer::int_type TGzipBuffer::underflow() {
   return traits_type::to_int_type(*gptr());
 }
 
-bool TGzipBuffer::TakeLine(std::string& line) {
+TGzipBuffer::TTake TGzipBuffer::TakeLine(std::string& line, char end, std::size_t maxLength) {
   for (;;) {
-    if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof())) return false;
+    if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof())) return TTake::End;
     const char* start = gptr();
     const auto available = static_cast<std::size_t>(egptr() - start);
-    const auto* end = static_cast<const char*>(std::memchr(start, '\n', available));
-    if (end != nullptr) {
-      line.append(start, end);
-      gbump(static_cast<int>(end - start) + 1);
-      return true;
+    const auto* found = static_cast<const char*>(std::memchr(start, end, available));
+    const std::size_t length = found != nullptr ? static_cast<std::size_t>(found - start) : available;
+    if (line.size() + length > maxLength) return TTake::TooLong;
+    line.append(start, length);
+    if (found != nullptr) {
+      gbump(static_cast<int>(length) + 1);
+      return TTake::Line;
     }
-    line.append(start, available);
     gbump(static_cast<int>(available));
   }
+}
+
+std::string_view TGzipBuffer::Peek() {
+  if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof())) return {};
+  return std::string_view(gptr(), static_cast<std::size_t>(egptr() - gptr()));
+}
+
+void TGzipBuffer::SkipIf(char c) {
+  const std::string_view next = Peek();
+  if (!next.empty() && next.front() == c) gbump(1);
+}
+
+void TStructureFileInput::Fail(const std::string& reason) {
+  if (error_.empty()) error_ = reason;
+  linesEnded_ = true;
 }
 
 bool TStructureFileInput::ReadLine(std::string& line) {
@@ -83,9 +101,31 @@ bool TStructureFileInput::ReadLine(std::string& line) {
   // more is read.
   if (linesEnded_) return false;
   line.clear();
-  if (buffer_.TakeLine(line)) return true;
-  linesEnded_ = true;
-  return !line.empty();
+  if (!inspected_) {
+    inspected_ = true;
+    const std::string_view first = buffer_.Peek();
+    if (LooksLikeUtf16(first)) {
+      Fail("the file is UTF-16 text; save it as ASCII or UTF-8 text");
+      return false;
+    }
+    crLineEnds_ = first.find('\n') == std::string_view::npos && first.find('\r') != std::string_view::npos;
+  }
+  const TGzipBuffer::TTake taken = buffer_.TakeLine(line, crLineEnds_ ? '\r' : '\n', MaxLineLength + 1);
+  if (taken == TGzipBuffer::TTake::TooLong) {
+    line.clear();
+    Fail("line " + std::to_string(linesRead_ + 1) + " is longer than " + std::to_string(MaxLineLength) +
+         " bytes; the file is no structure file");
+    return false;
+  }
+  if (taken == TGzipBuffer::TTake::End) {
+    linesEnded_ = true;
+    if (line.empty()) return false;
+  } else if (crLineEnds_) {
+    buffer_.SkipIf('\n');
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  ++linesRead_;
+  return true;
 }
 
 TStructureFileInput::TStructureFileInput(const std::string& path) {

@@ -162,7 +162,7 @@ TStructureRecordReader::TStructureRecordReader(const std::string& fileName, std:
 
 std::string TStructureRecordReader::ReadError() const {
   if (!input_.ReadError().empty()) return input_.ReadError();
-  if (lexiformSource_ && lexiformSource_->Failed()) return "input error";
+  if (lexiformSource_ && lexiformSource_->Failed()) return lexiformSource_->FailureText();
   return "";
 }
 
@@ -194,15 +194,34 @@ bool TStructureRecordReader::NextLine(std::string& line) {
 bool TStructureRecordReader::CollectMolfileLines(TRecordLines& lines) {
   lines.clear();
   std::string line;
+  auto tooBig = [&] {
+    if (lines.size() < MaxRecordLines && lines.TextSize() < MaxRecordBytes) return false;
+    input_.Fail("the record at line " + std::to_string(lineNumber_ - static_cast<std::int64_t>(lines.size()) + 1) +
+                " holds more than " + std::to_string(MaxRecordLines) + " lines or " +
+                std::to_string(MaxRecordBytes >> 20) + " MB; the file is no SD file");
+    return true;
+  };
   // Blank lines before the end of the file belong to the record (a header line may be empty).
+  // Blank lines beyond the cap are counted only: at the end of the file they are no record.
+  std::int64_t blanksOverCap = 0;
   while (NextLine(line)) {
+    if (lines.size() >= MaxRecordLines && IsBlank(line)) {
+      ++blanksOverCap;
+      continue;
+    }
     lines.push_back(line);
     if (!IsBlank(line)) break;
   }
   if (lines.empty() || IsBlank(lines.back())) return false;
+  if (blanksOverCap > 0) {
+    input_.Fail("line " + std::to_string(lineNumber_) + " follows more than " + std::to_string(MaxRecordLines) +
+                " blank lines; the file is no SD file");
+    return false;
+  }
   recordFirstLine_ = lineNumber_ - static_cast<std::int64_t>(lines.size()) + 1;
   if (StartsWith(lines.back(), "$$$$")) return true;
   while (NextLine(line)) {
+    if (tooBig()) return false;
     lines.push_back(line);
     if (StartsWith(line, "$$$$")) return true;
     if (!StartsWith(line, "M  END")) continue;
@@ -311,7 +330,11 @@ TRecordStatus TStructureRecordReader::NextMolfile() {
 
 TRecordStatus TStructureRecordReader::NextLexiform() {
   TLineSource& source = *lexiformSource_;
-  if (source.AtEnd()) return TRecordStatus::End;
+  try {
+    if (source.AtEnd()) return TRecordStatus::End;
+  } catch (const EStructureImportError&) {
+    return TRecordStatus::End;  // ReadError() says why
+  }
   ++recordNumber_;
   std::int32_t code = 0;
   try {

@@ -27,9 +27,14 @@ enum class TRecordStatus {
 class TRecordLines {
  public:
   void clear() {
+    // A record far larger than usual leaves no lasting cost behind.
+    if (text_.capacity() > (1u << 20)) std::string().swap(text_);
+    if (ends_.capacity() > (1u << 16)) std::vector<std::size_t>().swap(ends_);
     text_.clear();
     ends_.clear();
   }
+  /// Bytes of all lines together.
+  std::size_t TextSize() const { return text_.size(); }
   void push_back(const std::string& line) {
     text_ += line;
     ends_.push_back(text_.size());
@@ -46,6 +51,11 @@ class TRecordLines {
   std::string text_;
   std::vector<std::size_t> ends_;
 };
+
+/// The most lines and bytes one Molfile record with its data items may hold: far beyond any real
+/// record, and a bound on what a hostile file (a flood of blank lines) can cost.
+inline constexpr std::size_t MaxRecordLines = 100000;
+inline constexpr std::size_t MaxRecordBytes = 16u << 20;
 
 /// The lines of one Molfile record as they were collected from its file, for ParseMolfileRecord.
 struct TMolfileRecordText {

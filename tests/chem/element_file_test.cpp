@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "chem/element_table.h"
+#include "chem/line_source.h"
 
 namespace kelsor {
 namespace {
@@ -65,8 +67,7 @@ struct FileCase {
   int count;
 };
 
-// Result and ElementCount for whole files. On a refused block k the table
-// keeps entries 1..k-1 from the file, and entry k its old contents.
+// Result and ElementCount for whole files. A refused file leaves the table as it was.
 TEST_F(ElementFileTest, AnswersTheBlockThatFailed) {
   const std::string c = kCarbon;
   const std::string h = kHydrogen;
@@ -106,20 +107,44 @@ TEST_F(ElementFileTest, AnswersTheBlockThatFailed) {
     SCOPED_TRACE(fc.name);
     LoadElementTable();
     EXPECT_EQ(Read(fc.content), fc.result);
-    EXPECT_EQ(ElementCount, fc.count);
-    if (fc.result > 0) {
-      EXPECT_TRUE(KeepsBuiltIn(fc.result)) << "entry " << fc.result << " was written";
+    if (fc.result == 0) {
+      EXPECT_EQ(ElementCount, fc.count);
+    } else {
+      EXPECT_EQ(ElementCount, BuiltInElementCount);
+      EXPECT_EQ(std::memcmp(ElementTable, ElementTableResource, sizeof ElementTable), 0);
     }
   }
 }
 
-TEST_F(ElementFileTest, KeepsTheFileElementsBeforeTheRefusedBlock) {
-  EXPECT_EQ(Read(std::string("* two good, one bad\n") + kHydrogen + kCarbon + "N\n\n\n7 1 14\n14 90 0\n"), 3);
+TEST_F(ElementFileTest, AFailedReadLeavesTheTableAsItWas) {
+  // A table read from a file before stays in place when the next file fails, whatever the failure.
+  ASSERT_EQ(Read(std::string(kHydrogen) + kCarbon + "N\n\n\n7 1 14.0067\n14 100 3074\n"), 0);
   ASSERT_EQ(ElementCount, 3);
-  EXPECT_EQ(ElementTable[0].Symbol.ToString(), "H");
-  EXPECT_EQ(ElementTable[1].Symbol.ToString(), "C");
-  EXPECT_DOUBLE_EQ(ElementTable[1].Abundance[0], 98.93);  // the file's, not the built-in 98.893
-  EXPECT_TRUE(KeepsBuiltIn(3));
+  const std::vector<std::string> failures = {
+      std::string("* two good, one bad\n") + kHydrogen + kCarbon + "O\n\n\n8 1 16\n16 90 0\n",
+      std::string(kCarbon) + "C\n\n\n6 2 12.011\n12 98.93 0\n",   // ends inside a block
+      std::string("\xFF\xFE", 2) + "H\0\n\0",                      // UTF-16
+      std::string(kCarbon) + std::string(MaxLineLength + 10, 'x') + "\n",  // an endless line
+  };
+  for (const std::string& content : failures) {
+    SCOPED_TRACE(content.substr(0, 40));
+    EXPECT_NE(Read(content), 0);
+    ASSERT_EQ(ElementCount, 3);
+    EXPECT_EQ(SymbolToElement("H"), 1);
+    EXPECT_EQ(SymbolToElement("C"), 6);
+    EXPECT_EQ(SymbolToElement("N"), 7);
+    EXPECT_EQ(SymbolToElement("O"), 0);
+    EXPECT_DOUBLE_EQ(ElementTable[1].Abundance[0], 98.93);  // the file's, not the built-in 98.893
+  }
+  EXPECT_EQ(ReadElementFile(::testing::TempDir()), ElementFileReadError);
+  EXPECT_EQ(ElementCount, 3);
+  EXPECT_EQ(SymbolToElement("N"), 7);
+  // And the built-in table stays after a failure too: the chemistry of later imports is intact.
+  LoadElementTable();
+  EXPECT_GT(Read("* only a bad block\nC\n\n\n6 1 99\n12 100 0\n"), 0);
+  EXPECT_EQ(ElementCount, BuiltInElementCount);
+  EXPECT_EQ(SymbolToElement("N"), 7);
+  EXPECT_EQ(SymbolToElement("Cl"), 17);
 }
 
 TEST_F(ElementFileTest, StoresTheSymbolAsWritten) {
@@ -138,8 +163,8 @@ TEST_F(ElementFileTest, RefusesTheNinetyFirstBlockWithoutWritingPastTheTable) {
   std::string content;
   for (int i = 0; i < 200; ++i) content += kCarbon;
   EXPECT_EQ(Read(content), 91);
-  EXPECT_EQ(ElementCount, MaxElements);
-  EXPECT_EQ(ElementTable[MaxElements - 1].Symbol.ToString(), "C");
+  EXPECT_EQ(ElementCount, BuiltInElementCount);
+  EXPECT_EQ(std::memcmp(ElementTable, ElementTableResource, sizeof ElementTable), 0);
 }
 
 TEST_F(ElementFileTest, AcceptsExactlyNinetyBlocks) {
@@ -158,7 +183,7 @@ TEST_F(ElementFileTest, LeavesTheTableAloneWhenTheFileCannotBeOpened) {
 
 TEST_F(ElementFileTest, AnswersAReadErrorForAFolder) {
   EXPECT_EQ(ReadElementFile(::testing::TempDir()), ElementFileReadError);
-  EXPECT_EQ(ElementCount, 0);
+  EXPECT_EQ(ElementCount, BuiltInElementCount);
 }
 
 TEST_F(ElementFileTest, LoadElementTableRestoresTheBuiltInTable) {

@@ -259,6 +259,8 @@ TEST_F(DataBaseFiles, FindIdentGivesRecordOrInsertionPoint) {
 TEST_F(DataBaseFiles, FindIdentSearchesLargeIndex) {
   DbImage image;
   const std::int32_t position = image.Place(1, 1, Payload(RecordC()));
+  // A data file of blocks enough for 1000 entries: an index of more is refused at opening.
+  image.Place(3, 1, Payload(RecordC()));
   for (int i = 0; i < 1000; ++i) image.AddIndex(3 * i, position);
   auto db = Open(image);
   for (std::int32_t ident = -1; ident < 3001; ++ident) {

@@ -1,5 +1,5 @@
 // Line reading of a structure file that may be gzip-compressed: the lines are those std::getline
-// gives, also where a line crosses the 64 KB read buffer.
+// gives (less the CR of a CR LF line end), also where a line crosses the 64 KB read buffer.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -18,7 +18,10 @@ std::vector<std::string> GetlineLines(const std::string& content) {
   std::istringstream stream(content);
   std::vector<std::string> lines;
   std::string line;
-  while (std::getline(stream, line)) lines.push_back(line);
+  while (std::getline(stream, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
   return lines;
 }
 
@@ -40,7 +43,7 @@ TEST(StructureFileInputTest, ReadsTheLinesGetlineReads) {
       {"one line without LF", "abc"},
       {"one line", "abc\n"},
       {"empty lines", "\n\n\n"},
-      {"CR LF kept for the caller", "a\r\nb\r\n"},
+      {"CR LF", "a\r\nb\r\n"},
       {"last line without LF", "a\nb"},
       {"line across the buffer", std::string(buffer + 100, 'x') + "\nend\n"},
       {"LF last in the buffer", std::string(buffer - 1, 'y') + "\nnext"},
