@@ -9,7 +9,8 @@ build_kelsor() {
 }
 
 # timed LABEL COMMAND...: runs the command under /usr/bin/time -v and appends
-# "LABEL seconds peak_kb" to $work/times.txt. Output of the command goes to $work/LABEL.log.
+# "LABEL seconds peak_kb cpu_seconds" to $work/times.txt (wall clock, peak memory, user + system
+# time). Output of the command goes to $work/LABEL.log.
 timed() {
   local label="$1"
   shift
@@ -21,7 +22,8 @@ timed() {
   awk -v label="$label" '
     /Elapsed \(wall clock\)/ { n = split($NF, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i] }
     /Maximum resident set size/ { kb = $NF }
-    END { printf "%s %.3f %d\n", label, s, kb }' "$work/$label.time" >>"$work/times.txt"
+    /User time \(seconds\)|System time \(seconds\)/ { cpu += $NF }
+    END { printf "%s %.3f %d %.3f\n", label, s, kb, cpu }' "$work/$label.time" >>"$work/times.txt"
 }
 
 # stats LABEL: "min median max" of the seconds of every run named LABEL, and the largest peak.
@@ -32,6 +34,17 @@ stats() {
       for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (t[j] < t[i]) { x = t[i]; t[i] = t[j]; t[j] = x }
       med = (n % 2) ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2
       printf "%.3f %.3f %.3f %d\n", t[1], med, t[n], kb
+    }' "$work/times.txt"
+}
+
+# cpu_stats LABEL: "min median max" of the CPU seconds (user + system) of every run named LABEL.
+cpu_stats() {
+  awk -v label="$1" '$1 == label { t[++n] = $4 }
+    END {
+      if (n == 0) exit 1
+      for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (t[j] < t[i]) { x = t[i]; t[i] = t[j]; t[j] = x }
+      med = (n % 2) ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2
+      printf "%.3f %.3f %.3f\n", t[1], med, t[n]
     }' "$work/times.txt"
 }
 

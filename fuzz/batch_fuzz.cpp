@@ -5,8 +5,9 @@
 // word, whether the set is named once (computed against itself) or twice, and whether the result
 // is written in the transposed layout. Every run must end with a code in the progress file and
 // the semaphore file, and a failed run must leave no result file. An internal error is a finding:
-// a run that reports code 128 or writes "Error:" to standard error fails the target (bad input
-// has codes and messages of its own).
+// it is known by what the run reports for an exception nothing else handled, the failure status
+// with the code -128 in the progress file. Bad input has codes of its own; the messages on
+// standard error prove nothing, since they may quote the input (a record named "Error:Ethanol").
 //
 // The search for all matches (SearchAllMatches, 0x100) visits every assignment of symmetric
 // atoms that no shortcut folds: 10! for ten atoms all bonded to each other, some 15 seconds in a
@@ -128,9 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KELSOR_FUZZ_CHECK(status == BatchSucceeded || status == BatchFailed);
   KELSOR_FUZZ_CHECK(ReadAll(semaphore) == "1");
   const std::string line = ReadAll(progress);
-  if (line == "-" + std::to_string(BatchUnexpectedError) + "\r\n" || err.str().find("Error:") != std::string::npos) {
+  if (status == BatchFailed && line == "-" + std::to_string(BatchUnexpectedError) + "\r\n") {
     std::fprintf(stderr, "%s", err.str().c_str());
-    fuzz::Fail("the batch run ended with an internal error");
+    fuzz::Fail("the batch run ended with an internal error (status 1, code -128)");
   }
   KELSOR_FUZZ_CHECK(line.size() >= 3 && line.compare(line.size() - 2, 2, "\r\n") == 0);
   KELSOR_FUZZ_CHECK(line.find('\n') == line.size() - 1);

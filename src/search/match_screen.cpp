@@ -1,40 +1,70 @@
 #include "search/match_screen.h"
 
 #include <algorithm>
+#include <bit>
 
-#include "chem/element_table.h"
+#include "search/match_rules.h"
 #include "search/substructure.h"
 
 namespace kelsor {
 namespace {
 
 enum TScreenCount : int {
+  // Atoms, each count a set of target elements.
   CountCarbon, CountNitrogen, CountOxygen, CountSulfur, CountHydrogen, CountFluorine, CountChlorine, CountBromine,
   CountPhosphorus, CountOtherEven, CountOtherOdd, CountAnyAtom,
-  CountSingle, CountDouble, CountTriple, CountAromatic, CountDoubleOrTriple, CountBonds,
+  // Bonds, each count a set of target bond codes.
+  CountSingle, CountDouble, CountTriple, CountAromatic, CountDoubleOrTriple, CountNotTriple, CountBonds,
+  // Compared atom by atom whatever the elements.
   CountHydrogenSum, CountDegree2, CountDegree3, CountDegree4,
   CountKinds
 };
+static_assert(CountKinds <= 24, "three words of eight one-byte counts");
 
-int ElementCount(std::uint8_t element) {
-  switch (element) {
-    case 6: return CountCarbon;
-    case 7: return CountNitrogen;
-    case 8: return CountOxygen;
-    case 16: return CountSulfur;
-    case 1: return CountHydrogen;
-    case 9: return CountFluorine;
-    case 17: return CountChlorine;
-    case 35: return CountBromine;
-    case 15: return CountPhosphorus;
-    default: return element % 2 == 0 ? CountOtherEven : CountOtherOdd;
+constexpr int Codes = 256;  // elements and bond codes are single bytes
+
+/// The element counts a target atom of Element belongs to.
+std::uint32_t TargetElementCounts(std::uint8_t element) {
+  struct TNamed {
+    std::uint8_t Element;
+    TScreenCount Count;
+  };
+  static constexpr TNamed Named[] = {{6, CountCarbon},   {7, CountNitrogen}, {8, CountOxygen},
+                                     {16, CountSulfur},  {1, CountHydrogen}, {9, CountFluorine},
+                                     {17, CountChlorine}, {35, CountBromine}, {15, CountPhosphorus}};
+  std::uint32_t counts = 0;
+  bool named = false;
+  for (const TNamed& n : Named) {
+    if (QueryElementTakes(n.Element, element)) {
+      counts |= 1u << n.Count;
+      named = true;
+    }
   }
+  if (!named) counts |= 1u << (element % 2 == 0 ? CountOtherEven : CountOtherOdd);
+  if (QueryElementTakes(QueryAtomA, element)) counts |= 1u << CountAnyAtom;
+  return counts;
 }
 
-bool IsAnyAtomTarget(std::uint8_t element) { return element != 6 && element != 1 && element < 100; }
+/// The bond counts a target bond of Code belongs to: those of the bonds that query codes 1, 2, 3,
+/// 4, 10, 9 and 8 take.
+std::uint32_t TargetBondCounts(TBondCode code) {
+  struct TNamed {
+    TBondCode Query;
+    TScreenCount Count;
+  };
+  static constexpr TNamed Named[] = {{BondSingle, CountSingle},     {BondDouble, CountDouble},
+                                     {BondTriple, CountTriple},     {BondAromatic, CountAromatic},
+                                     {BondQueryDoubleOrTriple, CountDoubleOrTriple},
+                                     {BondQueryNotTriple, CountNotTriple}, {BondAny, CountBonds}};
+  std::uint32_t counts = 0;
+  for (const TNamed& n : Named) {
+    if (QueryBondTakes(n.Query, code)) counts |= 1u << n.Count;
+  }
+  return counts;
+}
 
 /// The element class of the features: C, N, O, S, Cl, H, F/Br/I, others.
-int ElementClass(std::uint8_t element) {
+std::int8_t ElementClass(std::uint8_t element) {
   switch (element) {
     case 6: return 0;
     case 7: return 1;
@@ -51,7 +81,7 @@ int ElementClass(std::uint8_t element) {
 
 /// The kind of a bond code for the features: 0 single (codes 1 and 6), 1 double, 2 triple,
 /// 3 aromatic, -1 any other code.
-int BondKind(std::uint8_t code) {
+std::int8_t BondKind(TBondCode code) {
   switch (code) {
     case BondSingle:
     case BondStereoDown: return 0;
@@ -62,6 +92,49 @@ int BondKind(std::uint8_t code) {
   }
 }
 
+/// What an atom or bond code stands for in the screen, as a target and as a query. A query code
+/// counts where every target code it takes counts, and has a feature class only when every target
+/// code it takes has that same class: the search maps it onto one of those.
+struct TCodeTable {
+  std::uint32_t TargetCounts[Codes];
+  std::uint32_t QueryCounts[Codes];
+  std::int8_t TargetClass[Codes];
+  std::int8_t QueryClass[Codes];  ///< -1 when the codes it takes differ in class, or have none
+
+  template <class TTakes, class TCounts, class TClass>
+  TCodeTable(TTakes takes, TCounts counts, TClass classOf) {
+    for (int t = 0; t < Codes; ++t) {
+      TargetCounts[t] = counts(static_cast<std::uint8_t>(t));
+      TargetClass[t] = classOf(static_cast<std::uint8_t>(t));
+    }
+    for (int q = 0; q < Codes; ++q) {
+      std::uint32_t common = ~0u;
+      int cls = -2;  // no code taken yet
+      for (int t = 0; t < Codes; ++t) {
+        if (!takes(static_cast<std::uint8_t>(q), static_cast<std::uint8_t>(t))) continue;
+        common &= TargetCounts[t];
+        cls = (cls == -2 || cls == TargetClass[t]) ? TargetClass[t] : -1;
+      }
+      QueryCounts[q] = common;
+      QueryClass[q] = static_cast<std::int8_t>(cls < 0 ? -1 : cls);
+    }
+  }
+};
+
+const TCodeTable& AtomTable() {
+  static const TCodeTable table(QueryElementTakes, TargetElementCounts, ElementClass);
+  return table;
+}
+
+const TCodeTable& BondTable() {
+  static const TCodeTable table(QueryBondTakes, TargetBondCounts, BondKind);
+  return table;
+}
+
+void AddCounts(std::uint32_t counts, int c[CountKinds]) {
+  for (; counts != 0; counts &= counts - 1) ++c[std::countr_zero(counts)];
+}
+
 /// Bit number (0..127) of a bond feature: the unordered pair of classes (36 of them) times the four
 /// kinds; the pairs of the most common classes come first, the rarest pairs share bits with them.
 int BondFeature(int classA, int classB, int kind) {
@@ -70,55 +143,41 @@ int BondFeature(int classA, int classB, int kind) {
   return (pair * 4 + kind) % 128;
 }
 
-/// Adds the features of atom I (1-based) of a consistent structure; a query atom "Q" or "A" has
-/// none, nor has a bond to one.
-void AddFeatures(const TAtom* atoms, int i, bool query, std::uint64_t features[3]) {
-  const TAtom& a = atoms[i - 1];
-  if (query && (a.Element == QueryAtomQ || a.Element == QueryAtomA)) return;
-  const int cls = ElementClass(a.Element);
-  for (int d = 1; d <= std::min<int>(a.NeighbourCount, 4); ++d) features[2] |= std::uint64_t{1} << (cls * 4 + d - 1);
-  for (int h = 1; h <= std::min(a.HCount(), 3); ++h) features[2] |= std::uint64_t{1} << (32 + cls * 3 + h - 1);
-  for (int k = 1; k <= a.NeighbourCount; ++k) {
-    const int other = a.Neighbour(k);
-    if (other <= i) continue;  // each bond once, from its lower atom
-    const std::uint8_t otherElement = atoms[other - 1].Element;
-    if (query && (otherElement == QueryAtomQ || otherElement == QueryAtomA)) continue;
-    const int kind = BondKind(a.Bond(k));
-    if (kind < 0) continue;
-    const int bit = BondFeature(cls, ElementClass(otherElement), kind);
-    features[bit / 64] |= std::uint64_t{1} << (bit % 64);
-  }
-}
-
-/// Counts of a consistent structure; Query says whether the counts are what it needs.
+/// Screen of a consistent structure, as a target or, with Query, as what a query needs.
 TMatchScreen Screen(const TAtom* atoms, int count, bool query) {
+  const TCodeTable& atomTable = AtomTable();
+  const TCodeTable& bondTable = BondTable();
+  const std::uint32_t* atomCounts = query ? atomTable.QueryCounts : atomTable.TargetCounts;
+  const std::uint32_t* bondCounts = query ? bondTable.QueryCounts : bondTable.TargetCounts;
+  const std::int8_t* atomClass = query ? atomTable.QueryClass : atomTable.TargetClass;
+  const std::int8_t* bondKind = query ? bondTable.QueryClass : bondTable.TargetClass;
+
+  TMatchScreen screen;
+  std::uint64_t* features = screen.Features;
   int c[CountKinds] = {};
   for (int i = 1; i <= count; ++i) {
     const TAtom& a = atoms[i - 1];
-    if (!query || (a.Element != QueryAtomQ && a.Element != QueryAtomA)) ++c[ElementCount(a.Element)];
-    if (query ? a.Element == QueryAtomA || (a.Element != QueryAtomQ && IsAnyAtomTarget(a.Element))
-              : IsAnyAtomTarget(a.Element))
-      ++c[CountAnyAtom];
+    AddCounts(atomCounts[a.Element], c);
     c[CountHydrogenSum] += a.HCount();
     c[CountDegree2] += a.NeighbourCount >= 2;
     c[CountDegree3] += a.NeighbourCount >= 3;
     c[CountDegree4] += a.NeighbourCount >= 4;
+    const int cls = atomClass[a.Element];
+    if (cls >= 0) {
+      for (int d = 1; d <= std::min<int>(a.NeighbourCount, 4); ++d) features[2] |= std::uint64_t{1} << (cls * 4 + d - 1);
+      for (int h = 1; h <= std::min(a.HCount(), 3); ++h) features[2] |= std::uint64_t{1} << (32 + cls * 3 + h - 1);
+    }
     for (int k = 1; k <= a.NeighbourCount; ++k) {
-      if (a.Neighbour(k) <= i) continue;  // each bond once, from its lower atom
-      ++c[CountBonds];
-      switch (a.Bond(k)) {
-        case BondSingle:
-        case BondStereoDown: ++c[CountSingle]; break;
-        case BondDouble: ++c[CountDouble]; ++c[CountDoubleOrTriple]; break;
-        case BondTriple: ++c[CountTriple]; ++c[CountDoubleOrTriple]; break;
-        case BondAromatic: ++c[CountAromatic]; break;
-        case BondQueryDoubleOrTriple: if (query) ++c[CountDoubleOrTriple]; break;
-        default: break;
-      }
+      const int other = a.Neighbour(k);
+      if (other <= i) continue;  // each bond once, from its lower atom
+      AddCounts(bondCounts[a.Bond(k)], c);
+      const int otherClass = atomClass[atoms[other - 1].Element];
+      const int kind = bondKind[a.Bond(k)];
+      if (cls < 0 || otherClass < 0 || kind < 0) continue;
+      const int bit = BondFeature(cls, otherClass, kind);
+      features[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
   }
-  TMatchScreen screen;
-  for (int i = 1; i <= count; ++i) AddFeatures(atoms, i, query, screen.Features);
   for (int kind = 0; kind < CountKinds; ++kind)
     screen.Counts[kind / 8] |= static_cast<std::uint64_t>(std::min(c[kind], 127)) << (8 * (kind % 8));
   return screen;

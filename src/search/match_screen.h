@@ -15,24 +15,26 @@ class TSubStructure;
 /// atoms and query bonds to distinct target bonds, so every count of a target the query occurs in
 /// is at least the query's.
 ///
-///   atoms by element: C, N, O, S, H, F, Cl, Br, P, other elements of even and of odd number;
-///   atoms an "A" query atom can take (neither C nor H, below 100);
-///   bonds: single (codes 1 and 6), double, triple, aromatic, double or triple, all bonds;
+///   atoms by element: C, N, O, S, H, F, Cl, Br, P, other elements of even and of odd number, and
+///     the atoms an "A" query atom takes;
+///   bonds: those that query codes 1 (single), 2, 3, 4, 10, 9 and 8 (every bond) take;
 ///   the sum of the hydrogen counts; atoms with at least 2, 3 and 4 neighbours.
 ///
-/// A query atom "Q" needs only an atom (the atom counts compare first); "A" needs one of the "A"
-/// atoms; a query bond of code 8 or 9 needs only a bond.
+/// A target atom or bond counts in every set its code lies in. A query atom or bond counts in a
+/// set only when every target code it takes (search/match_rules.h) lies in that set; so "Q" and a
+/// bond of code 8 need only an atom and a bond, and "A" one of the atoms "A" takes, which include
+/// a target "A". The sets a query code counts in are worked out from those rules, once.
 ///
 /// Besides the counts, three 64-bit sets of features: a query's features must all be among the
-/// target's. Elements fall into eight classes (C, N, O, S, Cl, H, F/Br/I, every other element).
-///   Features[0] and [1]: bonds by the classes of their two atoms and their kind (single for
-///     codes 1 and 6, double, triple, aromatic); a query bond has the feature only when both
-///     of its atoms are elements (neither "Q" nor "A") and its code is one of these five;
+/// target's. Elements fall into eight classes (C, N, O, S, Cl, H, F/Br/I, every other element),
+/// bond codes into four kinds (single for codes 1 and 6, double, triple, aromatic).
+///   Features[0] and [1]: bonds by the classes of their two atoms and their kind;
 ///   Features[2]: atoms by class with at least 1, 2, 3 and 4 neighbours, and with at least 1, 2
-///     and 3 hydrogens (query atoms "Q" and "A" have none of these features).
-/// An element query atom takes only atoms of its element, code 1 and 6 take each other, codes 2, 3
-/// and 4 only themselves, and a target atom has at least the neighbours and hydrogens of its query
-/// atom, so every feature of a query is one of each target it occurs in.
+///     and 3 hydrogens.
+/// A query atom has a class, and a query bond a kind, only when every target code it takes has
+/// that same class or kind ("Q", "A" and codes 8, 9 and 10 have none); a target atom has at least
+/// the neighbours and hydrogens of its query atom, so every feature of a query is one of each
+/// target it occurs in.
 ///
 /// A structure whose connection table is not consistent gives a target that has everything and a
 /// query that needs nothing.

@@ -19,6 +19,7 @@
 // terminal neighbours keep every order: their arrangement around the centre decides that test.
 
 #include "chem/element_table.h"
+#include "search/match_rules.h"
 #include "search/substructure.h"
 
 namespace kelsor {
@@ -40,25 +41,6 @@ struct TSearchLevel {
   bool TargetFree[MaxSlots + 1];
   bool NoNewPair[MaxSlots + 1];
 };
-
-bool ElementsCompatible(std::uint8_t q, std::uint8_t t) {
-  if (q == t) return true;
-  if (q == QueryAtomQ) return true;
-  if (q == QueryAtomA) return t != 6 && t != 1 && t < 100;  // any atom but carbon and hydrogen
-  return false;
-}
-
-bool BondsCompatible(std::uint8_t qb, std::uint8_t tb) {
-  if (qb == tb) return true;
-  switch (qb) {
-    case BondSingle: return tb == BondStereoDown;
-    case BondStereoDown: return tb == BondSingle;
-    case BondAny: return true;
-    case BondQueryNotTriple: return tb < 5 && tb != BondTriple;
-    case BondQueryDoubleOrTriple: return tb == BondDouble || tb == BondTriple;
-    default: return false;
-  }
-}
 
 class TSearch {
  public:
@@ -125,7 +107,7 @@ class TSearch {
 bool TSearch::AtomsCompatible(int q, int t) const {
   const TAtom& qa = QAtom(q);
   const TAtom& ta = TAtomOf(t);
-  if (!ElementsCompatible(qa.Element, ta.Element)) return false;
+  if (!QueryElementTakes(qa.Element, ta.Element)) return false;
   if (Options & SearchPropertyBits) {
     const int qp = qa.AtomFlags & PropertyBitsMask;
     const int tp = ta.AtomFlags & PropertyBitsMask;
@@ -246,7 +228,7 @@ bool TSearch::ExtendPair(int k, int s) {
   CurrentQuery = q;
   CurrentTarget = t;
   Chain = false;
-  if (!AtomsCompatible(q, t) || !BondsCompatible(fq.Bond(k), ft.Bond(s))) return false;
+  if (!AtomsCompatible(q, t) || !QueryBondTakes(fq.Bond(k), ft.Bond(s))) return false;
 
   TSearchLevel& cur = Levels[Level];
   const bool fromLevelAtom = FromTarget == cur.TargetAtom;

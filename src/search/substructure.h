@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/message_pump.h"
+#include "search/match_rules.h"
 #include "structure/structure.h"
 
 namespace kelsor {
@@ -16,10 +17,6 @@ inline constexpr std::uint8_t SearchComponents = 0x04;    ///< the query has sev
 inline constexpr std::uint8_t SearchPropertyBits = 0x08;  ///< compare AtomFlags bits 4-6
 inline constexpr std::uint8_t SearchStereo = 0x10;        ///< test the configuration at stereo centres
 inline constexpr std::uint8_t SearchAtomLabel = 0x40;     ///< compare AtomLabel
-
-/// Query bond codes: 9 matches 0, 1, 2 and 4; 10 matches 2 and 3.
-inline constexpr TBondCode BondQueryNotTriple = 9;
-inline constexpr TBondCode BondQueryDoubleOrTriple = 10;
 
 /// Elements that make a good start atom, the rarest last: O, N, S, Cl, Si, Br, P, F.
 inline constexpr std::uint8_t RarityList[] = {8, 7, 16, 17, 14, 35, 15, 9};

@@ -70,6 +70,13 @@ TEST(MatchScreen, FeaturesOfBondsAndAtoms) {
       {"A-C in N-C", MakeStructure({121, 6}, {{1, 2, 1}}), MakeStructure({7, 6}, {{1, 2, 1}}), true},
       {"C~O (9) in C=O", MakeStructure({6, 8}, {{1, 2, 9}}), MakeStructure({6, 8}, {{1, 2, 2}}), true},
       {"C~O (8) in C#O", MakeStructure({6, 8}, {{1, 2, 8}}), MakeStructure({6, 8}, {{1, 2, 3}}), true},
+      // A target may hold query codes (a substructure against itself): equal codes take each other.
+      {"C-A in C-A", MakeStructure({6, 121}, {{1, 2, 1}}), MakeStructure({6, 121}, {{1, 2, 1}}), true},
+      {"A in Q", MakeStructure({121}, {}), MakeStructure({120}, {}), false},
+      {"C~C (10) in C~C (10)", MakeStructure({6, 6}, {{1, 2, 10}}), MakeStructure({6, 6}, {{1, 2, 10}}), true},
+      {"C~C (9) in C~C (9)", MakeStructure({6, 6}, {{1, 2, 9}}), MakeStructure({6, 6}, {{1, 2, 9}}), true},
+      {"C~C (10) in C~C (9)", MakeStructure({6, 6}, {{1, 2, 10}}), MakeStructure({6, 6}, {{1, 2, 9}}), false},
+      {"C~C (8) in C~C (8)", MakeStructure({6, 6}, {{1, 2, 8}}), MakeStructure({6, 6}, {{1, 2, 8}}), true},
       // A nitrogen with three neighbours needs one; carbon with three does not count.
       {"N(C)(C)C in C-N-C(C)", MakeStructure({7, 6, 6, 6}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}}),
        MakeStructure({6, 7, 6, 6}, {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {3, 1, 1}}), false},

@@ -3,12 +3,14 @@
 // targets of 1..10 atoms with chains, rings and several fragments; queries cut from the
 // target (so that hits are common) or made up freely, with query atoms Q and A, query bonds
 // 8, 9 and 10, explicit hydrogens, property bits, labels and stereo marks.
+// TAnyCodePairs draws both structures of a pair from every code a reader or a database can store.
 
 #include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "chem/element_table.h"
 #include "support/query_loading.h"
 #include "search/substructure.h"
 #include "structure/structure.h"
@@ -263,6 +265,150 @@ class TRandomPairs {
 
   std::mt19937 Rng;
   std::vector<std::vector<int>> SpiroRings;  ///< rings through atom 1 of a ring-rich target
+};
+
+/// Pairs of structures made of every code a reader or a database can store: elements 0..255
+/// ("Q" and "A" often), bond codes 0..15, charges, mass differences, hydrogen counts 0..15,
+/// labels, property bits and stereo marks, 1..10 atoms, always a consistent connection table.
+/// Either structure may serve as query or as target: the second is mostly made from the first
+/// (a part of it, or it with atoms added, with a few codes changed), so that matches are common
+/// both ways round.
+class TAnyCodePairs {
+ public:
+  explicit TAnyCodePairs(std::uint32_t seed) : Rng(seed) {}
+
+  void Next(TStructure& first, TStructure& second) {
+    ChoosePalettes();
+    MakeRandom(first, Between(1, MaxAtoms));
+    const double r = Uniform();
+    if (r < 0.4) {
+      CutFrom(first, second);
+    } else if (r < 0.7) {
+      GrowFrom(first, second);
+    } else {
+      MakeRandom(second, Between(1, MaxAtoms));
+    }
+  }
+
+  int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
+
+ private:
+  double Uniform() { return std::uniform_real_distribution<double>(0, 1)(Rng); }
+  bool Chance(double p) { return Uniform() < p; }
+
+  /// A few elements and bond codes per pair, so that the two structures share them.
+  void ChoosePalettes() {
+    static constexpr int Common[] = {6, 6, 7, 8, 1, 16, 17, QueryAtomQ, QueryAtomA, QueryAtomA, 0};
+    for (int& e : Elements) {
+      e = Chance(0.7) ? Common[Between(0, static_cast<int>(std::size(Common)) - 1)] : Between(0, 255);
+    }
+    static constexpr int Usual[] = {1, 1, 2, 3, 4, 6, 8, 9, 10, 10};
+    for (int& b : BondCodes) b = Chance(0.75) ? Usual[Between(0, static_cast<int>(std::size(Usual)) - 1)] : Between(0, 15);
+  }
+
+  int AnyElement() { return Chance(0.9) ? Elements[Between(0, 3)] : Between(0, 255); }
+  int AnyBond() { return Chance(0.9) ? BondCodes[Between(0, 2)] : Between(0, 15); }
+
+  void RandomAtom(TAtom& a) {
+    a = TAtom{};
+    a.Element = static_cast<std::uint8_t>(AnyElement());
+    a.Charge = static_cast<std::int8_t>(Chance(0.2) ? Between(-8, 8) : 0);
+    a.MassDiff = static_cast<std::int8_t>(Chance(0.1) ? Between(-3, 3) : 0);
+    a.AtomFlags = static_cast<std::uint8_t>(Chance(0.6) ? Between(0, 3) : Between(0, 15));
+    if (Chance(0.3)) a.AtomFlags |= static_cast<std::uint8_t>(Between(1, 7) << 4);
+    if (Chance(0.3)) a.AtomFlags |= StereoFlag;
+    a.AtomLabel = static_cast<std::uint8_t>(Chance(0.3) ? (Chance(0.8) ? Between(1, 3) : Between(0, 255)) : 0);
+  }
+
+  static void Bond(TStructure& s, int a, int b, int code) {
+    TAtom& x = s.Atom(a);
+    TAtom& y = s.Atom(b);
+    if (a == b || x.NeighbourCount >= MaxNeighbours || y.NeighbourCount >= MaxNeighbours || s.FindNeighbour(a, b) != 0)
+      return;
+    x.Neighbours[x.NeighbourCount] = static_cast<std::uint8_t>(b);
+    x.Bonds[x.NeighbourCount++] = static_cast<std::uint8_t>(code);
+    y.Neighbours[y.NeighbourCount] = static_cast<std::uint8_t>(a);
+    y.Bonds[y.NeighbourCount++] = static_cast<std::uint8_t>(code);
+  }
+
+  /// Bonds among atoms From..AtomCount and to the atoms before them: mostly a tree, a few rings.
+  void AddBonds(TStructure& s, int from) {
+    const int n = s.AtomCount;
+    for (int i = std::max(from, 2); i <= n; ++i) {
+      if (Chance(0.85)) Bond(s, i, Between(1, i - 1), AnyBond());
+    }
+    const int extra = Chance(0.15) ? 6 : Between(0, 2);
+    for (int e = 0; e < extra && n >= 3 && from <= n; ++e) Bond(s, Between(from, n), Between(1, n), AnyBond());
+  }
+
+  void MakeRandom(TStructure& s, int n) {
+    s = TStructure();
+    s.AtomCount = static_cast<std::uint8_t>(n);
+    for (int i = 1; i <= n; ++i) RandomAtom(s.Atom(i));
+    AddBonds(s, 1);
+  }
+
+  /// Now and then a code of atom A, or of its bonds, changed to any other.
+  void Mutate(TStructure& s, int a) {
+    TAtom& atom = s.Atom(a);
+    if (Chance(0.1)) atom.Element = static_cast<std::uint8_t>(Chance(0.6) ? (Chance(0.5) ? QueryAtomQ : QueryAtomA) : AnyElement());
+    if (Chance(0.15)) atom.SetHCount(Chance(0.7) ? Between(0, atom.HCount()) : Between(0, 15));
+    if (Chance(0.05)) atom.AtomFlags ^= StereoFlag;
+    if (Chance(0.05)) atom.AtomFlags = static_cast<std::uint8_t>((atom.AtomFlags & ~PropertyBitsMask) | (Between(0, 7) << 4));
+    if (Chance(0.05)) atom.AtomLabel = static_cast<std::uint8_t>(Between(0, 3));
+    for (int k = 1; k <= atom.NeighbourCount; ++k) {
+      if (!Chance(0.08)) continue;
+      const int code = Chance(0.6) ? (Chance(0.5) ? BondAny : Between(9, 10)) : AnyBond();
+      TAtom& other = s.Atom(atom.Neighbour(k));
+      atom.Bond(k) = static_cast<std::uint8_t>(code);
+      for (int j = 1; j <= other.NeighbourCount; ++j) {
+        if (other.Neighbour(j) == a) other.Bond(j) = static_cast<std::uint8_t>(code);
+      }
+    }
+  }
+
+  /// Some atoms of Source with the bonds among them (a few dropped), renumbered, a few codes changed.
+  void CutFrom(const TStructure& source, TStructure& s) {
+    const int n = source.AtomCount;
+    int order[MaxAtoms];
+    for (int i = 0; i < n; ++i) order[i] = i + 1;
+    std::shuffle(order, order + n, Rng);
+    const int m = Between(1, n);
+    int newNumber[MaxAtoms + 1] = {};
+    for (int i = 0; i < m; ++i) newNumber[order[i]] = i + 1;
+    s = TStructure();
+    s.AtomCount = static_cast<std::uint8_t>(m);
+    const double dropBond = Chance(0.5) ? 0.0 : 0.15;
+    for (int i = 1; i <= m; ++i) {
+      s.Atom(i) = source.Atom(order[i - 1]);
+      s.Atom(i).NeighbourCount = 0;
+    }
+    for (int i = 1; i <= m; ++i) {
+      const TAtom& src = source.Atom(order[i - 1]);
+      for (int k = 1; k <= src.NeighbourCount; ++k) {
+        const int other = newNumber[src.Neighbour(k)];
+        if (other > i && !Chance(dropBond)) Bond(s, i, other, src.Bond(k));
+      }
+    }
+    for (int i = 1; i <= m; ++i) Mutate(s, i);
+  }
+
+  /// Source with atoms added and bonded to it, a few codes changed.
+  void GrowFrom(const TStructure& source, TStructure& s) {
+    s = source;
+    const int n = Between(source.AtomCount, MaxAtoms);
+    for (int i = source.AtomCount + 1; i <= n; ++i) RandomAtom(s.Atom(i));
+    const int from = s.AtomCount + 1;
+    s.AtomCount = static_cast<std::uint8_t>(n);
+    AddBonds(s, from);
+    for (int i = 1; i <= n; ++i) {
+      if (Chance(0.3)) Mutate(s, i);
+    }
+  }
+
+  std::mt19937 Rng;
+  int Elements[4] = {};
+  int BondCodes[3] = {};
 };
 
 }  // namespace kelsor::testing

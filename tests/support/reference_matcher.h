@@ -50,6 +50,7 @@ class TReferenceMatcher {
   const TAtom& T(int t) const { return Target[t - 1]; }
 
   bool ElementOk(int qe, int te) const {
+    if (qe == te) return true;  // "Q" and "A" in a target too
     if (qe == 120) return true;
     if (qe == 121) return te != 1 && te != 6 && te < 100;
     return qe == te;
