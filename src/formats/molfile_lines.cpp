@@ -1,5 +1,6 @@
 #include "formats/molfile_lines.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "chem/element_table.h"
@@ -16,17 +17,23 @@ enum class TFieldForm { Blank, Whole, Other };
 
 TFieldForm FieldForm(const std::string& line, std::size_t first, std::size_t last, int& value) {
   value = 0;
-  const std::string text = TrimBlanks(Columns(line, first, last));
-  if (text.empty()) return TFieldForm::Blank;
-  std::size_t pos = (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  if (pos == text.size()) return TFieldForm::Other;
+  // Columns First..Last without the blanks around them, read in place.
+  std::size_t begin = first - 1;
+  std::size_t end = std::min(last, line.size());
+  while (begin < end && line[begin] == ' ') ++begin;
+  while (end > begin && line[end - 1] == ' ') --end;
+  if (begin >= end) return TFieldForm::Blank;
+  std::size_t pos = begin;
+  const bool negative = line[pos] == '-';
+  if (line[pos] == '+' || line[pos] == '-') ++pos;
+  if (pos == end) return TFieldForm::Other;
   long magnitude = 0;
-  for (; pos < text.size(); ++pos) {
-    if (text[pos] < '0' || text[pos] > '9') return TFieldForm::Other;
-    magnitude = magnitude * 10 + (text[pos] - '0');
+  for (; pos < end; ++pos) {
+    if (line[pos] < '0' || line[pos] > '9') return TFieldForm::Other;
+    magnitude = magnitude * 10 + (line[pos] - '0');
     if (magnitude > 32767) return TFieldForm::Other;
   }
-  value = static_cast<int>(text[0] == '-' ? -magnitude : magnitude);
+  value = static_cast<int>(negative ? -magnitude : magnitude);
   return TFieldForm::Whole;
 }
 
