@@ -380,7 +380,7 @@ TMolfileRecordOutcome ParseMolfileRecord(const TMolfileRecordText& record, const
       inFile.Add(static_cast<std::int32_t>(fileLine(note.Line)), note.Text);
     outcome.Notes = RecordNoteLines(fileName, record.RecordNumber, inFile);
     if (notes.Dropped() > 0)
-      outcome.Notes.push_back(fileName + ", record " + std::to_string(record.RecordNumber) + ", " +
+      outcome.Notes.push_back(fileName + ", record " + std::to_string(record.RecordNumber) + ": " +
                               std::to_string(notes.Dropped()) + " more notes about this record are not listed.");
   };
   try {

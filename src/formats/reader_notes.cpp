@@ -42,10 +42,11 @@ std::string NoteText(const TReaderNote& note, std::int64_t lineOffset) {
 std::vector<std::string> RecordNoteLines(const std::string& fileName, std::int32_t record, const TReaderNotes& notes,
                                          std::int64_t lineOffset) {
   std::vector<std::string> lines;
-  const std::string where = fileName + ", record " + std::to_string(record) + ", ";
-  for (const TReaderNote& note : notes.Notes()) lines.push_back(where + NoteText(note, lineOffset) + ".");
+  const std::string where = fileName + ", record " + std::to_string(record);
+  for (const TReaderNote& note : notes.Notes())
+    lines.push_back(where + (note.Line > 0 ? ", " : ": ") + NoteText(note, lineOffset) + ".");
   if (notes.Dropped() > 0)
-    lines.push_back(where + std::to_string(notes.Dropped()) + " more notes about this record are not listed.");
+    lines.push_back(where + ": " + std::to_string(notes.Dropped()) + " more notes about this record are not listed.");
   return lines;
 }
 

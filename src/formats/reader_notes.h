@@ -57,8 +57,8 @@ std::string QuotedLine(const std::string& line);
 /// "line 7: TEXT" (or TEXT alone for line 0), with the line moved by LineOffset.
 std::string NoteText(const TReaderNote& note, std::int64_t lineOffset = 0);
 
-/// "FILE, record N, line L: TEXT": one line per note of Notes, then one that counts the notes not
-/// kept. The messages a reader's caller shows.
+/// "FILE, record N, line L: TEXT" ("FILE, record N: TEXT" for a note of no line): one line per
+/// note of Notes, then one that counts the notes not kept. The messages a reader's caller shows.
 std::vector<std::string> RecordNoteLines(const std::string& fileName, std::int32_t record, const TReaderNotes& notes,
                                          std::int64_t lineOffset = 0);
 

@@ -223,7 +223,7 @@ TEST(MolfileChanges, NotesOfAHostileRecordAreCounted) {
   const std::vector<std::string> messages = RecordNoteLines("acids.sdf", 1, notes);
   ASSERT_EQ(messages.size(), TReaderNotes::MaxNotes + 1);
   EXPECT_EQ(messages[0], "acids.sdf, record 1, line 12: \"garbage 0\" after the bond block is no property line: passed over.");
-  EXPECT_EQ(messages.back(), "acids.sdf, record 1, 80 more notes about this record are not listed.");
+  EXPECT_EQ(messages.back(), "acids.sdf, record 1: 80 more notes about this record are not listed.");
 }
 
 }  // namespace
