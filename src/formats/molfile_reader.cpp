@@ -191,9 +191,9 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
   if (atomsRead < atoms && ok && file.AtEnd()) {
     result |= ResultEndOfFile | MolfileCutShort;
   } else if (atomsRead < atoms && ok && notes) {
-    notes->Add(countsLine, "the counts line announces " + std::to_string(atoms) + " atoms, but " +
-                                          NextLineText(file) + " follows " + std::to_string(atomsRead) +
-                                          " atom lines: " + std::to_string(atomsRead) + " atoms read");
+    notes->Add(countsLine, "the counts line announces " + std::to_string(atoms) + " atoms, but " + NextLineText(file) +
+                               " follows " + std::to_string(atomsRead) + " atom lines: " + std::to_string(atomsRead) +
+                               " atoms read");
   }
 
   if (maxX == minX) maxX = minX + 2;
@@ -229,8 +229,8 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
     result |= ResultEndOfFile | MolfileCutShort;
   } else if (ok && notes) {
     notes->Add(countsLine, "the counts line announces " + std::to_string(bondLines) + " bond lines, but " +
-                                          NextLineText(file) + " follows " + std::to_string(bondsRead) +
-                                          " bond lines: " + std::to_string(bondsRead) + " read");
+                               NextLineText(file) + " follows " + std::to_string(bondsRead) + " bond lines: " +
+                               std::to_string(bondsRead) + " read");
   }
 
   for (int k = 1; k <= structure.AtomCount; ++k) {
@@ -250,7 +250,7 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
   }
   if (atomListsRead < atomLists && !file.AtEnd() && notes)
     notes->Add(countsLine, "the counts line announces " + std::to_string(atomLists) + " atom lists, but " +
-                                          NextLineText(file) + " follows " + std::to_string(atomListsRead));
+                               NextLineText(file) + " follows " + std::to_string(atomListsRead));
 
   // The properties block up to "M  END" (or the "$$$$" of a record without it); data items of a
   // record without "M  END" stand before its "$$$$" and are passed over.

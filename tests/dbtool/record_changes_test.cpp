@@ -20,7 +20,8 @@ using testing::ReadWholeFile;
 using testing::TKelsorRun;
 using testing::TTempFolder;
 
-TKelsorRun RunDb(const TTempFolder& folder, const std::vector<std::string>& arguments, const std::string& threads = "") {
+TKelsorRun RunDb(const TTempFolder& folder, const std::vector<std::string>& arguments,
+                 const std::string& threads = "") {
   std::map<std::string, std::string> environment;
   if (!threads.empty()) environment["KELSOR_THREADS"] = threads;
   return testing::WaitForKelsor(folder, testing::StartProgram(KELSOR_DB_BINARY, folder, arguments, environment));

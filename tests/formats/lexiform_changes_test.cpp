@@ -61,8 +61,8 @@ std::vector<TRecordRead> ReadAll(const std::string& text) {
 struct TChange {
   const char* Name;
   std::function<void(TLines&)> Apply;
-  std::int32_t Line;     ///< the line the note names
-  const char* Expected;  ///< a part of the note's text
+  std::int32_t Line;       ///< the line the note names
+  const char* Expected;    ///< a part of the note's text
   std::vector<int> Atoms;  ///< of records 1001, 1002, 1003
 };
 
@@ -79,29 +79,65 @@ std::function<void(TLines&)> Insert(int number, const std::string& text) {
 // library.lxf: record 1001 on lines 1-17 ("/CTAB   0 3" on line 13, "/EOR" on 17), 1002 on
 // lines 18-26 ("/CONTAB 5 2" on line 20), 1003 on lines 27-35 (ending with "/ENDE").
 const TChange kChanges[] = {
-    {"missing end line", Erase(17), 16, "the record has no \"/EOR\" line: it ends here, before the next \"/IDENT\"", {3, 2, 1}},
-    {"atom count one too high", Replace(13, "/CTAB   0 4"), 13,
-     "\"/CTAB\" announces 4 data lines, but the key line \"/EOR\" follows 3: the data missing is left out; 3 of 4 atoms read",
+    {"missing end line",
+     Erase(17),
+     16,
+     "the record has no \"/EOR\" line: it ends here, before the next \"/IDENT\"",
+     {3, 2, 1}},
+    {"atom count one too high",
+     Replace(13, "/CTAB   0 4"),
+     13,
+     "\"/CTAB\" announces 4 data lines, but the key line \"/EOR\" follows 3: the data missing is left out; 3 of 4 "
+     "atoms read",
      {3, 2, 1}},
     {"atom count one too high and no end line",
      [](TLines& lines) {
        Replace(13, "/CTAB   0 4")(lines);
        Erase(17)(lines);
      },
-     13, "but the key line \"/IDENT\" follows 3", {3, 2, 1}},
-    {"key in lower case", Replace(13, "/ctab   0 3"), 13,
-     "the key \"/ctab\" is unknown: the line is passed over (keywords are written in upper case: \"/CTAB\")", {0, 2, 1}},
-    {"key line shifted to the left", Replace(13, "/CTAB 0 3"), 13,
-     "the key line \"/CTAB 0 3\" has a number within columns 1-7, where only its keyword \"/CTAB\" may stand", {0, 2, 1}},
-    {"atom line left over", Replace(13, "/CTAB   0 2"), 16, "follows no key line that reads it: passed over", {2, 2, 1}},
-    {"number in column 8", Replace(20, "/CONTAB5 2"), 20,
-     "column 8 of the key line holds a digit; the numbers are read from column 9 on: 2 and 0", {3, 0, 1}},
-    {"no atoms", Replace(33, "/CTAB   0 0"), 33, "\"/CTAB\" announces 0 atoms: the record's structure is empty", {3, 2, 0}},
-    {"name line missing", Erase(6), 5, "\"/NAME\" announces 1 data lines, but the key line \"/MOLGEW\" follows 0", {3, 2, 1}},
-    {"stray line between records", Insert(18, "garbage"), 18, "\"garbage\" follows no key line that reads it: passed over",
+     13,
+     "but the key line \"/IDENT\" follows 3",
      {3, 2, 1}},
-    {"too many peaks", Replace(11, "/PEAKS  1 1000"), 11,
-     "\"/PEAKS\" announces 1000 peaks, more than 999: the key line is not read", {3, 2, 1}},
+    {"key in lower case",
+     Replace(13, "/ctab   0 3"),
+     13,
+     "the key \"/ctab\" is unknown: the line is passed over (keywords are written in upper case: \"/CTAB\")",
+     {0, 2, 1}},
+    {"key line shifted to the left",
+     Replace(13, "/CTAB 0 3"),
+     13,
+     "the key line \"/CTAB 0 3\" has a number within columns 1-7, where only its keyword \"/CTAB\" may stand",
+     {0, 2, 1}},
+    {"atom line left over",
+     Replace(13, "/CTAB   0 2"),
+     16,
+     "follows no key line that reads it: passed over",
+     {2, 2, 1}},
+    {"number in column 8",
+     Replace(20, "/CONTAB5 2"),
+     20,
+     "column 8 of the key line holds a digit; the numbers are read from column 9 on: 2 and 0",
+     {3, 0, 1}},
+    {"no atoms",
+     Replace(33, "/CTAB   0 0"),
+     33,
+     "\"/CTAB\" announces 0 atoms: the record's structure is empty",
+     {3, 2, 0}},
+    {"name line missing",
+     Erase(6),
+     5,
+     "\"/NAME\" announces 1 data lines, but the key line \"/MOLGEW\" follows 0",
+     {3, 2, 1}},
+    {"stray line between records",
+     Insert(18, "garbage"),
+     18,
+     "\"garbage\" follows no key line that reads it: passed over",
+     {3, 2, 1}},
+    {"too many peaks",
+     Replace(11, "/PEAKS  1 1000"),
+     11,
+     "\"/PEAKS\" announces 1000 peaks, more than 999: the key line is not read",
+     {3, 2, 1}},
 };
 
 void PrintTo(const TChange& change, std::ostream* out) { *out << change.Name; }
@@ -183,7 +219,8 @@ TEST(RecordSizeLimit, ARecordBeyondItIsRefusedAndTheNextOneRead) {
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].Flags, ResultRefused);
     ASSERT_FALSE(records[0].Notes.empty());
-    EXPECT_EQ(NoteText(records[0].Notes.back()), "the record with its data items holds more than 16 MB; it is refused unread");
+    EXPECT_EQ(NoteText(records[0].Notes.back()),
+              "the record with its data items holds more than 16 MB; it is refused unread");
     EXPECT_EQ(records[1].Ident, 8);
   }
   {

@@ -74,29 +74,38 @@ struct TChange {
 };
 
 const TChange kChanges[] = {
-    {"bond to atom 0", SetColumns(9, 4, "  0"), 9, "the bond line names atom 0, outside 1..4: the bond is left out", 4, 2},
+    {"bond to atom 0", SetColumns(9, 4, "  0"), 9, "the bond line names atom 0, outside 1..4: the bond is left out", 4,
+     2},
     {"bond to atom -1", SetColumns(9, 4, " -1"), 9, "names atom -1, outside 1..4", 4, 2},
     {"bond past the atom count", SetColumns(9, 4, "  5"), 9, "names atom 5, outside 1..4", 4, 2},
     {"bond type 0", SetColumns(9, 7, "  0"), 9,
      "the bond type 0 is no bond type of the format (1..8): stored as a bond without order (code 0)", 4, 3},
-    {"bond type 9", SetColumns(9, 7, "  9"), 9, "the bond type 9 is no bond type of the format (1..8): stored as any bond", 4, 3},
+    {"bond type 9", SetColumns(9, 7, "  9"), 9,
+     "the bond type 9 is no bond type of the format (1..8): stored as any bond", 4, 3},
     {"bond type 12", SetColumns(9, 7, " 12"), 9, "the bond type 12 is no bond type", 4, 3},
-    {"bond type x", SetColumns(9, 7, "  x"), 9, "the bond type \"  x\" is no whole number: stored as a bond without order", 4, 3},
+    {"bond type x", SetColumns(9, 7, "  x"), 9,
+     "the bond type \"  x\" is no whole number: stored as a bond without order", 4, 3},
     {"bond type 2.0", SetColumns(9, 7, "2.0"), 9, "the bond type \"2.0\" is no whole number: stored as any bond", 4, 3},
-    {"query bond type 5", SetColumns(10, 7, "  5"), 10, "the query bond type 5 (single or double) is read as any bond", 4, 3},
-    {"query bond type 6", SetColumns(10, 7, "  6"), 10, "the query bond type 6 (single or aromatic) is read as any bond", 4, 3},
-    {"query bond type 7", SetColumns(10, 7, "  7"), 10, "the query bond type 7 (double or aromatic) is read as any bond", 4, 3},
+    {"query bond type 5", SetColumns(10, 7, "  5"), 10, "the query bond type 5 (single or double) is read as any bond",
+     4, 3},
+    {"query bond type 6", SetColumns(10, 7, "  6"), 10,
+     "the query bond type 6 (single or aromatic) is read as any bond", 4, 3},
+    {"query bond type 7", SetColumns(10, 7, "  7"), 10,
+     "the query bond type 7 (double or aromatic) is read as any bond", 4, 3},
     {"bond without a type", Replace(9, "  1  2"), 9, "the bond line has no bond type in columns 7-9", 4, 3},
-    {"symbol Xx", SetColumns(7, 32, "Xx"), 7, "the element symbol \"Xx\" names no element: stored as an atom of unknown element", 4, 3},
+    {"symbol Xx", SetColumns(7, 32, "Xx"), 7,
+     "the element symbol \"Xx\" names no element: stored as an atom of unknown element", 4, 3},
     {"symbol Cx", SetColumns(5, 32, "Cx"), 5, "the element symbol \"Cx\" names no element", 4, 3},
     {"tab in an atom line", SetColumns(6, 31, "\t"), 6, "the control character \\t in column 31", 4, 3},
     {"NUL in an atom line", SetColumns(6, 33, std::string(1, '\0')), 6, "the control character \\0 in column 33", 4, 3},
-    {"symbol one column to the right", SetColumns(7, 32, " O"), 7, "the element symbol \"O\" does not start in column 32", 4, 3},
+    {"symbol one column to the right", SetColumns(7, 32, " O"), 7,
+     "the element symbol \"O\" does not start in column 32", 4, 3},
     {"symbol one column to the left", SetColumns(7, 31, "O "), 7, "column 31 holds \"O\", not a blank", 4, 3},
     {"blank line in the atom block", Both(Insert(6, ""), SetColumns(4, 1, "  4")), 6,
      "the atom line is blank: stored as an atom of unknown element", 4, 2},
     {"counts line one atom too many", SetColumns(4, 1, "  5"), 9,
-     "too few for the element symbol in columns 32-34: stored as an atom of unknown element (the line looks like a bond "
+     "too few for the element symbol in columns 32-34: stored as an atom of unknown element (the line looks like a "
+     "bond "
      "line: the counts line may announce too many atoms)",
      5, 2},
     {"counts line one atom too few", SetColumns(4, 1, "  3"), 8,
@@ -111,19 +120,26 @@ const TChange kChanges[] = {
      4, 2},
     {"counts line two atoms too many", SetColumns(4, 1, "  9"), 4,
      "the counts line announces 9 atoms, but \"M  END\" follows 7 atom lines: 7 atoms read", 7, 0},
+    {"counts line with an atom list too many", SetColumns(4, 7, "  1"), 4,
+     "the counts line announces 1 atom lists, but \"M  END\" follows 0", 4, 3},
     {"duplicated bond line", Both(Insert(10, "  1  2  1  0  0  0  0"), SetColumns(4, 4, "  4")), 10,
      "the bond 1-2 is listed a second time: this line is left out", 4, 3},
     {"reversed bond line with another type", Both(Insert(10, "  2  1  2  0  0  0  0"), SetColumns(4, 4, "  4")), 10,
-     "the bond 2-1 is listed a second time: this line is left out (it gives a double bond, the first a single bond)", 4, 3},
-    {"mass difference of letters", SetColumns(5, 35, " x"), 5, "the mass difference field \" x\" is no whole number: stored as 0", 4, 3},
-    {"charge code 9", SetColumns(5, 37, "  9"), 5, "the charge code 9 is no charge code of the format (0..7): stored as charge 0", 4, 3},
-    {"stray line in the properties block", Insert(12, "garbage"), 12, "\"garbage\" after the bond block is no property line: passed over", 4, 3},
+     "the bond 2-1 is listed a second time: this line is left out (it gives a double bond, the first a single bond)", 4,
+     3},
+    {"mass difference of letters", SetColumns(5, 35, " x"), 5,
+     "the mass difference field \" x\" is no whole number: stored as 0", 4, 3},
+    {"charge code 9", SetColumns(5, 37, "  9"), 5,
+     "the charge code 9 is no charge code of the format (0..7): stored as charge 0", 4, 3},
+    {"stray line in the properties block", Insert(12, "garbage"), 12,
+     "\"garbage\" after the bond block is no property line: passed over", 4, 3},
     {"charge beyond the structure", Insert(12, "M  CHG  1   3   9"), 12,
      "atom 3: charge +9 cannot be stored (a structure holds charges of -8 to +8, +7 excepted): stored as 0", 4, 3},
     {"charge +7", Insert(12, "M  CHG  1   3   7"), 12, "atom 3: charge +7 cannot be stored", 4, 3},
     {"charge on an atom not in the table", Insert(12, "M  CHG  1   7  -1"), 12,
      "entry 1 of the \"M  CHG\" line names atom 7, outside 1..4: passed over", 4, 3},
-    {"unreadable charge line", Insert(12, "M  CHG 1 3 -1"), 12, "entry 1 of the \"M  CHG\" line (columns 10-17) is not two whole numbers: passed over", 4, 3},
+    {"unreadable charge line", Insert(12, "M  CHG 1 3 -1"), 12,
+     "entry 1 of the \"M  CHG\" line (columns 10-17) is not two whole numbers: passed over", 4, 3},
     {"triplet radical", Insert(12, "M  RAD  1   1   3"), 12,
      "atom 1: a triplet radical cannot be stored (a structure holds doublet radicals only): left out", 4, 3},
     {"charge in the properties block alone", Insert(12, "M  CHG  1   4  -1"), 0, "", 4, 3},
@@ -170,7 +186,8 @@ TEST_P(MolfileChanges, AreNamedAndNeverTakeTheNextRecord) {
   if (*change.Expected == '\0')
     EXPECT_TRUE(seen.empty()) << ::testing::PrintToString(seen);
   else
-    EXPECT_TRUE(found) << "line " << change.Line << ": " << change.Expected << "\nnotes: " << ::testing::PrintToString(seen);
+    EXPECT_TRUE(found) << "line " << change.Line << ": " << change.Expected
+                       << "\nnotes: " << ::testing::PrintToString(seen);
 
   // The water record after it is read whole, and without a note.
   TReaderNotes waterNotes;
@@ -222,7 +239,8 @@ TEST(MolfileChanges, NotesOfAHostileRecordAreCounted) {
   EXPECT_EQ(notes.Dropped(), 100 - static_cast<std::int64_t>(TReaderNotes::MaxNotes));
   const std::vector<std::string> messages = RecordNoteLines("acids.sdf", 1, notes);
   ASSERT_EQ(messages.size(), TReaderNotes::MaxNotes + 1);
-  EXPECT_EQ(messages[0], "acids.sdf, record 1, line 12: \"garbage 0\" after the bond block is no property line: passed over.");
+  EXPECT_EQ(messages[0],
+            "acids.sdf, record 1, line 12: \"garbage 0\" after the bond block is no property line: passed over.");
   EXPECT_EQ(messages.back(), "acids.sdf, record 1: 80 more notes about this record are not listed.");
 }
 

@@ -18,9 +18,13 @@ std::string Nitromethane(const std::string& chargeN, const std::string& chargeO,
   return "nitromethane\n  test\n\n"
          "  4  3  0  0  0  0  0  0  0  0999 V2000\n"
          "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-         "    1.0000    0.0000    0.0000 N   0" + chargeN + "  0  0  0  0  0  0  0  0  0\n"
+         "    1.0000    0.0000    0.0000 N   0" +
+         chargeN +
+         "  0  0  0  0  0  0  0  0  0\n"
          "    1.5000    0.8660    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
-         "    1.5000   -0.8660    0.0000 O   0" + chargeO + "  0  0  0  0  0  0  0  0  0\n"
+         "    1.5000   -0.8660    0.0000 O   0" +
+         chargeO +
+         "  0  0  0  0  0  0  0  0  0\n"
          "  1  2  1  0  0  0  0\n"
          "  2  3  2  0  0  0  0\n"
          "  2  4  1  0  0  0  0\n" +
@@ -30,30 +34,51 @@ std::string Nitromethane(const std::string& chargeN, const std::string& chargeO,
 struct TPropertiesCase {
   const char* Name;
   std::string Text;
-  std::vector<int> Charges;      ///< of atoms 1..4
-  std::vector<int> MassDiffs;    ///< of atoms 1..4
-  std::vector<int> Hydrogens;    ///< after ComputeHydrogens
+  std::vector<int> Charges;    ///< of atoms 1..4
+  std::vector<int> MassDiffs;  ///< of atoms 1..4
+  std::vector<int> Hydrogens;  ///< after ComputeHydrogens
 };
 
 TEST(MolfileProperties, SupersedeTheAtomBlock) {
   LoadElementTable();
   const TPropertiesCase cases[] = {
       {"charges in the atom block only", Nitromethane("  3", "  5", ""), {0, 1, 0, -1}, {0, 0, 0, 0}, {3, 0, 0, 0}},
-      {"charges in M  CHG only", Nitromethane("  0", "  0", "M  CHG  2   2   1   4  -1\n"), {0, 1, 0, -1}, {0, 0, 0, 0},
+      {"charges in M  CHG only",
+       Nitromethane("  0", "  0", "M  CHG  2   2   1   4  -1\n"),
+       {0, 1, 0, -1},
+       {0, 0, 0, 0},
        {3, 0, 0, 0}},
       {"no charges: one hydrogen too many", Nitromethane("  0", "  0", ""), {0, 0, 0, 0}, {0, 0, 0, 0}, {3, 0, 0, 1}},
-      {"M  CHG supersedes every atom block charge", Nitromethane("  3", "  5", "M  CHG  1   2   1\n"), {0, 1, 0, 0},
-       {0, 0, 0, 0}, {3, 0, 0, 1}},
-      {"two M  CHG lines", Nitromethane("  0", "  0", "M  CHG  1   2   1\nM  CHG  1   4  -1\n"), {0, 1, 0, -1},
-       {0, 0, 0, 0}, {3, 0, 0, 0}},
-      {"M  RAD alone supersedes the atom block too", Nitromethane("  3", "  5", "M  RAD  1   1   2\n"),
-       {RadicalCharge, 0, 0, 0}, {0, 0, 0, 0}, {3, 0, 0, 1}},
-      {"atom block radical", Nitromethane("  4", "  0", ""), {0, RadicalCharge, 0, 0}, {0, 0, 0, 0}, {3, 0, 0, 1}},
-      {"M  ISO gives the mass difference", Nitromethane("  0", "  0", "M  ISO  2   1  13   2  15\n"), {0, 0, 0, 0},
-       {1, 1, 0, 0}, {3, 0, 0, 1}},
-      {"M  ISO of the main isotope", Nitromethane("  0", "  0", "M  ISO  1   3  16\n"), {0, 0, 0, 0}, {0, 0, 0, 0},
+      {"M  CHG supersedes every atom block charge",
+       Nitromethane("  3", "  5", "M  CHG  1   2   1\n"),
+       {0, 1, 0, 0},
+       {0, 0, 0, 0},
        {3, 0, 0, 1}},
-      {"M  ISO of a lighter isotope", Nitromethane("  0", "  0", "M  ISO  1   1  11\n"), {0, 0, 0, 0}, {-1, 0, 0, 0},
+      {"two M  CHG lines",
+       Nitromethane("  0", "  0", "M  CHG  1   2   1\nM  CHG  1   4  -1\n"),
+       {0, 1, 0, -1},
+       {0, 0, 0, 0},
+       {3, 0, 0, 0}},
+      {"M  RAD alone supersedes the atom block too",
+       Nitromethane("  3", "  5", "M  RAD  1   1   2\n"),
+       {RadicalCharge, 0, 0, 0},
+       {0, 0, 0, 0},
+       {3, 0, 0, 1}},
+      {"atom block radical", Nitromethane("  4", "  0", ""), {0, RadicalCharge, 0, 0}, {0, 0, 0, 0}, {3, 0, 0, 1}},
+      {"M  ISO gives the mass difference",
+       Nitromethane("  0", "  0", "M  ISO  2   1  13   2  15\n"),
+       {0, 0, 0, 0},
+       {1, 1, 0, 0},
+       {3, 0, 0, 1}},
+      {"M  ISO of the main isotope",
+       Nitromethane("  0", "  0", "M  ISO  1   3  16\n"),
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {3, 0, 0, 1}},
+      {"M  ISO of a lighter isotope",
+       Nitromethane("  0", "  0", "M  ISO  1   1  11\n"),
+       {0, 0, 0, 0},
+       {-1, 0, 0, 0},
        {3, 0, 0, 1}},
   };
   for (const auto& c : cases) {
