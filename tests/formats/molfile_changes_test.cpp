@@ -246,3 +246,26 @@ TEST(MolfileChanges, NotesOfAHostileRecordAreCounted) {
 
 }  // namespace
 }  // namespace kelsor
+
+namespace kelsor {
+namespace {
+
+TEST(MolfileChanges, AFileEndingBeforeMEndIsNamed) {
+  LoadElementTable();
+  std::string text;
+  for (std::size_t i = 0; i < 11; ++i) text += kExample[i] + "\n";
+  std::istringstream in(text);
+  TLineSource file(in, "acids.sdf");
+  TStructure structure;
+  std::int32_t ident = 0;
+  TReaderNotes notes;
+  const std::int32_t flags = ReadMolfileRecord(structure, file, ident, nullptr, &notes);
+  EXPECT_EQ(flags & (MolfileCutShort | MolfileBondsComplete), MolfileBondsComplete);
+  EXPECT_EQ(structure.AtomCount, 4);
+  ASSERT_EQ(notes.Notes().size(), 1u);
+  EXPECT_EQ(NoteText(notes.Notes()[0]),
+            "line 11: the file ends before the record's \"M  END\" line: its properties block may be cut short");
+}
+
+}  // namespace
+}  // namespace kelsor
