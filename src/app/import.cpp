@@ -23,7 +23,30 @@ struct TImportCounters {
   std::int32_t CutShortRecord = 0;  ///< the record the file ended in before its bonds were read
   bool Cancelled = false;    ///< Cancel was pressed
   TImportReport* Report = nullptr;  ///< receives the records left out and the record that stopped the import
+  std::vector<std::string> ReaderNotes;  ///< what the readers stored otherwise than the file says
 };
+
+/// Keeps the notes of record Number of File.
+void KeepNotes(TImportCounters& counters, const TLineSource& file, std::int32_t number, const TReaderNotes& notes) {
+  for (std::string& line : RecordNoteLines(file.FileName(), number, notes)) counters.ReaderNotes.push_back(std::move(line));
+}
+
+/// The longest list of reader notes one warning box shows.
+constexpr std::size_t NotesInOneWarning = 30;
+
+/// Shows the readers' notes: one warning each when nobody watches, else one warning listing them.
+void WarnAboutNotes(const std::vector<std::string>& notes, TRunReporter& reporter) {
+  if (notes.empty()) return;
+  if (reporter.Unattended()) {
+    for (const std::string& note : notes) reporter.Warn(note);
+    return;
+  }
+  std::string text = "The structures read differ from the file:";
+  for (std::size_t i = 0; i < notes.size() && i < NotesInOneWarning; ++i) text += '\r' + notes[i];
+  if (notes.size() > NotesInOneWarning)
+    text += '\r' + std::string("... and ") + std::to_string(notes.size() - NotesInOneWarning) + " more.";
+  reporter.Warn(text);
+}
 
 /// Append refused the current entry: notes why in the report.
 void NoteLeftOut(TImportCounters& counters, const TStructureSet& set, std::int32_t number, const std::string& name) {
@@ -51,14 +74,17 @@ void ReadMolfileRecords(TLineSource& file, TStructureSet& set, TImportCounters& 
     ++counters.Records;
     std::int32_t ident = 0;
     TMolfileRecordHeader header;
+    TReaderNotes notes;
     std::int32_t code = 0;
     try {
-      code = ReadMolfileRecord(set.Structure, file, ident, &header);
+      code = ReadMolfileRecord(set.Structure, file, ident, &header, &notes);
     } catch (const EStructureImportError&) {
       if (counters.Report) counters.Report->StopRecordAtoms = header.AtomCount;
       NoteStop(counters, header.Name);
+      KeepNotes(counters, file, counters.Records, notes);
       throw;
     }
+    KeepNotes(counters, file, counters.Records, notes);
     if (code == ResultRefused) {
       counters.Refused = true;
       NoteStop(counters, header.Name);
@@ -67,7 +93,7 @@ void ReadMolfileRecords(TLineSource& file, TStructureSet& set, TImportCounters& 
       --counters.Records;
       break;
     } else {
-      if ((code & ResultEndOfFile) && !(code & MolfileBondsComplete)) counters.CutShortRecord = counters.Records;
+      if (code & MolfileCutShort) counters.CutShortRecord = counters.Records;
       PerceiveAromaticity(set.Structure, reporter.Pump());
     }
     if (ident == 0) ident = counters.Records;
@@ -100,18 +126,22 @@ void ReadLexiformRecords(TLineSource& file, TStructureSet& set, TImportCounters&
   bool goOn = true;
   do {
     ++read;
+    TReaderNotes notes;
     try {
-      code = ReadLexiformRecord(set, file);
+      code = ReadLexiformRecord(set, file, &notes);
     } catch (const EStructureImportError&) {
       if (counters.Report) counters.Report->StopRecord = read;
+      KeepNotes(counters, file, read, notes);
       throw;
     }
     if (code == ResultRefused) {
       counters.Refused = true;
       if (counters.Report) counters.Report->StopRecord = read;
     } else {
+      if (code & LexiformCutShort) counters.CutShortRecord = read;
       PerceiveAromaticity(set.Structure, reporter.Pump());
     }
+    KeepNotes(counters, file, read, notes);
     if (counters.Records % 32 == 0) {
       reporter.SetProgressItem(IntToText(set.Ident, 8));
       reporter.SetProgressGeneral("Number of imported items:" + IntToText(counters.Records, 5));
@@ -205,11 +235,13 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
     if (report) {
       report->Errors = counters.Errors;
       report->CutShortRecord = counters.CutShortRecord;
+      report->ReaderNotes = counters.ReaderNotes;
     }
     const bool canceled = counters.Refused || counters.Cancelled;
     const std::int32_t imported = set ? set->Count : 0;
     reporter.CloseProgress();
     reporter.Inform(ImportSummaryText(canceled, imported, counters.Errors), "Kelsor");
+    WarnAboutNotes(counters.ReaderNotes, reporter);
   };
   try {
     if (extension == "LXF") ReadLexiformRecords(file, structures, counters, reporter);

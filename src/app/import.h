@@ -44,6 +44,9 @@ struct TImportReport {
   std::int32_t StopRecord = 0;
   std::string StopRecordName;
   std::int32_t StopRecordAtoms = 0;
+  /// What the readers stored otherwise than the file says, one line per change: "FILE, record N,
+  /// line L: what was done." ImportAll also shows them (Warn).
+  std::vector<std::string> ReaderNotes;
 };
 
 /// Recodes the aromatic rings of a freshly read structure to bond code 4, unless one of its bonds
@@ -60,7 +63,9 @@ std::string ImportSummaryText(bool canceled, std::int32_t imported, std::int32_t
 /// or a database did not open; true otherwise (also after Cancel). A text file that yields no
 /// entry leaves Set empty (null). Progress, the summary and failures go to Reporter.
 /// A reader error (EStructureImportError) ends the import at once and passes on to the caller; the records
-/// stored before it stay in Set. When Report is given it receives what the import passed over
+/// stored before it stay in Set. Whatever a reader stored otherwise than the file says goes to
+/// Reporter's Warn at the end: one warning per change when nobody watches (batch mode), else one
+/// warning listing them. When Report is given it receives what the import passed over
 /// (also when a reader error ends it); a Molfile import then also counts the records after the
 /// last one it reads.
 bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set, TRunReporter& reporter,

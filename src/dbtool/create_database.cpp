@@ -164,7 +164,8 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
       const std::int32_t positionBefore = position;
       // What becomes of one record, in file order.
       auto settle = [&](bool skipped, const std::string& reason, std::int32_t recordNumber, bool folded,
-                        auto&& append) {
+                        const std::vector<std::string>& notes, auto&& append) {
+        for (const std::string& note : notes) say(note);
         const std::string where = fileName + ", record " + std::to_string(recordNumber) + ": ";
         if (skipped) {
           ++summary.Skipped;
@@ -201,7 +202,7 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
             if (r.Failure) std::rethrow_exception(r.Failure);
             ++position;
             settle(r.Outcome.Status == TRecordStatus::Skipped, r.Outcome.Reason, r.Text.RecordNumber, r.Outcome.Folded,
-                   [&] { return writer->AppendCoded(r.Ident, r.Coded, r.Payload, r.CodingError); });
+                   r.Outcome.Notes, [&] { return writer->AppendCoded(r.Ident, r.Coded, r.Payload, r.CodingError); });
           }
           if (current->ReadFailure) std::rethrow_exception(current->ReadFailure);
           if (!more) break;
@@ -213,7 +214,8 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
           const TRecordStatus status = reader.Next();
           if (status == TRecordStatus::End) break;
           ++position;
-          settle(status == TRecordStatus::Skipped, reader.Reason(), reader.RecordNumber(), reader.HydrogensFolded(), [&] {
+          settle(status == TRecordStatus::Skipped, reader.Reason(), reader.RecordNumber(), reader.HydrogensFolded(),
+                 reader.Notes(), [&] {
             const std::int32_t ident = reader.HasTaggedIdent() ? reader.TaggedIdent() : position;
             FillEntry(reader.Entry(), ident, coded);
             return writer->Append(coded);

@@ -10,6 +10,7 @@
 
 #include "chem/line_source.h"
 #include "dbtool/gzip_input.h"
+#include "formats/reader_notes.h"
 #include "structure/structure_set.h"
 
 namespace kelsor {
@@ -39,6 +40,8 @@ class TRecordLines {
     text_ += line;
     ends_.push_back(text_.size());
   }
+  /// The characters of all lines.
+  std::size_t Bytes() const { return text_.size(); }
   std::size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }
   std::string_view operator[](std::size_t i) const {
@@ -63,6 +66,8 @@ struct TMolfileRecordText {
   std::int32_t RecordNumber = 0;  ///< 1-based, in its file
   std::int64_t FirstLine = 0;     ///< line number of the record's first line
   bool ReadFailed = false;        ///< the file could not be read beyond this record
+  /// The record with its data items holds more than MaxRecordBytes: Lines holds only its first lines.
+  bool TooLarge = false;
 };
 
 /// What became of one Molfile record.
@@ -72,6 +77,8 @@ struct TMolfileRecordOutcome {
   bool Folded = false;
   bool HasTaggedIdent = false;
   std::int32_t TaggedIdent = 0;
+  /// What was stored otherwise than the file says: "FILE, record N, line L: what was done."
+  std::vector<std::string> Notes;
 };
 
 /// Reads Record into Entry as TStructureRecordReader::Next does,
@@ -86,6 +93,11 @@ TMolfileRecordOutcome ParseMolfileRecord(const TMolfileRecordText& record, const
 /// one bond, to an atom that is not a hydrogen) leave at most MaxAtoms atoms is read without them,
 /// as if its file had never listed them: the S-matrix run folds explicit hydrogens into hydrogen
 /// counts anyway. A record that fits keeps its atoms as read.
+///
+/// A record the end of the file cuts short (inside a Molfile's connection table, inside the data
+/// lines of a Lexiform keyword) is skipped: a part of a record is not stored. A record of more
+/// than MaxRecordBytes with its data items is skipped unread, its lines beyond the limit are not
+/// kept.
 class TStructureRecordReader {
  public:
   /// Opens FileName; see IsOpen. With IdTag set, a Molfile record's identifier is taken from its
@@ -108,6 +120,9 @@ class TStructureRecordReader {
   /// The identifier tag's value was found and is a whole number (only with an identifier tag).
   bool HasTaggedIdent() const { return hasTaggedIdent_; }
   std::int32_t TaggedIdent() const { return taggedIdent_; }
+  /// What the last record's reader stored otherwise than the file says, one message each:
+  /// "FILE, record N, line L: what was done."
+  const std::vector<std::string>& Notes() const { return notes_; }
   /// Why reading stopped before the end of the file; empty when the file was read to its end.
   std::string ReadError() const;
   double FractionRead() const { return input_.FractionRead(); }
@@ -121,7 +136,7 @@ class TStructureRecordReader {
   bool NextLine(std::string& line);
   TRecordStatus NextMolfile();
   TRecordStatus NextLexiform();
-  bool CollectMolfileLines(TRecordLines& lines);
+  bool CollectMolfileLines(TRecordLines& lines, bool& tooLarge);
   TRecordStatus Skip(const std::string& reason);
 
   std::string fileName_;
@@ -139,12 +154,16 @@ class TStructureRecordReader {
   bool folded_ = false;
   bool hasTaggedIdent_ = false;
   std::int32_t taggedIdent_ = 0;
+  std::vector<std::string> notes_;
 };
 
 /// Leaves the terminal hydrogen atoms out of the V2000 record Lines (header, counts line, atom
-/// and bond blocks, the rest), renumbering the remaining atoms in the bond lines. False, with
-/// Lines unchanged, when the record has no usable counts line or nothing to leave out.
-bool FoldTerminalHydrogenLines(std::vector<std::string>& lines);
+/// and bond blocks, the rest), renumbering the remaining atoms in the bond lines and in the
+/// "M  CHG", "M  RAD" and "M  ISO" lines. A hydrogen with a charge, a radical or an isotope is no
+/// plain hydrogen and stays. False, with Lines unchanged, when the record has no usable counts
+/// line or nothing to leave out. OriginalLines, when given, receives for each line of the result
+/// the index of the line of Lines it came from.
+bool FoldTerminalHydrogenLines(std::vector<std::string>& lines, std::vector<std::size_t>* originalLines = nullptr);
 
 /// The molecular formula of a structure: its atoms (query atoms left out) and the hydrogens
 /// that valence rules give them, carbon first, then hydrogen, then by atomic number.

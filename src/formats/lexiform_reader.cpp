@@ -8,6 +8,7 @@
 
 #include "chem/element_table.h"
 #include "chem/scanning.h"
+#include "formats/reader_notes.h"
 
 namespace kelsor {
 namespace {
@@ -34,11 +35,73 @@ std::int32_t RoundClamped(double value) {
 int InRangeOrZero(int value, int low, int high) { return (value < low || value > high) ? 0 : value; }
 
 struct TRecordState {
+  TRecordState(TDataset& set, TLineSource& file, TReaderNotes* notes) : Set(set), File(file), Notes(notes) {}
   TDataset& Set;
   TLineSource& File;
+  TReaderNotes* Notes = nullptr;
   std::int32_t Result = 0;
   bool Refused = false;
+  std::size_t Bytes = 0;      ///< of the lines read so far; beyond MaxRecordBytes the record is refused
+  bool TooLarge = false;
+  bool CutShort = false;      ///< the file ends inside the data lines of a keyword
+  int KeysRead = 0;           ///< key lines of this record read so far
+  int ContentKeys = 0;        ///< of them, key lines other than "/EOR" and "/ENDE"
+  // The data lines of the keyword being performed.
+  int DataLines = 0;
+  bool BlockEnded = false;    ///< ended before its count: at the end of the file or at a key line
+  std::string EndingKey;      ///< the key line that ended it
 };
+
+/// The keyword of a line: its first seven characters without blanks.
+std::string KeywordOf(const std::string& line) { return TrimBlanks(line.substr(0, std::min<std::size_t>(line.size(), 7))); }
+
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+bool IsKnownKeyword(const std::string& keyword) {
+  static const char* const known[] = {"/IDENT", "/ORIGIN", "/CASNR",  "/NAME", "/MOLGEW", "/MOLWGT", "/SUMFOR",
+                                      "/FORMUL", "/PEAKS", "/CTAB", "/CONTAB", "/EOR", "/ENDE"};
+  for (const char* k : known)
+    if (keyword == k) return true;
+  return false;
+}
+
+void Note(TRecordState& r, std::int32_t line, std::string text) {
+  if (r.Notes) r.Notes->Add(line, std::move(text));
+}
+
+/// Reads the next data line of the keyword being performed into Line. False, reading nothing, when
+/// its data ends before the count of its key line: at the end of the file (the record is cut short)
+/// or before a key line (the count is too high; the key line is read as a key line).
+bool ReadData(TRecordState& r, std::string& line) {
+  line.clear();
+  if (r.BlockEnded) return false;
+  const std::string* next = r.File.PeekNonBlank();
+  if (next == nullptr || IsKnownKeyword(KeywordOf(*next)) || r.TooLarge) {
+    if (next == nullptr) r.CutShort = true;
+    else if (!r.TooLarge) r.EndingKey = *next;
+    r.BlockEnded = true;
+    return false;
+  }
+  line = r.File.ReadLine();
+  r.Bytes += line.size() + 1;
+  if (r.Bytes > MaxRecordBytes) r.TooLarge = true;
+  ++r.DataLines;
+  return true;
+}
+
+/// The number of data lines the key line announces.
+int AnnouncedDataLines(const std::string& keyword, int n1, int n2) {
+  if (keyword == "/NAME" || keyword == "/PEAKS") return std::max(n1, 0);
+  if (keyword == "/SUMFOR" || keyword == "/FORMUL") return (std::max(n2, 1) + 4) / 5;
+  if (keyword == "/CTAB") return std::max(n2, 0);
+  if (keyword == "/CONTAB") return std::max(std::max(n1, 2 * n2), 0);
+  if (keyword == "/EOR" || keyword == "/ENDE") return 0;
+  return 1;
+}
 
 
 std::int32_t IdentOf(const std::string& line) {
@@ -68,10 +131,7 @@ void ReadFormula(TRecordState& r, int groups) {
   bool amountsFit = true;
   int groupsRead = 0;
   for (int k = 0; k < toRead; ++k, ++groupsRead) {
-    if (k % FormulaGroupsPerLine == 0) {
-      if (k > 0 && r.File.AtEnd()) break;
-      line = r.File.ReadLine();
-    }
+    if (k % FormulaGroupsPerLine == 0 && !ReadData(r, line)) break;
     if (k >= MaxFormulaEntries) continue;
     const std::size_t c = 2 + static_cast<std::size_t>(k % FormulaGroupsPerLine) * FormulaGroupWidth;
     const std::uint8_t element = SymbolToElement(TrimBlanks(Columns(line, c, c + 1)));
@@ -98,8 +158,8 @@ void ReadPeaks(TRecordState& r, int lines, int peaksAnnounced) {
   double values[MaxPeaks];
   int taken = 0;
   double greatest = 0;
-  for (int l = 0; l < lines && !r.File.AtEnd(); ++l) {
-    const std::string line = r.File.ReadLine();
+  std::string line;
+  for (int l = 0; l < lines && ReadData(r, line); ++l) {
     int pos = 0;
     std::uint8_t kind = 0;
     do {
@@ -174,11 +234,11 @@ void CheckAtomCount(TRecordState& r, int atoms) {
 void ReadCtab(TRecordState& r, int atoms) {
   CheckAtomCount(r, atoms);
   TStructure& s = r.Set.Structure;
-  s.AtomCount = static_cast<std::uint8_t>(atoms);
   r.Result |= LexiformHasStructure;
   TFileCoordinates c;
-  for (int i = 0; i < atoms; ++i) {
-    const std::string line = r.File.ReadLine();
+  std::string line;
+  int atomsRead = 0;
+  for (int i = 0; i < atoms && ReadData(r, line); ++i, ++atomsRead) {
     TAtom& atom = s.Atoms[i];
     int pos = 1;
     ReadAtomData(atom, line, pos, c, i);
@@ -188,6 +248,8 @@ void ReadCtab(TRecordState& r, int atoms) {
     while (count < MaxListedNeighbours && atom.Neighbours[count] != 0) ++count;
     atom.NeighbourCount = static_cast<std::int8_t>(count);
   }
+  // A table cut short keeps the atoms whose lines were read.
+  s.AtomCount = static_cast<std::uint8_t>(atomsRead);
   FitCoordinates(r, c);
 }
 
@@ -197,24 +259,24 @@ void ReadCtab(TRecordState& r, int atoms) {
 void ReadContab(TRecordState& r, int lines, int atoms) {
   CheckAtomCount(r, atoms);
   TStructure& s = r.Set.Structure;
-  s.AtomCount = static_cast<std::uint8_t>(atoms);
   r.Result |= LexiformHasStructure;
+  std::string first;
   if (2 * atoms < lines) {
     r.Set.Name.clear();
     r.Result |= LexiformHasName;
-    for (int l = 0; l < lines - 2 * atoms && !r.File.AtEnd(); ++l) r.Set.Name += WithoutFirst(r.File.ReadLine());
+    for (int l = 0; l < lines - 2 * atoms && ReadData(r, first); ++l) r.Set.Name += WithoutFirst(first);
   }
   TFileCoordinates c;
   std::uint8_t atomOfFileNumber[MaxAtoms + 1] = {};
-  for (int i = 0; i < atoms; ++i) {
+  std::string second;
+  int atomsRead = 0;
+  for (int i = 0; i < atoms && ReadData(r, first) && ReadData(r, second); ++i, ++atomsRead) {
     TAtom& atom = s.Atoms[i];
-    const std::string first = r.File.ReadLine();
     int pos = 1;
     const int fileNumber = ScanInt(first, pos);
     if (fileNumber >= 1 && fileNumber <= MaxAtoms) atomOfFileNumber[fileNumber] = static_cast<std::uint8_t>(i + 1);
     ReadAtomData(atom, first, pos, c, i);
 
-    const std::string second = r.File.ReadLine();
     pos = 0;
     int count = ScanInt(second, pos);
     if (count > MaxNeighbours) {
@@ -226,9 +288,18 @@ void ReadContab(TRecordState& r, int lines, int atoms) {
     for (int k = 0; k < count; ++k) atom.Neighbours[k] = static_cast<std::uint8_t>(InRangeOrZero(ScanInt(second, pos), 0, MaxAtoms));
     for (int k = 0; k < count; ++k) atom.Bonds[k] = static_cast<std::uint8_t>(InRangeOrZero(ScanInt(second, pos), 0, 14));
   }
-  for (int i = 0; i < atoms; ++i)
+  // A table cut short keeps the atoms whose two lines were read.
+  s.AtomCount = static_cast<std::uint8_t>(atomsRead);
+  for (int i = 0; i < atomsRead; ++i)
     for (int k = 0; k < s.Atoms[i].NeighbourCount; ++k) s.Atoms[i].Neighbours[k] = atomOfFileNumber[s.Atoms[i].Neighbours[k]];
   FitCoordinates(r, c);
+}
+
+/// The single data line of a keyword; empty when its data is missing.
+std::string SingleDataLine(TRecordState& r) {
+  std::string line;
+  ReadData(r, line);
+  return line;
 }
 
 /// Performs the action of Keyword; the key line's numbers are N1 and N2.
@@ -237,18 +308,19 @@ void PerformKeyword(TRecordState& r, const std::string& keyword, int n1, int n2)
   if (keyword == "/IDENT") {
     r.Result = 0;
     set.ClearEntry();
-    set.Ident = IdentOf(r.File.ReadLine());
+    set.Ident = IdentOf(SingleDataLine(r));
   } else if (keyword == "/ORIGIN") {
-    set.Ident = IdentOf(r.File.ReadLine());
+    set.Ident = IdentOf(SingleDataLine(r));
   } else if (keyword == "/CASNR") {
-    set.CasNumber = CasNumberOf(r.File.ReadLine());
+    set.CasNumber = CasNumberOf(SingleDataLine(r));
   } else if (keyword == "/NAME") {
     set.Name.clear();
-    for (int l = 0; l < n1 && !r.File.AtEnd(); ++l) set.Name += WithoutFirst(r.File.ReadLine());
+    std::string line;
+    for (int l = 0; l < n1 && ReadData(r, line); ++l) set.Name += WithoutFirst(line);
     r.Result |= LexiformHasName;
   } else if (keyword == "/MOLGEW" || keyword == "/MOLWGT") {
     int pos = 0;
-    set.MolWeight = static_cast<std::int16_t>(ScanInt(r.File.ReadLine(), pos));
+    set.MolWeight = static_cast<std::int16_t>(ScanInt(SingleDataLine(r), pos));
     r.Result |= LexiformHasWeight;
   } else if (keyword == "/SUMFOR" || keyword == "/FORMUL") {
     ReadFormula(r, n2);
@@ -261,25 +333,86 @@ void PerformKeyword(TRecordState& r, const std::string& keyword, int n1, int n2)
   }
 }
 
+/// Reads the key line Line (number LineNumber) with its data lines, noting where the file departs
+/// from the format.
+void ReadKeyLine(TRecordState& r, const std::string& line, const std::string& keyword, std::int32_t lineNumber) {
+  if (!IsKnownKeyword(keyword)) {
+    std::string text = "the key " + QuotedLine(keyword) + " is unknown: the line is passed over";
+    const std::string upper = UpperCase(keyword);
+    const std::string firstWord = line.substr(0, line.find(' '));
+    if (upper != keyword && IsKnownKeyword(upper))
+      text += " (keywords are written in upper case: " + QuotedLine(upper) + ")";
+    else if (IsKnownKeyword(firstWord))
+      text = "the key line " + QuotedLine(line) + " has a number within columns 1-7, where only its keyword " +
+             QuotedLine(firstWord) + " may stand (numbers follow column 8): the line is passed over";
+    Note(r, lineNumber, text);
+    return;
+  }
+  ++r.KeysRead;
+  if (keyword != "/EOR" && keyword != "/ENDE") ++r.ContentKeys;
+  int pos = 8;
+  const int n1 = ScanInt(line, pos);
+  const int n2 = ScanInt(line, pos);
+  if (line.size() >= 8 && line[7] >= '0' && line[7] <= '9')
+    Note(r, lineNumber, "column 8 of the key line holds a digit; the numbers are read from column 9 on: " +
+                            std::to_string(n1) + " and " + std::to_string(n2));
+  r.DataLines = 0;
+  r.BlockEnded = false;
+  PerformKeyword(r, keyword, n1, n2);
+  if ((keyword == "/CTAB" || keyword == "/CONTAB") && n2 == 0)
+    Note(r, lineNumber, QuotedLine(keyword) + " announces 0 atoms: the record's structure is empty");
+  if (keyword == "/PEAKS" && n2 >= MaxPeaksOnKeyLine)
+    Note(r, lineNumber, QuotedLine(keyword) + " announces " + std::to_string(n2) + " peaks, more than " +
+                            std::to_string(MaxPeaksOnKeyLine - 1) + ": the key line is not read and its peak lines are passed over");
+  if (r.BlockEnded && !r.CutShort && !r.TooLarge) {
+    std::string text = QuotedLine(keyword) + " announces " + std::to_string(AnnouncedDataLines(keyword, n1, n2)) +
+                       " data lines, but the key line " + QuotedLine(r.EndingKey) + " follows " +
+                       std::to_string(r.DataLines) + ": the data missing is left out";
+    if (keyword == "/CTAB" || keyword == "/CONTAB")
+      text += "; " + std::to_string(r.Set.Structure.AtomCount) + " of " + std::to_string(n2) + " atoms read";
+    Note(r, lineNumber, text);
+  }
+}
+
 }  // namespace
 
 // A key line starts with a keyword of up to seven characters beginning with "/"; its numbers N1
 // and N2 stand after character 8. The data lines of a keyword follow it; other lines are passed over.
-std::int32_t ReadLexiformRecord(TDataset& set, TLineSource& file) {
+// A record ends with its "/EOR" or "/ENDE" line; one without either also ends before the "/IDENT"
+// of the next record, so that a missing end line never makes a record vanish into the next.
+std::int32_t ReadLexiformRecord(TDataset& set, TLineSource& file, TReaderNotes* notes) {
   if (file.AtEnd()) return ResultNoRecord | ResultEndOfFile;
-  TRecordState r{set, file};
+  TRecordState r(set, file, notes);
   while (true) {
+    if (r.KeysRead > 0 && !r.TooLarge) {
+      const std::string* next = file.PeekNonBlank();
+      if (next != nullptr && KeywordOf(*next) == "/IDENT") {
+        Note(r, file.LineNumber(), "the record has no \"/EOR\" line: it ends here, before the next \"/IDENT\"");
+        break;
+      }
+    }
     const std::string line = file.ReadLine();
-    const std::string keyword = TrimBlanks(line.substr(0, std::min<std::size_t>(line.size(), 7)));
-    if (!keyword.empty() && keyword[0] == '/') {
-      int pos = 8;
-      const int n1 = ScanInt(line, pos);
-      const int n2 = ScanInt(line, pos);
-      PerformKeyword(r, keyword, n1, n2);
+    r.Bytes += line.size() + 1;
+    if (r.Bytes > MaxRecordBytes) r.TooLarge = true;
+    const std::string keyword = KeywordOf(line);
+    if (r.TooLarge) {
+      // The rest of the record is passed over unread, up to its end line.
+    } else if (!keyword.empty() && keyword[0] == '/') {
+      ReadKeyLine(r, line, keyword, file.LineNumber());
+    } else if (!IsBlankLine(line)) {
+      Note(r, file.LineNumber(), QuotedLine(line) + " follows no key line that reads it: passed over");
     }
     if (keyword == "/ENDE" || keyword == "/EOR" || file.AtEnd()) break;
   }
+  if (r.TooLarge) {
+    Note(r, 0, RecordTooLargeText());
+    set.Structure.AtomCount = 0;
+    return ResultRefused;
+  }
   if (r.Refused) return ResultRefused;
+  if (r.CutShort) r.Result |= LexiformCutShort;
+  if (r.ContentKeys > 0 && (r.Result & LexiformPartsRead) == 0)
+    Note(r, 0, "the record holds no name, weight, formula, spectrum or connection table: there is nothing to store");
   if (file.AtEnd()) r.Result |= ResultEndOfFile;
   return r.Result;
 }

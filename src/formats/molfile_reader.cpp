@@ -7,6 +7,7 @@
 
 #include "chem/element_table.h"
 #include "chem/scanning.h"
+#include "formats/molfile_lines.h"
 
 namespace kelsor {
 namespace {
@@ -37,10 +38,17 @@ std::int8_t ChargeFromCode(int code) {
   return static_cast<std::int8_t>(4 - code);
 }
 
-TBondCode BondFromType(int type, int stereo) {
-  if (type < 0 || type > 4) return BondAny;
-  if (type == 1 && stereo == 6) return BondStereoDown;
-  return static_cast<TBondCode>(type);
+/// The next line ends the atom, bond or atom list block before its count is reached: a property
+/// line, "M  END", "$$$$" or a data item. No atom, bond or atom list line starts so.
+bool BlockEndsBefore(TLineSource& file) {
+  const std::string* next = file.PeekNonBlank();
+  return next != nullptr && (StartsWith(*next, "M  ") || StartsWith(*next, "$$$$") || StartsWith(*next, ">"));
+}
+
+/// "line 19 (\"M  END\")": where a block ended early.
+std::string NextLineText(TLineSource& file) {
+  const std::string* next = file.PeekNonBlank();
+  return next ? QuotedLine(*next) : std::string("the end of the file");
 }
 
 /// After "M  END" an SD record goes on with data items ("> <NAME>" lines and their values) and ends
@@ -48,6 +56,50 @@ TBondCode BondFromType(int type, int stereo) {
 bool SdTrailerFollows(TLineSource& file) {
   const std::string* next = file.PeekNonBlank();
   return next != nullptr && (StartsWith(*next, "$$$$") || StartsWith(*next, "> ") || *next == ">");
+}
+
+/// Stores the bond of one bond line, or notes why it is not stored. False when it would give an
+/// atom a twelfth neighbour (the record is refused).
+bool AddBondLine(TStructure& structure, int a, int b, TBondCode code, const std::string& line, std::int32_t lineNumber,
+                 TReaderNotes* notes) {
+  const int atoms = structure.AtomCount;
+  if (a < 1 || a > atoms || b < 1 || b > atoms) {
+    if (notes) {
+      const int outside = (a < 1 || a > atoms) ? a : b;
+      std::string text = "the bond line names atom " +
+                         (outside == NoIntValue ? QuotedLine(Columns(line, a == outside ? 1 : 4, a == outside ? 3 : 6))
+                                                : std::to_string(outside)) +
+                         ", outside 1.." + std::to_string(atoms) + ": the bond is left out";
+      if (LooksLikeAtomLine(line)) text += " (the line looks like an atom line: the counts line may announce too few atoms)";
+      notes->Add(lineNumber, text);
+    }
+    return true;
+  }
+  if (const int slot = structure.FindNeighbour(a, b); slot != 0) {
+    if (notes) {
+      const TBondCode first = structure.Atom(a).Bond(slot);
+      notes->Add(lineNumber, "the bond " + std::to_string(a) + "-" + std::to_string(b) +
+                                 " is listed a second time: this line is left out" +
+                                 (first == code ? std::string()
+                                                : " (it gives " + BondCodeText(code) + ", the first " + BondCodeText(first) + ")"));
+    }
+    return true;
+  }
+  TAtom& first = structure.Atom(a);
+  TAtom& second = structure.Atom(b);
+  // A bond from an atom to itself takes two slots of that atom.
+  const int slotsOfA = (a == b) ? 2 : 1;
+  // The record is refused: its callers name it.
+  if (first.NeighbourCount + slotsOfA > MaxNeighbours || second.NeighbourCount >= MaxNeighbours) return false;
+  structure.AddBond(a, b, code);
+  return true;
+}
+
+std::string PassedOverText(const std::string& line) {
+  std::string text = QuotedLine(line) + " after the bond block is no property line: passed over";
+  if (LooksLikeBondLine(line)) text += " (it looks like a bond line: the counts line may announce too few bonds)";
+  else if (LooksLikeAtomLine(line)) text += " (it looks like an atom line: the counts line may announce too few atoms)";
+  return text;
 }
 
 }  // namespace
@@ -59,9 +111,12 @@ bool SdTrailerFollows(TLineSource& file) {
 //   atom     1-10 x, 11-20 y, 21-30 z (unused), 32-34 symbol, 35-36 mass difference,
 //            37-39 charge code, 40-42 stereo parity
 //   bond     1-3 first atom, 4-6 second atom, 7-9 bond type, 10-12 bond stereo
-// then atom list lines, property lines and "M  END"; in an SD file data items and "$$$$".
+// then atom list lines, property lines ("M  CHG", "M  RAD", "M  ISO" are read, see
+// TMolfileProperties) and "M  END"; in an SD file data items and "$$$$".
+// A property line, "M  END", "$$$$" or a data item ends the atom, bond or atom list block also
+// before its count is reached, so that a count one too high never takes in the next record.
 std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::int32_t& ident,
-                               TMolfileRecordHeader* header) {
+                               TMolfileRecordHeader* header, TReaderNotes* notes) {
   ident = 0;
   if (header) *header = TMolfileRecordHeader();
   structure.AtomCount = 0;
@@ -69,19 +124,28 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
 
   std::int32_t result = 0;
   bool ok = true;
+  // Every line of the record counts against MaxRecordBytes.
+  std::size_t recordBytes = 0;
+  auto take = [&file, &recordBytes] {
+    std::string line = file.ReadLine();
+    recordBytes += line.size() + 1;
+    return line;
+  };
 
-  const std::string name = file.ReadLine();
+  const std::string name = take();
   if (!name.empty()) result |= MolfileHasName;
   if (header) header->Name = name;
-  const std::string programLine = file.ReadLine();
+  const std::string programLine = take();
   if (programLine.size() > 51) {
     int pos = static_cast<int>(programLine.size()) - 5;
     ident = ScanLong(programLine, pos);
     if (ident == NoLongValue) ident = 0;
   }
-  file.ReadLine();
+  take();
 
-  const std::string counts = file.ReadLine();
+  const std::string counts = take();
+  const std::int32_t countsLine = file.LineNumber();
+  NoteControlCharacter(notes, countsLine, counts);
   const int atoms = IntField(counts, 1, 3);
   if (header) header->AtomCount = atoms;
   // A V3000 record holds 0 atoms in its counts line and its connection table in "M  V30" lines.
@@ -101,8 +165,8 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
   std::int8_t parity[MaxAtoms] = {};
   double minX = 30000, maxX = -30000, minY = 30000, maxY = -30000;
   int atomsRead = 0;
-  while (atomsRead < atoms && !file.AtEnd() && ok) {
-    const std::string line = file.ReadLine();
+  while (atomsRead < atoms && !file.AtEnd() && ok && !BlockEndsBefore(file)) {
+    const std::string line = take();
     TAtom& atom = structure.Atoms[atomsRead];
     const double x = RealField(line, 1, 10);
     const double y = RealField(line, 11, 20);
@@ -113,6 +177,7 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
     atom.AtomFlags = 0;
     atom.Charge = ChargeFromCode(IntField(line, 37, 39));
     parity[atomsRead] = static_cast<std::int8_t>(IntField(line, 40, 42));
+    NoteAtomLine(line, file.LineNumber(), atom, notes);
     xs[atomsRead] = x;
     ys[atomsRead] = y;
     minX = std::min(minX, x);
@@ -123,7 +188,13 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
   }
   // Atoms the counts line announced but the file cut off are not part of the structure.
   structure.AtomCount = static_cast<std::uint8_t>(atomsRead);
-  if (atomsRead < atoms) result |= ResultEndOfFile;
+  if (atomsRead < atoms && ok && file.AtEnd()) {
+    result |= ResultEndOfFile | MolfileCutShort;
+  } else if (atomsRead < atoms && ok && notes) {
+    notes->Add(countsLine, "the counts line announces " + std::to_string(atoms) + " atoms, but " + NextLineText(file) +
+                               " follows " + std::to_string(atomsRead) + " atom lines: " + std::to_string(atomsRead) +
+                               " atoms read");
+  }
 
   if (maxX == minX) maxX = minX + 2;
   if (maxY == minY) maxY = minY + 2;
@@ -138,25 +209,29 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
   }
 
   int bondsRead = 0;
-  while (bondsRead < bondLines && !file.AtEnd() && ok) {
-    const std::string line = file.ReadLine();
+  while (bondsRead < bondLines && !file.AtEnd() && ok && !BlockEndsBefore(file)) {
+    const std::string line = take();
     ++bondsRead;
+    const std::int32_t lineNumber = file.LineNumber();
+    NoteControlCharacter(notes, lineNumber, line);
     const int a = IntField(line, 1, 3);
     const int b = IntField(line, 4, 6);
-    const TBondCode code = BondFromType(IntField(line, 7, 9), IntField(line, 10, 12));
-    if (a < 1 || a > atomsRead || b < 1 || b > atomsRead || structure.FindNeighbour(a, b) != 0) continue;
-    TAtom& first = structure.Atom(a);
-    TAtom& second = structure.Atom(b);
-    // A bond from an atom to itself takes two slots of that atom.
-    const int slotsOfA = (a == b) ? 2 : 1;
-    if (first.NeighbourCount + slotsOfA > MaxNeighbours || second.NeighbourCount >= MaxNeighbours) {
+    const TBondCode code = ReadBondType(line, lineNumber, notes);
+    if (!AddBondLine(structure, a, b, code, line, lineNumber, notes)) {
       ok = false;
       break;
     }
-    structure.AddBond(a, b, code);
   }
   if (!ok) structure.AtomCount = 0;
-  result |= (bondsRead < bondLines) ? ResultEndOfFile : MolfileBondsComplete;
+  if (bondsRead >= bondLines) {
+    result |= MolfileBondsComplete;
+  } else if (ok && file.AtEnd()) {
+    result |= ResultEndOfFile | MolfileCutShort;
+  } else if (ok && notes) {
+    notes->Add(countsLine, "the counts line announces " + std::to_string(bondLines) + " bond lines, but " +
+                               NextLineText(file) + " follows " + std::to_string(bondsRead) + " bond lines: " +
+                               std::to_string(bondsRead) + " read");
+  }
 
   for (int k = 1; k <= structure.AtomCount; ++k) {
     TAtom& atom = structure.Atom(k);
@@ -168,14 +243,44 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
     atom.AtomFlags |= StereoFlag;
   }
 
-  for (int i = 0; i < atomLists && !file.AtEnd(); ++i) file.ReadLine();
-  std::string line = file.AtEnd() ? std::string() : file.ReadLine();
-  while (!file.AtEnd() && !StartsWith(line, "$$$$") && !StartsWith(line, "M  END")) line = file.ReadLine();
+  int atomListsRead = 0;
+  while (atomListsRead < atomLists && !file.AtEnd() && !BlockEndsBefore(file)) {
+    take();
+    ++atomListsRead;
+  }
+  if (atomListsRead < atomLists && !file.AtEnd() && notes)
+    notes->Add(countsLine, "the counts line announces " + std::to_string(atomLists) + " atom lists, but " +
+                               NextLineText(file) + " follows " + std::to_string(atomListsRead));
+
+  // The properties block up to "M  END" (or the "$$$$" of a record without it); data items of a
+  // record without "M  END" stand before its "$$$$" and are passed over.
+  TMolfileProperties properties;
+  bool dataItems = false;
+  std::string line = file.AtEnd() ? std::string() : take();
+  while (!StartsWith(line, "$$$$") && !StartsWith(line, "M  END")) {
+    if (StartsWith(line, ">")) dataItems = true;
+    if (!dataItems && ok && recordBytes <= MaxRecordBytes) {
+      NoteControlCharacter(notes, file.LineNumber(), line);
+      if (!properties.Take(line, file.LineNumber(), structure.AtomCount, notes) && !IsBlankLine(line) && notes)
+        notes->Add(file.LineNumber(), PassedOverText(line));
+    }
+    if (file.AtEnd()) break;
+    line = take();
+  }
+  const bool endLine = StartsWith(line, "$$$$") || StartsWith(line, "M  END");
+  if (!endLine && ok && !(result & MolfileCutShort) && notes)
+    notes->Add(file.LineNumber(), "the file ends before the record's \"M  END\" line: its properties block may be cut short");
   if (StartsWith(line, "M  END") && SdTrailerFollows(file)) {
     // The record's "$$$$" belongs to it, not to the next record's header.
-    do line = file.ReadLine();
+    do line = take();
     while (!StartsWith(line, "$$$$") && !file.AtEnd());
   }
+  if (recordBytes > MaxRecordBytes) {
+    if (notes) notes->Add(0, RecordTooLargeText());
+    structure.AtomCount = 0;
+    return ResultRefused;
+  }
+  properties.Apply(structure, notes);
 
   structure.MirrorCoordinates(false);
   if (!ok) return ResultRefused;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chem/line_source.h"
+#include "formats/reader_notes.h"
 #include "formats/reader_result.h"
 #include "structure/structure.h"
 
@@ -14,6 +15,9 @@ namespace kelsor {
 inline constexpr std::int32_t MolfileHasName = 0x01;       ///< the first header line is not empty
 inline constexpr std::int32_t MolfileBondsComplete = 0x04; ///< the bond block was read completely
 inline constexpr std::int32_t MolfileScaled = 0x20;        ///< the coordinates were scaled onto the grid
+/// The file ends inside the atom or bond block: the structure holds only the atoms and bonds read.
+/// Comes with ResultEndOfFile.
+inline constexpr std::int32_t MolfileCutShort = 0x200;
 
 /// What the reader learnt of a record before its connection table: filled also when the record's
 /// counts line makes the reader throw, so that the caller can name the record.
@@ -30,8 +34,12 @@ struct TMolfileRecordHeader {
 /// Throws EStructureImportError, with File's name and line, for a counts line it cannot use (a V3000
 /// record, an atom count outside 1..MaxAtoms, or more than MaxBonds bond lines). Header, when given,
 /// receives the name line and the atom count.
+/// Notes, when given, receives every change between the file and the structure (a bond left out
+/// or read as another code, an unknown element, a count that disagrees with its lines, a line
+/// passed over, a charge or isotope the structure cannot hold). A record of more than
+/// MaxRecordBytes, its data items included, is read to its end and refused.
 std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::int32_t& ident,
-                               TMolfileRecordHeader* header = nullptr);
+                               TMolfileRecordHeader* header = nullptr, TReaderNotes* notes = nullptr);
 
 /// Passes over the record that starts at the current line of File without reading its connection
 /// table: up to its "M  END" line with the data items and "$$$$" of an SD record, or up to its

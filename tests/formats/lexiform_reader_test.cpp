@@ -114,7 +114,7 @@ TEST_F(LexiformReader, FormulaCutShortByEndOfFileKeepsOnlyGroupsRead) {
   ReadOne("/IDENT\n1\n/SUMFOR 0 7\n" + firstLine + " " + Group("Cl", "", "2") + Group("Br", "", "1") + "\n/EOR\n");
   ASSERT_EQ(set_.Formula.EntryCount, 7);
   // The second line is missing: the entries of the record before must not show through.
-  EXPECT_EQ(ReadOne("/IDENT\n2\n/SUMFOR 0 7\n" + firstLine), LexiformHasFormula | ResultEndOfFile);
+  EXPECT_EQ(ReadOne("/IDENT\n2\n/SUMFOR 0 7\n" + firstLine), LexiformHasFormula | LexiformCutShort | ResultEndOfFile);
   EXPECT_EQ(int{set_.Formula.EntryCount}, 5);
   EXPECT_EQ(int{set_.Formula.Elements[4]}, 16);
 }

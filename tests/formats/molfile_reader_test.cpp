@@ -282,9 +282,9 @@ TEST_F(MolfileReader, RecordCutShortKeepsWhatWasRead) {
     return full.substr(0, at);
   };
   // 4 header lines, 3 atom lines, 2 bond lines.
-  EXPECT_EQ(ReadOne(cutAfter(6)), MolfileHasName | MolfileScaled | ResultEndOfFile);
+  EXPECT_EQ(ReadOne(cutAfter(6)), MolfileHasName | MolfileScaled | MolfileCutShort | ResultEndOfFile);
   EXPECT_EQ(s_.AtomCount, 2);
-  EXPECT_EQ(ReadOne(cutAfter(8)), MolfileHasName | MolfileScaled | ResultEndOfFile);
+  EXPECT_EQ(ReadOne(cutAfter(8)), MolfileHasName | MolfileScaled | MolfileCutShort | ResultEndOfFile);
   EXPECT_EQ(s_.AtomCount, 3);
   EXPECT_EQ(s_.Atom(1).NeighbourCount, 1);
   EXPECT_EQ(ReadOne(cutAfter(9)), Complete | ResultEndOfFile);
@@ -387,9 +387,9 @@ TEST_F(MolfileReader, ToolkitSdFileWithAllFieldsReadsAtomByAtom) {
         {Cl, 0, 0, false, {1}, {1}},
         {Cl, 0, 0, false, {1}, {1}},
         {Cl, 0, 0, false, {1}, {1}}}},
-      // Property lines are passed over: the carbon-13 given only by "M  ISO" is not taken.
+      // The carbon-13 given only by "M  ISO" is taken.
       {Complete | ResultEndOfFile, 0,
-       {{C, 0, 0, false, {2, 3, 4, 5}, {1, 1, 1, 1}, 21, 31},
+       {{C, 0, 1, false, {2, 3, 4, 5}, {1, 1, 1, 1}, 21, 31},
         {O, 0, 0, false, {1, 6}, {1, 1}, 52, 31},
         {1, 0, 0, false, {1}, {1}, 10, 0},
         {1, 0, 0, false, {1}, {1}, 10, 63},

@@ -1,0 +1,69 @@
+#include "formats/reader_notes.h"
+
+#include <cstdio>
+
+namespace kelsor {
+namespace {
+
+constexpr std::size_t QuotedLength = 60;
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+std::string ControlText(unsigned char c) {
+  if (c == '\t') return "\\t";
+  if (c == 0) return "\\0";
+  char text[8];
+  std::snprintf(text, sizeof text, "\\x%02X", c);
+  return text;
+}
+
+}  // namespace
+
+std::string RecordTooLargeText() {
+  return "the record with its data items holds more than " + std::to_string(MaxRecordBytes >> 20) +
+         " MB; it is refused unread";
+}
+
+std::string QuotedLine(const std::string& line) {
+  std::string text = "\"";
+  for (std::size_t i = 0; i < line.size() && i < QuotedLength; ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    text += IsControl(c) ? ControlText(c) : std::string(1, line[i]);
+  }
+  if (line.size() > QuotedLength) text += "...";
+  return text + "\"";
+}
+
+std::string NoteText(const TReaderNote& note, std::int64_t lineOffset) {
+  if (note.Line <= 0) return note.Text;
+  return "line " + std::to_string(note.Line + lineOffset) + ": " + note.Text;
+}
+
+std::vector<std::string> RecordNoteLines(const std::string& fileName, std::int32_t record, const TReaderNotes& notes,
+                                         std::int64_t lineOffset) {
+  std::vector<std::string> lines;
+  const std::string where = fileName + ", record " + std::to_string(record);
+  for (const TReaderNote& note : notes.Notes())
+    lines.push_back(where + (note.Line > 0 ? ", " : ": ") + NoteText(note, lineOffset) + ".");
+  if (notes.Dropped() > 0)
+    lines.push_back(where + ": " + std::to_string(notes.Dropped()) + " more notes about this record are not listed.");
+  return lines;
+}
+
+int FirstControlCharacter(const std::string& line) {
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (IsControl(static_cast<unsigned char>(line[i]))) return static_cast<int>(i);
+  return -1;
+}
+
+void NoteControlCharacter(TReaderNotes* notes, std::int32_t lineNumber, const std::string& line) {
+  if (notes == nullptr) return;
+  const int at = FirstControlCharacter(line);
+  if (at < 0) return;
+  notes->Add(lineNumber, "the line holds the control character " +
+                             ControlText(static_cast<unsigned char>(line[static_cast<std::size_t>(at)])) +
+                             " in column " + std::to_string(at + 1) +
+                             "; its columns are read as they stand, a tab counting as one character");
+}
+
+}  // namespace kelsor
