@@ -30,6 +30,16 @@ std::int16_t ToGrid(double value) {
   return static_cast<std::int16_t>(rounded);
 }
 
+/// MinX and MinY: the smallest grid coordinates of the atoms (32000 for a structure without any).
+void SetGridOrigin(TStructure& structure) {
+  structure.MinX = 32000;
+  structure.MinY = 32000;
+  for (int i = 1; i <= structure.AtomCount; ++i) {
+    structure.MinX = std::min(structure.MinX, structure.Atom(i).X);
+    structure.MinY = std::min(structure.MinY, structure.Atom(i).Y);
+  }
+}
+
 /// The charge field: 1, 2, 3 give +3, +2, +1; 4 marks a doublet radical; 5..8 give -1..-4.
 std::int8_t ChargeFromCode(int code) {
   if (code == NoIntValue || code < -8 || code > 8 || code == 0) return 0;
@@ -125,15 +135,16 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
   structure.AtomCount = static_cast<std::uint8_t>(atomsRead);
   if (atomsRead < atoms) result |= ResultEndOfFile;
 
+  // One step for both axes, so that the grid keeps the drawing's shape: the longer side spans
+  // 0..63, the shorter one less. The y axis keeps its direction: a larger y is drawn higher up.
   if (maxX == minX) maxX = minX + 2;
   if (maxY == minY) maxY = minY + 2;
-  const double stepX = (maxX - minX) / GridSteps;
-  const double stepY = (maxY - minY) / GridSteps;
-  if (stepX > 0 && stepY > 0) {
+  const double step = std::max(maxX - minX, maxY - minY) / GridSteps;
+  if (step > 0) {
     result |= MolfileScaled;
     for (int i = 0; i < atomsRead; ++i) {
-      structure.Atoms[i].X = ToGrid((xs[i] - minX) / stepX);
-      structure.Atoms[i].Y = ToGrid((ys[i] - minY) / stepY);
+      structure.Atoms[i].X = ToGrid((xs[i] - minX) / step);
+      structure.Atoms[i].Y = ToGrid((ys[i] - minY) / step);
     }
   }
 
@@ -177,7 +188,7 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
     while (!StartsWith(line, "$$$$") && !file.AtEnd());
   }
 
-  structure.MirrorCoordinates(false);
+  SetGridOrigin(structure);
   if (!ok) return ResultRefused;
   if (file.AtEnd()) result |= ResultEndOfFile;
   return result;
