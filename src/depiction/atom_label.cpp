@@ -144,7 +144,9 @@ TAtomLabel LayoutAtomLabel(const TAtom& atom, TCanvas& canvas, double x, double 
 void PlaceCharge(TAtomLabel& label, TCanvas& canvas, int smallHeight, const std::vector<TBox>& obstacles,
                  const std::vector<TSegment>& lines, double lineMargin) {
   if (label.Charge.empty()) return;
+  const int normalHeight = canvas.FontHeight();
   const TSize e = Extent(canvas, label.Charge, smallHeight);
+  canvas.SetFontHeight(normalHeight);
   const double w = e.Width;
   const double h = e.Height;
   const TBox& g = label.Group;
