@@ -137,9 +137,10 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
 
   // One step for both axes, so that the grid keeps the drawing's shape: the longer side spans
   // 0..63, the shorter one less. The y axis keeps its direction: a larger y is drawn higher up.
-  if (maxX == minX) maxX = minX + 2;
-  if (maxY == minY) maxY = minY + 2;
-  const double step = std::max(maxX - minX, maxY - minY) / GridSteps;
+  // All atoms at one point: the range is taken as 2 so that the step is not 0.
+  double range = std::max(maxX - minX, maxY - minY);
+  if (range == 0) range = 2;
+  const double step = range / GridSteps;
   if (step > 0) {
     result |= MolfileScaled;
     for (int i = 0; i < atomsRead; ++i) {
