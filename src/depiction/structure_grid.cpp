@@ -102,7 +102,8 @@ void TStructureGrid::Select(int entry) {
 
 void TStructureGrid::MoveSelection(int steps) {
   if (shownCount_ == 0) return;
-  Select(selected_ < 0 ? firstShown_ : selected_ + steps);
+  // Before the first entry or past the last, the move stops there.
+  Select(selected_ < 0 ? firstShown_ : std::clamp(selected_ + steps, firstShown_, firstShown_ + shownCount_ - 1));
 }
 
 int TStructureGrid::EntryAt(int x, int y) const {

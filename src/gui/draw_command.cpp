@@ -5,10 +5,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
 #include "app/import.h"
+#include "chem/kelsor_exception.h"
 #include "gui/grid_picture.h"
 #include "platform/run_reporter.h"
 #include "structure/dataset.h"
@@ -101,7 +103,21 @@ int RunDrawCommand(int argc, char** argv) {
   TRecordingReporter reporter;
   reporter.UnattendedRun = true;
   std::unique_ptr<TDataset> set;
-  const bool imported = ImportAll(options.SetFile, set, reporter);
+  bool imported = false;
+  try {
+    imported = ImportAll(options.SetFile, set, reporter);
+  } catch (const EStructureImportError& error) {
+    // A record the import cannot hold ends it with the reason and the place.
+    const std::string file = error.FileName.empty() ? options.SetFile : error.FileName;
+    if (error.LineNumber > 0)
+      std::fprintf(stderr, "kelsor --draw: %s, line %d: %s\n", file.c_str(), static_cast<int>(error.LineNumber), error.what());
+    else
+      std::fprintf(stderr, "kelsor --draw: %s: %s\n", file.c_str(), error.what());
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kelsor --draw: %s: %s\n", options.SetFile.c_str(), error.what());
+    return 1;
+  }
   for (const TRecordingReporter::Message& message : reporter.Messages)
     if (message.Caption == "Error" || message.Caption == "Warning" || !imported)
       std::fprintf(stderr, "kelsor --draw: %s\n", message.Text.c_str());
