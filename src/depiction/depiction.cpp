@@ -190,57 +190,88 @@ void DrawStructure(TStructure& structure, TCanvas& canvas, int left, int bottom,
     return;
   }
 
-  // Room for labels at the edges, from the sizes the box alone would give.
-  const TDrawingStyle boxStyle = DrawingStyleFor(width, height, 0);
-  const double marginX = boxStyle.LabelHeight * 1.3;
-  const double marginY = boxStyle.LabelHeight * 0.8;
-  const double usableWidth = width - 2 * marginX;
-  const double usableHeight = height - 2 * marginY;
-  if (usableWidth <= 0 || usableHeight <= 0) return;
+  // A box without room for one label draws nothing.
+  if (width <= 2 * MinLabelHeight || height <= MinLabelHeight + MinLabelHeight / 2) return;
+  constexpr double Padding = 2;
 
   // One scale for both axes (pixels per grid unit), and bonds no longer than a third of the box.
   const double typicalBond = TypicalBondLength(structure);
   double scale = 1e9;
-  if (maxX > minX) scale = std::min(scale, usableWidth / (maxX - minX));
-  if (maxY > minY) scale = std::min(scale, usableHeight / (maxY - minY));
+  if (maxX > minX) scale = std::min(scale, (width - 2 * Padding) / (maxX - minX));
+  if (maxY > minY) scale = std::min(scale, (height - 2 * Padding) / (maxY - minY));
   if (typicalBond > 0) scale = std::min(scale, std::min(width, height) * 0.3 / typicalBond);
   if (scale >= 1e9) scale = 1.0;  // one atom, or all atoms at one point
   const double centreX = (minX + maxX) / 2.0;
   const double centreY = (minY + maxY) / 2.0;
-  const double boxCentreX = left + width / 2.0;
-  const double boxCentreY = bottom - height / 2.0;
-  structure.MinX = static_cast<std::int16_t>(std::floor(centreX - (width / 2.0) / scale));
-  structure.MinY = static_cast<std::int16_t>(std::floor(centreY - (height / 2.0) / scale));
-  structure.ScaleX = 1.0 / scale;
-  structure.ScaleY = 1.0 / scale;
-
-  const TDrawingStyle style = DrawingStyleFor(width, height, typicalBond * scale);
-  std::vector<double> px(atomCount + 1);
-  std::vector<double> py(atomCount + 1);
-  for (int i = 1; i <= atomCount; ++i) {
-    px[i] = std::round(boxCentreX + (structure.Atom(i).X - centreX) * scale);
-    py[i] = std::round(boxCentreY - (structure.Atom(i).Y - centreY) * scale);
-  }
+  double shiftX = 0;
+  double shiftY = 0;
 
   const int normalHeight = canvas.FontHeight();
   const double normalWidth = canvas.PenWidth();
 
-  // Labels first: the bonds stop at them and the charges keep clear of both.
+  // Labels first: the bonds stop at them and the charges keep clear of both. A first layout
+  // measures how far the labels reach beyond the atoms; the second shrinks and centres the
+  // drawing so that labels and all stay inside the box.
+  TDrawingStyle style;
+  std::vector<double> px(atomCount + 1);
+  std::vector<double> py(atomCount + 1);
   std::vector<TAtomLabel> labels(atomCount + 1);
   std::vector<bool> labelled(atomCount + 1, false);
-  for (int i = 1; i <= atomCount; ++i) {
-    if (!HasLabel(structure, i)) continue;
-    TAtom& atom = structure.Atom(i);
-    atom.AtomFlags &= HCountMask;
-    std::vector<TPoint> directions;
-    for (int k = 1; k <= SlotsOf(atom); ++k) {
-      const int n = atom.Neighbour(k);
-      if (n < 1 || n > atomCount || n == i) continue;
-      directions.push_back({static_cast<int>(px[n] - px[i]), static_cast<int>(py[n] - py[i])});
+  for (int pass = 0; pass < 2; ++pass) {
+    style = DrawingStyleFor(width, height, typicalBond * scale);
+    const double boxCentreX = left + width / 2.0 + shiftX;
+    const double boxCentreY = bottom - height / 2.0 + shiftY;
+    for (int i = 1; i <= atomCount; ++i) {
+      px[i] = std::round(boxCentreX + (structure.Atom(i).X - centreX) * scale);
+      py[i] = std::round(boxCentreY - (structure.Atom(i).Y - centreY) * scale);
     }
-    labels[i] = LayoutAtomLabel(atom, canvas, px[i], py[i], style.LabelHeight, style.SmallHeight, directions);
-    labelled[i] = true;
+    TBox content{1e9, 1e9, -1e9, -1e9};
+    auto include = [&content](const TBox& b) {
+      content = {std::min(content.Left, b.Left), std::min(content.Top, b.Top), std::max(content.Right, b.Right),
+                 std::max(content.Bottom, b.Bottom)};
+    };
+    for (int i = 1; i <= atomCount; ++i) {
+      include({px[i], py[i], px[i], py[i]});
+      labelled[i] = HasLabel(structure, i);
+      if (!labelled[i]) continue;
+      TAtom& atom = structure.Atom(i);
+      atom.AtomFlags &= HCountMask;
+      std::vector<TPoint> directions;
+      for (int k = 1; k <= SlotsOf(atom); ++k) {
+        const int n = atom.Neighbour(k);
+        if (n < 1 || n > atomCount || n == i) continue;
+        directions.push_back({static_cast<int>(px[n] - px[i]), static_cast<int>(py[n] - py[i])});
+      }
+      labels[i] = LayoutAtomLabel(atom, canvas, px[i], py[i], style.LabelHeight, style.SmallHeight, directions);
+      for (const TLabelPiece& piece : labels[i].Pieces) include(piece.Box);
+      if (!labels[i].Charge.empty()) {
+        // Room for the charge on whichever side it goes.
+        const double room = style.SmallHeight * 0.7 * static_cast<double>(labels[i].Charge.size());
+        const TBox& g = labels[i].Group;
+        include({g.Left - room, g.Top - style.SmallHeight * 0.7, g.Right + room, g.Bottom});
+      }
+    }
+    if (pass == 1) break;
+    // How far the labels reach beyond the atoms on each side, in pixels.
+    const double atomsLeft = boxCentreX + (minX - centreX) * scale;
+    const double atomsRight = boxCentreX + (maxX - centreX) * scale;
+    const double atomsTop = boxCentreY - (maxY - centreY) * scale;
+    const double atomsBottom = boxCentreY - (minY - centreY) * scale;
+    const double overLeft = atomsLeft - content.Left;
+    const double overRight = content.Right - atomsRight;
+    const double overTop = atomsTop - content.Top;
+    const double overBottom = content.Bottom - atomsBottom;
+    if (maxX > minX) scale = std::min(scale, (width - 2 * Padding - overLeft - overRight) / (maxX - minX));
+    if (maxY > minY) scale = std::min(scale, (height - 2 * Padding - overTop - overBottom) / (maxY - minY));
+    scale = std::max(scale, 1e-3);
+    // Centre what is drawn, labels included.
+    shiftX = (overLeft - overRight) / 2;
+    shiftY = (overTop - overBottom) / 2;
   }
+  structure.MinX = static_cast<std::int16_t>(std::floor(centreX - (width / 2.0 + shiftX) / scale));
+  structure.MinY = static_cast<std::int16_t>(std::floor(centreY - (height / 2.0 - shiftY) / scale));
+  structure.ScaleX = 1.0 / scale;
+  structure.ScaleY = 1.0 / scale;
 
   struct TDrawnBond {
     TSegment Line;
