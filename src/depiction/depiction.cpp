@@ -56,6 +56,32 @@ double TypicalBondLength(const TStructure& structure) {
   return lengths[lengths.size() / 2];
 }
 
+/// The atoms of the smallest ring through the bond A-B (A and B included), found by a
+/// breadth-first search from A to B that does not take the bond itself; empty when the bond is
+/// in no ring.
+std::vector<int> SmallestRingThrough(const TStructure& structure, int atomCount, int a, int b) {
+  std::vector<int> from(atomCount + 1, 0);
+  std::vector<int> queue{a};
+  from[a] = a;
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const int at = queue[head];
+    const TAtom& atom = structure.Atom(at);
+    for (int k = 1; k <= SlotsOf(atom); ++k) {
+      const int n = atom.Neighbour(k);
+      if (n < 1 || n > atomCount || from[n] != 0 || (at == a && n == b)) continue;
+      from[n] = at;
+      if (n == b) {
+        std::vector<int> ring;
+        for (int r = b; r != a; r = from[r]) ring.push_back(r);
+        ring.push_back(a);
+        return ring;
+      }
+      queue.push_back(n);
+    }
+  }
+  return {};
+}
+
 /// How far from an atom's point a bond in direction (Ux, Uy) leaves the symbol's box.
 double LabelExit(const TBox& symbol, double ux, double uy, double gap) {
   // Text boxes hold room for accents and descenders: the letters fill about 70% of the height.
@@ -192,7 +218,8 @@ void DrawStructure(TStructure& structure, TCanvas& canvas, int left, int bottom,
 
   // A box without room for one label draws nothing.
   if (width <= 2 * MinLabelHeight || height <= MinLabelHeight + MinLabelHeight / 2) return;
-  constexpr double Padding = 2;
+  // A little white around every drawing, so that neighbouring cells stay apart.
+  const double Padding = 2 + std::min(width, height) * 0.04;
 
   // One scale for both axes (pixels per grid unit), and bonds no longer than a third of the box.
   const double typicalBond = TypicalBondLength(structure);
@@ -278,8 +305,21 @@ void DrawStructure(TStructure& structure, TCanvas& canvas, int left, int bottom,
     std::uint8_t Code;
     int Side;  ///< for a double or aromatic bond: the side (+1, -1) with the other atoms; 0 both or none
   };
-  // Which side of the bond from A to B the other neighbours of both ends lie on.
+  // Which side of the bond from A to B its smallest ring lies on, or else the other neighbours
+  // of both ends.
   auto sideOfNeighbours = [&](int a, int b) {
+    const std::vector<int> ring = SmallestRingThrough(structure, atomCount, a, b);
+    if (!ring.empty()) {
+      double cx = 0, cy = 0;
+      for (int r : ring) {
+        cx += px[r];
+        cy += py[r];
+      }
+      cx /= static_cast<double>(ring.size());
+      cy /= static_cast<double>(ring.size());
+      const double cross = (px[b] - px[a]) * (cy - py[a]) - (py[b] - py[a]) * (cx - px[a]);
+      if (cross != 0) return cross > 0 ? 1 : -1;
+    }
     int balance = 0;
     for (int end : {a, b}) {
       const TAtom& atom = structure.Atom(end);
