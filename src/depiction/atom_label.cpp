@@ -142,7 +142,7 @@ TAtomLabel LayoutAtomLabel(const TAtom& atom, TCanvas& canvas, double x, double 
 }
 
 void PlaceCharge(TAtomLabel& label, TCanvas& canvas, int smallHeight, const std::vector<TBox>& obstacles,
-                 const std::vector<TSegment>& lines, double lineMargin) {
+                 const std::vector<TSegment>& lines, const std::vector<double>& lineMargins) {
   if (label.Charge.empty()) return;
   const int normalHeight = canvas.FontHeight();
   const TSize e = Extent(canvas, label.Charge, smallHeight);
@@ -157,7 +157,8 @@ void PlaceCharge(TAtomLabel& label, TCanvas& canvas, int smallHeight, const std:
   const double places[][2] = {
       {g.Right, raised},           {g.Left - w, raised},  {g.Right, lowered},
       {g.Left - w, lowered},       {centre - w / 2, g.Top - h}, {centre - w / 2, g.Bottom},
-      {g.Right + w * 0.5, raised - h * 0.5}, {g.Left - w * 1.5, raised - h * 0.5},
+      {g.Left - w, g.Top - h},     {g.Right, g.Top - h},  {g.Left - w, g.Bottom},
+      {g.Right, g.Bottom},         {g.Right + w * 0.5, raised - h * 0.5}, {g.Left - w * 1.5, raised - h * 0.5},
   };
   TColour colour = canvas.FontColour();
   auto pieceAt = [&](double px, double py) {
@@ -165,18 +166,22 @@ void PlaceCharge(TAtomLabel& label, TCanvas& canvas, int smallHeight, const std:
     py = std::round(py);
     return TLabelPiece{label.Charge, px, py, smallHeight, colour, {px, py, px + w, py + h}};
   };
-  label.ChargePiece = pieceAt(places[0][0], places[0][1]);
+  // The first place that meets nothing; when every place meets something, the one that meets
+  // the fewest.
+  int fewest = -1;
   for (const auto& place : places) {
     const TLabelPiece candidate = pieceAt(place[0], place[1]);
-    const bool meetsBox = std::any_of(obstacles.begin(), obstacles.end(),
-                                      [&](const TBox& b) { return b.Meets(candidate.Box); });
-    const bool meetsLine = std::any_of(lines.begin(), lines.end(), [&](const TSegment& l) {
-      return SegmentMeetsBox(l, candidate.Box, lineMargin);
-    });
-    if (!meetsBox && !meetsLine) {
+    const auto boxes = std::count_if(obstacles.begin(), obstacles.end(),
+                                     [&](const TBox& b) { return b.Meets(candidate.Box); });
+    int crossed = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      crossed += SegmentMeetsBox(lines[i], candidate.Box, i < lineMargins.size() ? lineMargins[i] : 1.0) ? 1 : 0;
+    const int met = static_cast<int>(boxes + crossed);
+    if (fewest < 0 || met < fewest) {
+      fewest = met;
       label.ChargePiece = candidate;
-      break;
     }
+    if (met == 0) break;
   }
 }
 

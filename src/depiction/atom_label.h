@@ -60,10 +60,11 @@ TAtomLabel LayoutAtomLabel(const TAtom& atom, TCanvas& canvas, double x, double 
                            int smallHeight, const std::vector<TPoint>& bondDirections);
 
 /// Places the charge of Label at the first place around it (raised after the label, raised
-/// before it, lowered after, lowered before, above, below) that meets none of Obstacles and
-/// none of Lines (widened by LineMargin); the first place when all meet something.
+/// before it, lowered after, lowered before, above, below, then at the corners and farther out)
+/// that meets none of Obstacles and none of Lines (each widened by its LineMargins entry); the
+/// place that meets the fewest when all meet something.
 void PlaceCharge(TAtomLabel& label, TCanvas& canvas, int smallHeight, const std::vector<TBox>& obstacles,
-                 const std::vector<TSegment>& lines, double lineMargin);
+                 const std::vector<TSegment>& lines, const std::vector<double>& lineMargins);
 
 /// Writes the pieces (and the charge) of Label, left-top aligned.
 void WriteAtomLabel(const TAtomLabel& label, TCanvas& canvas);

@@ -186,7 +186,7 @@ void DrawAtomLabel(TAtom& atom, TCanvas& canvas, int x, int y, std::uint8_t /*fl
   TAtomLabel label = LayoutAtomLabel(atom, canvas, x, y, labelHeight, smallHeight, {});
   std::vector<TBox> obstacles;
   for (const TLabelPiece& piece : label.Pieces) obstacles.push_back(piece.Box);
-  PlaceCharge(label, canvas, smallHeight, obstacles, {}, 0);
+  PlaceCharge(label, canvas, smallHeight, obstacles, {}, {});
   WriteAtomLabel(label, canvas);
 }
 
@@ -357,12 +357,19 @@ void DrawStructure(TStructure& structure, TCanvas& canvas, int left, int bottom,
   std::vector<TBox> obstacles;
   for (int i = 1; i <= atomCount; ++i)
     for (const TLabelPiece& piece : labels[i].Pieces) obstacles.push_back(piece.Box);
+  // A charge keeps clear of every line a bond draws: the axis, and the side lines of a multiple
+  // bond at their offset.
   std::vector<TSegment> lines;
-  for (const TDrawnBond& bond : bonds) lines.push_back(bond.Line);
-  const double lineMargin = style.LineOffset + style.PenWidth;
+  std::vector<double> margins;
+  for (const TDrawnBond& bond : bonds) {
+    lines.push_back(bond.Line);
+    const bool single = bond.Code == 1 || bond.Code == 6 || bond.Code == 0;
+    const double reach = single ? 0 : bond.Side != 0 ? 2 * style.LineOffset : style.LineOffset;
+    margins.push_back(reach + style.PenWidth / 2 + 1);
+  }
   for (int i = 1; i <= atomCount; ++i) {
     if (!labelled[i] || labels[i].Charge.empty()) continue;
-    PlaceCharge(labels[i], canvas, style.SmallHeight, obstacles, lines, lineMargin);
+    PlaceCharge(labels[i], canvas, style.SmallHeight, obstacles, lines, margins);
     obstacles.push_back(labels[i].ChargePiece.Box);
   }
 

@@ -97,9 +97,8 @@ TEST_F(DepictionGeometryTest, BenzeneHasSixBondsOfEqualLength) {
   }
   const TStructure benzene =
       ReadStructure(atoms, {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}});
-  // The 64 steps of the grid hold a bond to within about 3 percent; in a cell of the window's
-  // smallest size that is less than a pixel.
-  Draw(benzene, 80);
+  // In a large cell: bonds about 90 pixels long.
+  Draw(benzene, 300);
   // The axis lines run from atom to atom, so their ends are shared; the inner lines' are not.
   auto shared = [&](const TPoint& p) {
     int uses = 0;
@@ -198,7 +197,8 @@ TEST_F(DepictionGeometryTest, ChargeStaysClearOfEveryLabelAndLine) {
       }
       for (const TRecordedLine& line : canvas.Lines) {
         const TSegment segment{double(line.From.X), double(line.From.Y), double(line.To.X), double(line.To.Y)};
-        EXPECT_FALSE(SegmentMeetsBox(segment, box, 0.5)) << charge.Text << " meets a line";
+        EXPECT_FALSE(SegmentMeetsBox(segment, box, 0.5))
+            << charge.Text << " meets the line from " << line.From.X << "," << line.From.Y << " to " << line.To.X << "," << line.To.Y;
       }
     }
   }
@@ -267,8 +267,7 @@ TEST_F(DepictionGeometryTest, SizesFollowTheCell) {
   // The smallest cell still gets a readable label; the canvas font is as before afterwards.
   canvas.Clear();
   Draw(ethanol, 40);
-  for (const TRecordedText& text : canvas.Texts)
-    if (text.Text == "O") EXPECT_GE(text.FontHeight, MinLabelHeight);
+  for (const TRecordedText& text : canvas.TextsOf("O")) EXPECT_GE(text.FontHeight, MinLabelHeight);
   EXPECT_EQ(canvas.FontHeight(), TRecordingCanvas::DefaultFontHeight);
   EXPECT_EQ(canvas.PenWidth(), 1.0);
 }

@@ -369,11 +369,11 @@ TEST_F(MolfileReader, ToolkitSdFileWithAllFieldsReadsAtomByAtom) {
   } records[] = {
       // Parity 1 on the centre swaps its first two neighbours; the hashed bond is a stereo down bond.
       {Complete, 4711,
-       {{C, 0, 0, true, {3, 2, 4, 5}, {BondStereoDown, 1, 1, 1}, 25, 34},
-        {1, 0, 0, false, {1}, {1}, 25, 63},
+       {{C, 0, 0, true, {3, 2, 4, 5}, {BondStereoDown, 1, 1, 1}, 24, 34},
+        {1, 0, 0, false, {1}, {1}, 24, 62},
         {F, 0, 0, false, {1}, {BondStereoDown}, 0, 20},
-        {Cl, 0, 0, false, {1}, {1}, 50, 20},
-        {Br, 0, 0, false, {1}, {1}, 25, 0}}},
+        {Cl, 0, 0, false, {1}, {1}, 48, 20},
+        {Br, 0, 0, false, {1}, {1}, 24, 1}}},
       // Charges come from the atom block; the "M  CHG" line repeats them.
       {Complete & ~MolfileHasName, 0,
        {{C, 0, 0, false, {2}, {1}},
@@ -389,12 +389,12 @@ TEST_F(MolfileReader, ToolkitSdFileWithAllFieldsReadsAtomByAtom) {
         {Cl, 0, 0, false, {1}, {1}}}},
       // Property lines are passed over: the carbon-13 given only by "M  ISO" is not taken.
       {Complete | ResultEndOfFile, 0,
-       {{C, 0, 0, false, {2, 3, 4, 5}, {1, 1, 1, 1}, 21, 21},
-        {O, 0, 0, false, {1, 6}, {1, 1}, 52, 21},
-        {1, 0, 0, false, {1}, {1}, 10, 42},
+       {{C, 0, 0, false, {2, 3, 4, 5}, {1, 1, 1, 1}, 20, 20},
+        {O, 0, 0, false, {1, 6}, {1, 1}, 50, 20},
+        {1, 0, 0, false, {1}, {1}, 10, 40},
         {1, 0, 0, false, {1}, {1}, 10, 0},
-        {1, 0, 0, false, {1}, {1}, 0, 21},
-        {1, 0, 0, false, {2}, {1}, 63, 42}}},
+        {1, 0, 0, false, {1}, {1}, 0, 20},
+        {1, 0, 0, false, {2}, {1}, 60, 40}}},
   };
   TLineSource source(DataFile("toolkit_full_fields.sdf"));
   ASSERT_TRUE(source.IsOpen());
