@@ -1,6 +1,7 @@
 // kelsor COMMANDFILE: runs the batch mode with no window and no display.
 // kelsor (no argument, or an empty one): opens the desktop.
 // kelsor --balance "EQUATION": balances a chemical equation.
+// kelsor --draw SETFILE OUT.svg|OUT.png [...]: draws a structure set into a picture file.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "platform/physical_memory.h"
 #ifdef KELSOR_WITH_DESKTOP
 #include "gui/desktop.h"
+#include "gui/draw_command.h"
 #endif
 
 namespace {
@@ -76,6 +78,14 @@ int RunKelsor(int argc, char** argv) {
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kelsor::BatchUsageText().c_str(), stdout);
     return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--draw") == 0) {
+#ifdef KELSOR_WITH_DESKTOP
+    return kelsor::RunDrawCommand(argc, argv);
+#else
+    std::fprintf(stderr, "kelsor --draw: unavailable; this kelsor was built without the desktop (Qt)\n");
+    return 2;
+#endif
   }
   if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("kelsor %s\n", KELSOR_VERSION);

@@ -31,6 +31,68 @@ std::int16_t ToGrid(double value) {
   return static_cast<std::int16_t>(rounded);
 }
 
+struct TGridFit {
+  double Step = 0;
+  double OffsetX = 0;
+  double OffsetY = 0;
+};
+
+/// Sum of the squared distances of the values from their grid points at Step and Offset; a
+/// negative sum when a value would leave the grid.
+double GridResidual(const double* values, int count, double minimum, double step, double offset) {
+  double sum = 0;
+  for (int i = 0; i < count; ++i) {
+    const double t = (values[i] - minimum) / step + offset;
+    const double rounded = std::nearbyint(t);
+    if (rounded > GridSteps) return -1;
+    sum += (rounded - t) * (rounded - t);
+  }
+  return sum;
+}
+
+/// The grid that puts the atoms closest to their points, measured in the file's units: the
+/// longer side spans 63 steps or a few less, each axis shifted by a quarter step or none. A
+/// grid of 63 steps holds a bond to about 3 percent; the best of these often to a fraction of
+/// that, so rings keep bonds of one length. Of equal fits the finer grid wins.
+TGridFit FitGrid(const double* xs, const double* ys, int count, double minX, double minY, double range) {
+  constexpr int FewestSteps = 56;
+  constexpr double Offsets[] = {0.0, 0.25, 0.5, 0.75};
+  TGridFit best;
+  double bestError = 0;
+  for (int steps = GridSteps; steps >= FewestSteps; --steps) {
+    const double step = range / steps;
+    double error = 0;
+    TGridFit fit{step, 0, 0};
+    for (int axis = 0; axis < 2; ++axis) {
+      double axisError = -1;
+      for (double offset : Offsets) {
+        const double residual = axis == 0 ? GridResidual(xs, count, minX, step, offset)
+                                          : GridResidual(ys, count, minY, step, offset);
+        if (residual >= 0 && (axisError < 0 || residual < axisError - 1e-12)) {
+          axisError = residual;
+          (axis == 0 ? fit.OffsetX : fit.OffsetY) = offset;
+        }
+      }
+      error += axisError * step * step;
+    }
+    if (best.Step == 0 || error < bestError - 1e-12) {
+      best = fit;
+      bestError = error;
+    }
+  }
+  return best;
+}
+
+/// MinX and MinY: the smallest grid coordinates of the atoms (32000 for a structure without any).
+void SetGridOrigin(TStructure& structure) {
+  structure.MinX = 32000;
+  structure.MinY = 32000;
+  for (int i = 1; i <= structure.AtomCount; ++i) {
+    structure.MinX = std::min(structure.MinX, structure.Atom(i).X);
+    structure.MinY = std::min(structure.MinY, structure.Atom(i).Y);
+  }
+}
+
 /// The charge field: 1, 2, 3 give +3, +2, +1; 4 marks a doublet radical; 5..8 give -1..-4.
 std::int8_t ChargeFromCode(int code) {
   if (code == NoIntValue || code < -8 || code > 8 || code == 0) return 0;
@@ -196,15 +258,17 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
                                " atoms read");
   }
 
-  if (maxX == minX) maxX = minX + 2;
-  if (maxY == minY) maxY = minY + 2;
-  const double stepX = (maxX - minX) / GridSteps;
-  const double stepY = (maxY - minY) / GridSteps;
-  if (stepX > 0 && stepY > 0) {
+  // One step for both axes, so that the grid keeps the drawing's shape: the longer side spans
+  // up to 63 steps, the shorter one less. The y axis keeps its direction: a larger y is drawn
+  // higher up. All atoms at one point: the range is taken as 2 so that the step is not 0.
+  double range = std::max(maxX - minX, maxY - minY);
+  if (range == 0) range = 2;
+  const TGridFit fit = FitGrid(xs, ys, atomsRead, minX, minY, range);
+  if (fit.Step > 0) {
     result |= MolfileScaled;
     for (int i = 0; i < atomsRead; ++i) {
-      structure.Atoms[i].X = ToGrid((xs[i] - minX) / stepX);
-      structure.Atoms[i].Y = ToGrid((ys[i] - minY) / stepY);
+      structure.Atoms[i].X = ToGrid((xs[i] - minX) / fit.Step + fit.OffsetX);
+      structure.Atoms[i].Y = ToGrid((ys[i] - minY) / fit.Step + fit.OffsetY);
     }
   }
 
@@ -282,7 +346,7 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
   }
   properties.Apply(structure, notes);
 
-  structure.MirrorCoordinates(false);
+  SetGridOrigin(structure);
   if (!ok) return ResultRefused;
   if (file.AtEnd()) result |= ResultEndOfFile;
   return result;

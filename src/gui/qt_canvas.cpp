@@ -59,18 +59,19 @@ void QtCanvas::MoveTo(int x, int y) {
 
 void QtCanvas::LineTo(int x, int y) {
   QPen pen(ToQColor(penColour_));
-  pen.setWidthF(1.0);
+  pen.setWidthF(penWidth_);
   if (penStyle_ == TPenStyle::Dotted) {
-    // One pixel on, two off: dots that stay apart at any scale.
+    // Dots as long as the line is wide with twice that between them: apart at any width.
     pen.setCapStyle(Qt::FlatCap);
     pen.setDashPattern({1.0, 2.0});
   } else {
-    pen.setCapStyle(Qt::SquareCap);
+    pen.setCapStyle(Qt::RoundCap);
   }
   painter_.setPen(pen);
   // A line one pixel wide through the middle of the pixels it names covers whole pixels, so
-  // straight lines stay sharp; slanted ones are smoothed.
-  painter_.drawLine(QPointF(penX_ + 0.5, penY_ + 0.5), QPointF(x + 0.5, y + 0.5));
+  // straight hairlines stay sharp; slanted and wider ones are smoothed.
+  const qreal shift = penWidth_ <= 1.0 ? 0.5 : 0.0;
+  painter_.drawLine(QPointF(penX_ + shift, penY_ + shift), QPointF(x + shift, y + shift));
   penX_ = x;
   penY_ = y;
 }

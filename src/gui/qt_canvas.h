@@ -29,6 +29,8 @@ class QtCanvas final : public TCanvas {
   TPenStyle PenStyle() const override { return penStyle_; }
   void SetPenColour(TColour colour) override { penColour_ = colour; }
   TColour PenColour() const override { return penColour_; }
+  void SetPenWidth(double width) override { penWidth_ = width > 0 ? width : 1.0; }
+  double PenWidth() const override { return penWidth_; }
 
   void SetFontColour(TColour colour) override { fontColour_ = colour; }
   TColour FontColour() const override { return fontColour_; }
@@ -44,6 +46,7 @@ class QtCanvas final : public TCanvas {
   TTextAlign align_ = TTextAlign::LeftTop;
   TPenStyle penStyle_ = TPenStyle::Solid;
   TColour penColour_ = ColourBlack;
+  double penWidth_ = 1.0;
   TColour fontColour_ = ColourBlack;
   int penX_ = 0;
   int penY_ = 0;

@@ -3,41 +3,32 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSvgGenerator>
+#include <QToolTip>
+#include <QWheelEvent>
 
+#include "gui/core_text.h"
+#include "gui/grid_picture.h"
 #include "gui/qt_canvas.h"
 #include "structure/dataset.h"
 
 namespace kelsor {
 namespace {
 
-/// The widget's font with its size in pixels, so that an image or a drawing written at another
-/// resolution than the screen's keeps the text as large as the window shows it.
-QFont PixelSizedFont(const QFont& font) {
-  QFont sized = font;
-  sized.setPixelSize(QFontInfo(font).pixelSize());
-  return sized;
-}
-
-/// Paints every row of the shown grid's set at Width, Height being at least the rows' height,
-/// drawn as the window draws them.
-void PaintWholeGrid(QPainter& painter, const QFont& font, const TStructureGrid& shown, int width, int height) {
-  painter.fillRect(QRect(0, 0, width, height), Qt::white);
-  TStructureGrid grid(shown.DataSet(), shown.DepictionFlags(), width, height);
-  grid.SetShowImplicitHydrogens(shown.ShowImplicitHydrogens());
-  QtCanvas canvas(painter, font, QRect(0, 0, width, height));
-  grid.Paint(canvas);
-}
+/// The pixel size of the copied drawing of one structure.
+constexpr int CopiedCellSize = 300;
 
 }  // namespace
 
@@ -48,15 +39,34 @@ StructureSetWindow::StructureSetWindow(TDataset* set, const QString& caption, QW
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(caption);
   setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::StrongFocus);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   verticalScrollBar()->setSingleStep(TStructureGrid::ScrollLineIncrement);
   verticalScrollBar()->setTracking(true);
 
+  // The find field stands above the grid, in a margin of the drawing area.
+  findField_ = new QLineEdit(this);
+  findField_->setObjectName(QStringLiteral("edtFindIdentifier"));
+  findField_->setPlaceholderText(tr("Find identifier..."));
+  findField_->setClearButtonEnabled(true);
+  connect(findField_, &QLineEdit::returnPressed, this, &StructureSetWindow::FindFromField);
+  setViewportMargins(0, findField_->sizeHint().height() + 4, 0, 0);
+
   copyAction_ = new QAction(tr("Copy"), this);
+  copyAction_->setShortcut(QKeySequence::Copy);
+  copyAction_->setShortcutContext(Qt::WidgetShortcut);
   connect(copyAction_, &QAction::triggered, this, &StructureSetWindow::CopyImage);
   saveImageAction_ = new QAction(tr("Save Image..."), this);
   connect(saveImageAction_, &QAction::triggered, this, &StructureSetWindow::SaveImageAs);
+  findAction_ = new QAction(tr("Find identifier..."), this);
+  findAction_->setShortcut(QKeySequence::Find);
+  findAction_->setShortcutContext(Qt::WindowShortcut);
+  connect(findAction_, &QAction::triggered, this, [this] {
+    findField_->setFocus(Qt::ShortcutFocusReason);
+    findField_->selectAll();
+  });
+  addAction(findAction_);
 
   resize(544, 375);
   grid_.Resize(viewport()->width(), viewport()->height());
@@ -72,11 +82,16 @@ void StructureSetWindow::SyncScrollBar() {
   syncing_ = false;
 }
 
-void StructureSetWindow::resizeEvent(QResizeEvent* event) {
-  QAbstractScrollArea::resizeEvent(event);
-  grid_.Resize(viewport()->width(), viewport()->height());
+void StructureSetWindow::Refresh() {
   SyncScrollBar();
   viewport()->update();
+}
+
+void StructureSetWindow::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  findField_->setGeometry(2, 2, std::min(240, std::max(60, width() - 4)), findField_->sizeHint().height());
+  grid_.Resize(viewport()->width(), viewport()->height());
+  Refresh();
 }
 
 void StructureSetWindow::scrollContentsBy(int /*dx*/, int dy) {
@@ -97,73 +112,150 @@ void StructureSetWindow::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   menu.addAction(copyAction_);
   menu.addAction(saveImageAction_);
+  menu.addAction(findAction_);
   menu.exec(event->globalPos());
+}
+
+void StructureSetWindow::keyPressEvent(QKeyEvent* event) {
+  const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
+  const int columns = grid_.Columns();
+  const int page = grid_.RowsPerPage() * columns;
+  if (event->matches(QKeySequence::Copy)) {
+    CopyImage();
+    return;
+  }
+  if (control && (event->key() == Qt::Key_Equal || event->key() == Qt::Key_Plus)) {
+    ZoomIn();
+    return;
+  }
+  if (control && event->key() == Qt::Key_Minus) {
+    ZoomOut();
+    return;
+  }
+  const int last = grid_.FirstShown() + grid_.ShownCount() - 1;
+  switch (event->key()) {
+    case Qt::Key_Home: SelectEntry(grid_.FirstShown()); return;
+    case Qt::Key_End: SelectEntry(last); return;
+    case Qt::Key_Left: grid_.MoveSelection(-1); break;
+    case Qt::Key_Right: grid_.MoveSelection(1); break;
+    case Qt::Key_Up: grid_.MoveSelection(-columns); break;
+    case Qt::Key_Down: grid_.MoveSelection(columns); break;
+    case Qt::Key_PageUp: grid_.MoveSelection(-page); break;
+    case Qt::Key_PageDown: grid_.MoveSelection(page); break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+  }
+  Refresh();
+}
+
+void StructureSetWindow::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  setFocus(Qt::MouseFocusReason);
+  grid_.Select(grid_.EntryAt(at.x(), at.y()));
+  Refresh();
+  QAbstractScrollArea::mousePressEvent(event);
+}
+
+void StructureSetWindow::wheelEvent(QWheelEvent* event) {
+  if ((event->modifiers() & Qt::ControlModifier) == 0) {
+    QAbstractScrollArea::wheelEvent(event);
+    return;
+  }
+  if (event->angleDelta().y() > 0) ZoomIn();
+  else if (event->angleDelta().y() < 0) ZoomOut();
+  event->accept();
+}
+
+bool StructureSetWindow::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int entry = grid_.EntryAt(help->pos().x(), help->pos().y());
+    TDataset* set = grid_.DataSet();
+    if (entry < 0 || set == nullptr || !set->Fetch(entry, PartName)) {
+      QToolTip::hideText();
+      event->ignore();
+      return true;
+    }
+    QString tip = tr("Identifier %1").arg(set->Ident);
+    if (!set->Name.empty()) tip = ToQString(set->Name) + QLatin1Char('\n') + tip;
+    QToolTip::showText(help->globalPos(), tip, viewport());
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+void StructureSetWindow::SelectEntry(int entry) {
+  grid_.Select(entry);
+  Refresh();
+}
+
+bool StructureSetWindow::FindIdentifier(std::int32_t ident) {
+  TDataset* set = grid_.DataSet();
+  std::int32_t entry = 0;
+  if (set == nullptr || !set->FindIdent(ident, entry)) return false;
+  if (entry < grid_.FirstShown() || entry >= grid_.FirstShown() + grid_.ShownCount()) return false;
+  SelectEntry(entry);
+  return true;
+}
+
+void StructureSetWindow::FindFromField() {
+  bool number = false;
+  const qlonglong ident = findField_->text().trimmed().toLongLong(&number);
+  const bool found = number && ident >= INT32_MIN && ident <= INT32_MAX && FindIdentifier(static_cast<std::int32_t>(ident));
+  // A field that found nothing turns red and says so in its tooltip.
+  findField_->setStyleSheet(found ? QString() : QStringLiteral("QLineEdit { background: #ffd0d0; }"));
+  findField_->setToolTip(found ? QString() : tr("No entry has the identifier %1.").arg(findField_->text().trimmed()));
+  if (found) setFocus(Qt::OtherFocusReason);
+}
+
+void StructureSetWindow::SetCellSize(int size) {
+  grid_.SetCellSize(size);
+  if (grid_.Selected() >= 0) grid_.ScrollToEntry(grid_.Selected());
+  Refresh();
+}
+
+void StructureSetWindow::ZoomIn() {
+  if (grid_.ZoomIn()) SetCellSize(grid_.WantedCellSize());
+}
+
+void StructureSetWindow::ZoomOut() {
+  if (grid_.ZoomOut()) SetCellSize(grid_.WantedCellSize());
 }
 
 void StructureSetWindow::Detach() {
   grid_.Detach();
-  SyncScrollBar();
-  viewport()->update();
+  Refresh();
   close();
 }
 
-QSize StructureSetWindow::WholeGridSize() const {
-  const int width = std::max(1, viewport()->width());
-  const int height = grid_.ScrollRange() > 0 ? grid_.ScrollRange() : std::max(1, viewport()->height());
-  return {width, height};
-}
-
 QImage StructureSetWindow::GridImage(qreal devicePixelRatio) {
-  const QSize size = WholeGridSize();
-  QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(devicePixelRatio);
-  QPainter painter(&image);
-  PaintWholeGrid(painter, PixelSizedFont(font()), grid_,
-                 size.width(), size.height());
-  return image;
-}
-
-bool StructureSetWindow::WriteSvg(const QString& fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    errorString_ = tr("Cannot write %1: %2").arg(fileName, file.errorString());
-    return false;
-  }
-  const QSize size = WholeGridSize();
-  QSvgGenerator generator;
-  generator.setOutputDevice(&file);
-  // The size is written in millimetres: at 96 dots an inch one drawing unit is one CSS pixel.
-  generator.setResolution(96);
-  generator.setSize(size);
-  generator.setViewBox(QRect(QPoint(0, 0), size));
-  generator.setTitle(windowTitle());
-  {
-    QPainter painter(&generator);
-    PaintWholeGrid(painter, PixelSizedFont(font()), grid_,
-                   size.width(), size.height());
-  }
-  file.close();
-  if (file.error() != QFileDevice::NoError) {
-    errorString_ = tr("Cannot write %1: %2").arg(fileName, file.errorString());
-    return false;
-  }
-  return true;
+  return WholeGridImage(grid_, PixelSizedFont(font()), viewport()->height(), devicePixelRatio);
 }
 
 bool StructureSetWindow::SaveImage(const QString& fileName) {
   errorString_.clear();
+  const QFont font = PixelSizedFont(this->font());
   if (QFileInfo(fileName).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0)
-    return WriteSvg(fileName);
+    return WriteGridSvg(grid_, font, viewport()->height(), windowTitle(), fileName, errorString_);
   // The file holds the grid at its size on the window, one image pixel a window pixel.
-  if (!GridImage(1.0).save(fileName, "PNG")) {
-    errorString_ = tr("Cannot write %1.").arg(fileName);
-    return false;
-  }
-  return true;
+  return WriteGridPng(grid_, font, viewport()->height(), fileName, errorString_);
 }
 
 void StructureSetWindow::CopyImage() {
-  QGuiApplication::clipboard()->setImage(GridImage(devicePixelRatioF()));
+  TDataset* set = grid_.DataSet();
+  const int entry = grid_.Selected();
+  if (set == nullptr || entry < 0) {
+    QGuiApplication::clipboard()->setImage(GridImage(devicePixelRatioF()));
+    return;
+  }
+  auto* mime = new QMimeData;
+  mime->setImageData(EntryImage(*set, entry, grid_.ShowImplicitHydrogens(), PixelSizedFont(font()), CopiedCellSize,
+                                devicePixelRatioF()));
+  set->Fetch(entry, PartStructure | PartName);
+  const std::string name = set->Name.empty() ? std::to_string(set->Ident) : set->Name;
+  const QByteArray molfile = QByteArray::fromStdString(MolfileText(set->Structure, name));
+  mime->setText(QString::fromUtf8(molfile));
+  mime->setData(QStringLiteral("chemical/x-mdl-molfile"), molfile);
+  QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 void StructureSetWindow::SaveImageAs() {

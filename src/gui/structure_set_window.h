@@ -1,8 +1,9 @@
 #pragma once
 // The structure set window: the entries of one loaded set as a vertically scrolling grid of
-// square cells, four to a row, each with its entry number in the top-left corner and the
-// drawing of its structure. The window only forwards its size, scrolling and painting to the
-// grid; it borrows the set and never changes it.
+// square cells, as many to a row as the width holds, each with its entry's identifier in the
+// top-left corner and the drawing of its structure. A field above the grid finds an entry by its
+// identifier; the keyboard and the mouse select an entry; Ctrl+wheel, Ctrl+= and Ctrl+- change
+// the cell size. The window borrows the set and never changes it.
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include "depiction/structure_grid.h"
 
 class QAction;
+class QLineEdit;
 class QObject;
 
 namespace kelsor {
@@ -41,33 +43,53 @@ class StructureSetWindow : public QAbstractScrollArea {
   bool SaveImage(const QString& fileName);
   QString ErrorString() const { return errorString_; }
 
+  /// Selects the entry whose identifier is Ident and shows it; false (selection unchanged) when
+  /// the set has no such entry.
+  bool FindIdentifier(std::int32_t ident);
+  /// Selects Entry (0-based; -1 for none) and scrolls it into view.
+  void SelectEntry(int entry);
+  int SelectedEntry() const { return grid_.Selected(); }
+  /// The wished cell size (see TStructureGrid::SetCellSize).
+  void SetCellSize(int size);
+
   QAction* CopyAction() const { return copyAction_; }
   QAction* SaveImageAction() const { return saveImageAction_; }
+  QAction* FindAction() const { return findAction_; }
+  QLineEdit* FindField() const { return findField_; }
 
  public slots:
   /// The set is about to be freed: stop reading it and close the window.
   void Detach();
-  /// Puts the grid image on the clipboard.
+  /// Puts the selected structure on the clipboard as an image and as Molfile text; the whole
+  /// grid as an image when none is selected.
   void CopyImage();
   /// Asks for a file name and saves the grid image there.
   void SaveImageAs();
+  void ZoomIn();
+  void ZoomOut();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   /// Sets the scroll bar's range and position from the grid.
   void SyncScrollBar();
-  /// The size of the whole grid at the present width.
-  QSize WholeGridSize() const;
-  bool WriteSvg(const QString& fileName);
+  /// After a change of the grid: scroll bar and repaint.
+  void Refresh();
+  void FindFromField();
 
   TStructureGrid grid_;
+  QLineEdit* findField_;
   QAction* copyAction_;
   QAction* saveImageAction_;
+  QAction* findAction_;
   QString errorString_;
   bool syncing_ = false;
 };

@@ -69,6 +69,9 @@ class TCanvas {
   virtual TPenStyle PenStyle() const = 0;
   virtual void SetPenColour(TColour colour) = 0;
   virtual TColour PenColour() const = 0;
+  /// Line width in pixels; a canvas that draws only hairlines may ignore it.
+  virtual void SetPenWidth(double /*width*/) {}
+  virtual double PenWidth() const { return 1.0; }
 
   virtual void SetFontColour(TColour colour) = 0;
   virtual TColour FontColour() const = 0;

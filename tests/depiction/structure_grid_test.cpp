@@ -22,8 +22,15 @@ using testing::TRecordingCanvas;
 std::vector<TRecordedText> EntryNumbers(const TRecordingCanvas& canvas) {
   std::vector<TRecordedText> numbers;
   for (const TRecordedText& t : canvas.Texts)
-    if (!t.Text.empty() && t.Text[0] >= '0' && t.Text[0] <= '9') numbers.push_back(t);
+    if (t.Text.size() == 3 && t.Text[0] == '1') numbers.push_back(t);
   return numbers;
+}
+
+/// A grid of cells 100 pixels wide (as many to a row as Width holds).
+TStructureGrid GridOf(TDataset* set, int width, int height) {
+  TStructureGrid grid(set, 0, width, height);
+  grid.SetCellSize(100);
+  return grid;
 }
 
 class StructureGridTest : public ::testing::Test {
@@ -40,7 +47,7 @@ class StructureGridTest : public ::testing::Test {
 };
 
 TEST_F(StructureGridTest, TenEntriesFillRowsOfFourFourAndTwo) {
-  TStructureGrid grid(&set, 0, 400, 300);
+  TStructureGrid grid = GridOf(&set, 400, 300);
   EXPECT_EQ(grid.CellWidth(), 100);
   EXPECT_EQ(grid.CellHeight(), 100);
   EXPECT_EQ(grid.ScrollRange(), 300);
@@ -53,8 +60,9 @@ TEST_F(StructureGridTest, TenEntriesFillRowsOfFourFourAndTwo) {
   ASSERT_EQ(numbers.size(), 10u);
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(numbers[static_cast<std::size_t>(i)].Text, std::to_string(i + 1));
-    EXPECT_EQ(numbers[static_cast<std::size_t>(i)].At, (TPoint{(i % 4) * 100, (i / 4) * 100}));
+    // The identifier, not the position in the set.
+    EXPECT_EQ(numbers[static_cast<std::size_t>(i)].Text, std::to_string(TFetchRecordingSet::IdentBase + i));
+    EXPECT_EQ(numbers[static_cast<std::size_t>(i)].At, (TPoint{(i % 4) * 100 + 2, (i / 4) * 100}));
     EXPECT_EQ(numbers[static_cast<std::size_t>(i)].Align, TTextAlign::LeftTop);
   }
   // Each drawing sits below its number: the nitrogen of entry 6 (row 1, column 1) is centred
@@ -75,19 +83,19 @@ TEST_F(StructureGridTest, ScrollRangeIsOneCellPerRowNeeded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Count);
     TFetchRecordingSet s(c.Count);
-    TStructureGrid grid(&s, 0, 400, 300);
+    TStructureGrid grid = GridOf(&s, 400, 300);
     EXPECT_EQ(grid.ScrollRange(), 100 * c.Rows);
   }
 }
 
 TEST_F(StructureGridTest, LowerHalfRepaintFetchesOnlyItsRows) {
-  TStructureGrid grid(&set, 0, 400, 300);
+  TStructureGrid grid = GridOf(&set, 400, 300);
   PaintClip(grid, {0, 150, 400, 300});
   EXPECT_EQ(set.Fetched, Range(4, 9));
   const auto numbers = EntryNumbers(canvas);
   ASSERT_FALSE(numbers.empty());
-  EXPECT_EQ(numbers[0].Text, "5");
-  EXPECT_EQ(numbers[0].At, (TPoint{0, 100}));
+  EXPECT_EQ(numbers[0].Text, "105");
+  EXPECT_EQ(numbers[0].At, (TPoint{2, 100}));
 
   PaintClip(grid, {0, 210, 400, 300});
   EXPECT_EQ(set.Fetched, Range(8, 9));
@@ -98,34 +106,35 @@ TEST_F(StructureGridTest, LowerHalfRepaintFetchesOnlyItsRows) {
 }
 
 TEST_F(StructureGridTest, ScrolledGridDrawsFromItsTopRow) {
-  TStructureGrid grid(&set, 0, 400, 100);
+  TStructureGrid grid = GridOf(&set, 400, 100);
   EXPECT_EQ(grid.MaxScrollPosition(), 200);
   grid.SetScrollPosition(100);
   PaintClip(grid, {0, 0, 400, 100});
   EXPECT_EQ(set.Fetched, Range(4, 7));
-  EXPECT_EQ(EntryNumbers(canvas)[0].At, (TPoint{0, 0}));
+  EXPECT_EQ(EntryNumbers(canvas)[0].At, (TPoint{2, 0}));
 
   grid.SetScrollPosition(500);
   EXPECT_EQ(grid.ScrollPosition(), 200);
 }
 
 TEST_F(StructureGridTest, ResizeKeepsTheTopRowAtTheTop) {
-  TStructureGrid grid(&set, 0, 400, 100);
+  TStructureGrid grid = GridOf(&set, 400, 100);
   grid.SetScrollPosition(100);  // row 1 (entries 5..8) at the top
-  grid.Resize(200, 100);
-  EXPECT_EQ(grid.CellHeight(), 50);
-  EXPECT_EQ(grid.ScrollRange(), 150);
-  EXPECT_EQ(grid.ScrollPosition(), 50);
-  PaintClip(grid, {0, 0, 200, 100});
+  grid.Resize(250, 100);  // two columns of 125 pixels: entry 5 starts row 2
+  EXPECT_EQ(grid.Columns(), 2);
+  EXPECT_EQ(grid.CellHeight(), 125);
+  EXPECT_EQ(grid.ScrollRange(), 625);
+  EXPECT_EQ(grid.ScrollPosition(), 250);
+  PaintClip(grid, {0, 0, 250, 100});
   const auto numbers = EntryNumbers(canvas);
   ASSERT_FALSE(numbers.empty());
-  EXPECT_EQ(numbers[0].Text, "5");
-  EXPECT_EQ(numbers[0].At, (TPoint{0, 0}));
+  EXPECT_EQ(numbers[0].Text, "105");
+  EXPECT_EQ(numbers[0].At, (TPoint{2, 0}));
 }
 
 TEST_F(StructureGridTest, TwoGridsOnOneSetKeepTheirOwnScrollPositions) {
-  TStructureGrid first(&set, 0, 400, 100);
-  TStructureGrid second(&set, 0, 400, 100);
+  TStructureGrid first = GridOf(&set, 400, 100);
+  TStructureGrid second = GridOf(&set, 400, 100);
   first.SetScrollPosition(200);
   EXPECT_EQ(second.ScrollPosition(), 0);
 
@@ -137,13 +146,13 @@ TEST_F(StructureGridTest, TwoGridsOnOneSetKeepTheirOwnScrollPositions) {
 }
 
 TEST_F(StructureGridTest, NarrowWindowDrawsNothingAndRecovers) {
-  TStructureGrid grid(&set, 0, 400, 100);
+  TStructureGrid grid = GridOf(&set, 400, 100);
   grid.SetScrollPosition(100);
-  grid.Resize(3, 100);
+  grid.Resize(0, 100);
   EXPECT_EQ(grid.CellHeight(), 0);
   EXPECT_EQ(grid.ScrollRange(), 0);
   EXPECT_EQ(grid.ScrollPosition(), 0);
-  PaintClip(grid, {0, 0, 3, 100});
+  PaintClip(grid, {0, 0, 0, 100});
   EXPECT_TRUE(set.Fetched.empty());
   EXPECT_TRUE(canvas.Texts.empty());
 
@@ -153,12 +162,12 @@ TEST_F(StructureGridTest, NarrowWindowDrawsNothingAndRecovers) {
 }
 
 TEST_F(StructureGridTest, WithoutASetOrAfterDetachNothingIsFetched) {
-  TStructureGrid none(nullptr, 0, 400, 300);
+  TStructureGrid none = GridOf(nullptr, 400, 300);
   EXPECT_EQ(none.ShownCount(), 0);
   PaintClip(none, {0, 0, 400, 300});
   EXPECT_TRUE(canvas.Texts.empty());
 
-  TStructureGrid grid(&set, 0, 400, 300);
+  TStructureGrid grid = GridOf(&set, 400, 300);
   grid.Detach();
   PaintClip(grid, {0, 0, 400, 300});
   EXPECT_TRUE(set.Fetched.empty());
@@ -169,7 +178,7 @@ TEST_F(StructureGridTest, WithoutASetOrAfterDetachNothingIsFetched) {
 TEST_F(StructureGridTest, EntryNumbersKeepTheCanvasFontColour) {
   const TColour blue{0, 0, 255};
   canvas.SetFontColour(blue);
-  TStructureGrid grid(&set, 0, 400, 300);
+  TStructureGrid grid = GridOf(&set, 400, 300);
   PaintClip(grid, {0, 0, 400, 300});
   for (const TRecordedText& t : EntryNumbers(canvas)) EXPECT_EQ(t.Colour, blue);
   for (const TRecordedText& t : canvas.TextsOf("N")) EXPECT_EQ(t.Colour, AtomSymbolColour);
@@ -179,10 +188,10 @@ TEST_F(StructureGridTest, EntryNumbersKeepTheCanvasFontColour) {
 TEST_F(StructureGridTest, ImplicitHydrogensAreDrawnOnlyWhenAskedAndNeverStored) {
   auto hydrogenTexts = [&] {
     int n = 0;
-    for (const TRecordedText& t : canvas.Texts) n += t.Text == "H3";
+    for (const TRecordedText& t : canvas.Texts) n += t.Text == "3";
     return n;
   };
-  TStructureGrid grid(&set, 0, 400, 300);
+  TStructureGrid grid = GridOf(&set, 400, 300);
   PaintClip(grid, {0, 0, 400, 100});
   EXPECT_EQ(hydrogenTexts(), 0);  // the stored lone nitrogens carry no hydrogen count
 
@@ -193,7 +202,7 @@ TEST_F(StructureGridTest, ImplicitHydrogensAreDrawnOnlyWhenAskedAndNeverStored) 
 }
 
 TEST_F(StructureGridTest, CountIsTakenWhenTheGridIsMade) {
-  TStructureGrid grid(&set, 0, 400, 300);
+  TStructureGrid grid = GridOf(&set, 400, 300);
   set.Count = 2;
   PaintClip(grid, {0, 0, 400, 300});
   EXPECT_EQ(set.Fetched.size(), 10u);

@@ -63,14 +63,14 @@ const std::vector<std::string> kWaterBody = {
     "M  END"};
 const char* kWaterCounts = "  3  2  0  0  0  0  0  0  0  0999 V2000";
 
-TEST_F(MolfileReader, ReadsSingleMolfileAndScalesOntoTheGridWithYTurnedOver) {
+TEST_F(MolfileReader, ReadsSingleMolfileAndScalesOntoTheGridKeepingItsOrientation) {
   EXPECT_EQ(ReadOne(Record(kWaterCounts, kWaterBody)), Complete | ResultEndOfFile);
   EXPECT_EQ(ident_, 0);
   ASSERT_EQ(s_.AtomCount, 3);
   EXPECT_EQ(s_.Atom(1).Element, O);
   EXPECT_EQ(s_.Atom(2).Element, 1);
-  // (0,0), (1,0), (0,1) become (0,63), (63,63), (0,0).
-  const int expected[3][2] = {{0, 63}, {63, 63}, {0, 0}};
+  // (0,0), (1,0), (0,1) become (0,0), (63,0), (0,63): a larger y stays a larger Y.
+  const int expected[3][2] = {{0, 0}, {63, 0}, {0, 63}};
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(int{s_.Atom(i).X}, expected[i - 1][0]) << i;
     EXPECT_EQ(int{s_.Atom(i).Y}, expected[i - 1][1]) << i;
@@ -171,8 +171,8 @@ TEST_F(MolfileReader, AtomsOnOneVerticalLineGetXZeroAndStillScale) {
   EXPECT_EQ(ReadOne(Record("  2  1  0  0  0  0  0  0  0  0999 V2000", body)), Complete | ResultEndOfFile);
   EXPECT_EQ(int{s_.Atom(1).X}, 0);
   EXPECT_EQ(int{s_.Atom(2).X}, 0);
-  EXPECT_EQ(int{s_.Atom(1).Y}, 63);
-  EXPECT_EQ(int{s_.Atom(2).Y}, 0);
+  EXPECT_EQ(int{s_.Atom(1).Y}, 0);
+  EXPECT_EQ(int{s_.Atom(2).Y}, 63);
 }
 
 TEST_F(MolfileReader, StereoParityOneSwapsFirstTwoNeighbours) {
@@ -369,11 +369,11 @@ TEST_F(MolfileReader, ToolkitSdFileWithAllFieldsReadsAtomByAtom) {
   } records[] = {
       // Parity 1 on the centre swaps its first two neighbours; the hashed bond is a stereo down bond.
       {Complete, 4711,
-       {{C, 0, 0, true, {3, 2, 4, 5}, {BondStereoDown, 1, 1, 1}, 32, 29},
-        {1, 0, 0, false, {1}, {1}, 32, 0},
-        {F, 0, 0, false, {1}, {BondStereoDown}, 0, 43},
-        {Cl, 0, 0, false, {1}, {1}, 63, 43},
-        {Br, 0, 0, false, {1}, {1}, 32, 63}}},
+       {{C, 0, 0, true, {3, 2, 4, 5}, {BondStereoDown, 1, 1, 1}, 24, 34},
+        {1, 0, 0, false, {1}, {1}, 24, 62},
+        {F, 0, 0, false, {1}, {BondStereoDown}, 0, 20},
+        {Cl, 0, 0, false, {1}, {1}, 48, 20},
+        {Br, 0, 0, false, {1}, {1}, 24, 1}}},
       // Charges come from the atom block; the "M  CHG" line repeats them.
       {Complete & ~MolfileHasName, 0,
        {{C, 0, 0, false, {2}, {1}},
@@ -389,12 +389,12 @@ TEST_F(MolfileReader, ToolkitSdFileWithAllFieldsReadsAtomByAtom) {
         {Cl, 0, 0, false, {1}, {1}}}},
       // The carbon-13 given only by "M  ISO" is taken.
       {Complete | ResultEndOfFile, 0,
-       {{C, 0, 1, false, {2, 3, 4, 5}, {1, 1, 1, 1}, 21, 31},
-        {O, 0, 0, false, {1, 6}, {1, 1}, 52, 31},
+       {{C, 0, 1, false, {2, 3, 4, 5}, {1, 1, 1, 1}, 20, 20},
+        {O, 0, 0, false, {1, 6}, {1, 1}, 50, 20},
+        {1, 0, 0, false, {1}, {1}, 10, 40},
         {1, 0, 0, false, {1}, {1}, 10, 0},
-        {1, 0, 0, false, {1}, {1}, 10, 63},
-        {1, 0, 0, false, {1}, {1}, 0, 31},
-        {1, 0, 0, false, {2}, {1}, 63, 0}}},
+        {1, 0, 0, false, {1}, {1}, 0, 20},
+        {1, 0, 0, false, {2}, {1}, 60, 40}}},
   };
   TLineSource source(DataFile("toolkit_full_fields.sdf"));
   ASSERT_TRUE(source.IsOpen());

@@ -33,6 +33,7 @@ void ShowWithViewport(StructureSetWindow& window, int width, int height) {
   const QSize frame = window.size() - window.viewport()->size();
   window.resize(frame + QSize(width, height));
   QTRY_COMPARE(window.viewport()->size(), QSize(width, height));
+  window.SetCellSize(100);  // cells of 100 pixels: four to a row of 400
 }
 
 bool IsBlank(const QImage& image, const QRect& area) {

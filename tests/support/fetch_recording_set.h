@@ -1,8 +1,10 @@
 #pragma once
 // A structure set whose every entry is a single nitrogen atom and that records each fetch, for
-// checking which entries a drawing reads.
+// checking which entries a drawing reads. Entry i has the identifier IdentBase + i.
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "structure/dataset.h"
@@ -11,6 +13,7 @@ namespace kelsor::testing {
 
 class TFetchRecordingSet : public TDataset {
  public:
+  static constexpr std::int32_t IdentBase = 101;
   explicit TFetchRecordingSet(int count) { Count = count; }
   /// The entry numbers fetched, in order, and the parts asked for with each.
   std::vector<int> Fetched;
@@ -22,9 +25,14 @@ class TFetchRecordingSet : public TDataset {
     Structure = TStructure{};
     Structure.AtomCount = 1;
     Structure.Atom(1).Element = 7;
+    Ident = IdentBase + index;
+    if ((parts & PartName) != 0) Name = "entry " + std::to_string(index);
     return true;
   }
-  bool FindIdent(std::int32_t, std::int32_t&) override { return false; }
+  bool FindIdent(std::int32_t ident, std::int32_t& entryNumber) override {
+    entryNumber = std::clamp(ident - IdentBase, 0, Count);
+    return ident >= IdentBase && ident < IdentBase + Count;
+  }
   bool FetchAt(std::int32_t, TEntryParts) override { return false; }
   std::int32_t CurrentPosition() override { return 0; }
   bool Append() override { return false; }

@@ -15,6 +15,7 @@ struct TRecordedLine {
   TPoint To;
   TPenStyle Style = TPenStyle::Solid;
   TColour Colour;
+  double Width = 1.0;
 };
 
 struct TRecordedText {
@@ -49,7 +50,7 @@ class TRecordingCanvas : public TCanvas {
 
   void MoveTo(int x, int y) override { pen_ = {x, y}; }
   void LineTo(int x, int y) override {
-    Lines.push_back({pen_, {x, y}, penStyle_, penColour_});
+    Lines.push_back({pen_, {x, y}, penStyle_, penColour_, penWidth_});
     pen_ = {x, y};
   }
   void SetPenStyle(TPenStyle style) override {
@@ -59,6 +60,8 @@ class TRecordingCanvas : public TCanvas {
   TPenStyle PenStyle() const override { return penStyle_; }
   void SetPenColour(TColour colour) override { penColour_ = colour; }
   TColour PenColour() const override { return penColour_; }
+  void SetPenWidth(double width) override { penWidth_ = width; }
+  double PenWidth() const override { return penWidth_; }
 
   void SetFontColour(TColour colour) override { fontColour_ = colour; }
   TColour FontColour() const override { return fontColour_; }
@@ -85,6 +88,7 @@ class TRecordingCanvas : public TCanvas {
   TPoint pen_;
   TPenStyle penStyle_ = TPenStyle::Solid;
   TColour penColour_ = ColourBlack;
+  double penWidth_ = 1.0;
   TColour fontColour_ = ColourBlack;
   int fontHeight_ = DefaultFontHeight;
 };

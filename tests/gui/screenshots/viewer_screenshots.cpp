@@ -1,9 +1,11 @@
-// viewer_screenshots OUTDIR SDFFILE: draws the viewers into PNG files of OUTDIR for a person to
-// look at: a structure set window of the file's structures at its first size and at a size that
-// shows every row, its saved image as PNG and SVG (with the SVG drawn again as PNG), and the
-// equation dialog after Calculate on its default equation. A second window shows built-in
+// viewer_screenshots OUTDIR SDFFILE [DRAWINGSFILE]: draws the viewers into PNG files of OUTDIR for a
+// person to look at: a structure set window of the file's structures at its first size and at a
+// size that shows every row, its saved image as PNG and SVG (with the SVG drawn again as PNG), and
+// the equation dialog after Calculate on its default equation. A second window shows built-in
 // structures with what the example file has none of: hydrogen counts, charges, an isotope, a
-// triple bond and an any bond.
+// triple bond and an any bond. DRAWINGSFILE, a set of real molecules (rings, chains, charges,
+// isotopes, hetero atoms with hydrogens on each side), is shown in a wide window with its hydrogens,
+// once with an entry selected and once zoomed in.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -101,8 +103,8 @@ void FillLabelSet(kelsor::TStructureSet& set) {
 int main(int argc, char** argv) {
   kelsor::LoadElementTable();
   QApplication application(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: viewer_screenshots OUTDIR SDFFILE\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: viewer_screenshots OUTDIR SDFFILE [DRAWINGSFILE]\n");
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -154,6 +156,27 @@ int main(int argc, char** argv) {
   labels.resize(frame + QSize(720, 360));
   Settle();
   ok &= Save(Capture(labels), out.filePath(QStringLiteral("structure-set-labels.png")));
+
+  if (argc == 4) {
+    std::unique_ptr<kelsor::TDataset> molecules;
+    kelsor::TRecordingReporter moleculesReporter;
+    if (!kelsor::ImportAll(argv[3], molecules, moleculesReporter) || molecules == nullptr) {
+      for (const auto& message : moleculesReporter.Messages) std::fprintf(stderr, "%s\n", message.Text.c_str());
+      return 1;
+    }
+    kelsor::StructureSetWindow drawings(molecules.get(), QString::fromLatin1(kelsor::MolecularSetCaption));
+    drawings.SetShowImplicitHydrogens(true);
+    drawings.show();
+    drawings.resize(frame + QSize(760, 460));
+    Settle();
+    ok &= Save(Capture(drawings), out.filePath(QStringLiteral("drawings.png")));
+    drawings.SelectEntry(3);
+    Settle();
+    ok &= Save(Capture(drawings), out.filePath(QStringLiteral("drawings-selected.png")));
+    drawings.SetCellSize(2 * kelsor::TStructureGrid::DefaultCellSize);
+    Settle();
+    ok &= Save(Capture(drawings), out.filePath(QStringLiteral("drawings-zoomed.png")));
+  }
 
   kelsor::EquationDialog dialog;
   dialog.show();
