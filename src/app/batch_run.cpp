@@ -173,6 +173,8 @@ std::string StopText(const TBatchSettings& settings, const TSMatrixResult& resul
 std::string BatchUsageText() {
   return "usage: kelsor COMMANDFILE\n"
          "       kelsor --balance \"EQUATION\"\n"
+         "       kelsor --draw SETFILE OUT.svg|OUT.png [--columns N] [--cell WxH] [--first N] [--count N]\n"
+         "                     [--hydrogens]\n"
          "       kelsor --help | --version\n"
          "Computes the S-matrix of a substructure set and a molecular structure set, unattended.\n"
          "The command file holds lines Key=Value with the keys:\n"
@@ -192,7 +194,9 @@ std::string BatchUsageText() {
          "a larger matrix is written transposed, one line per substructure.\n"
          "The full description, the result file and every code: docs/batch-mode.md.\n"
          "kelsor --balance \"H2 + O2 = H2O\" balances a chemical equation: one line per component with its\n"
-         "coefficient on standard output; a message on standard error (exit status 1) when it cannot.\n";
+         "coefficient on standard output; a message on standard error (exit status 1) when it cannot.\n"
+         "kelsor --draw draws a structure set (any file the import reads) into an SVG or PNG picture as the\n"
+         "structure set window draws it, with no display.\n";
 }
 
 int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options) {

@@ -21,7 +21,7 @@ int RunDatabaseTool(int argc, char** argv, std::ostream& out, std::ostream& err)
   createCommand->add_option("FILE", create.FileNames, "Structure files, read in this order")->required();
   createCommand->add_option("--id-tag", create.IdTag,
                             "SD data item that holds each record's identifier (default: the record's position)");
-  createCommand->add_flag("--quiet,-q", create.Quiet, "Print only the summary line");
+  createCommand->add_flag("--quiet,-q", create.Quiet, "Leave out the lines about single records and the progress bar");
   createCommand->add_flag("--force", create.Force,
                           "Replace BASE.SLB and BASE.IDN also when they exist and are not a Kelsor database");
 

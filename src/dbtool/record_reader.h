@@ -55,10 +55,9 @@ class TRecordLines {
   std::vector<std::size_t> ends_;
 };
 
-/// The most lines and bytes one Molfile record with its data items may hold: far beyond any real
+/// The most lines one Molfile record with its data items may hold (its bytes: MaxRecordBytes): far beyond any real
 /// record, and a bound on what a hostile file (a flood of blank lines) can cost.
 inline constexpr std::size_t MaxRecordLines = 100000;
-inline constexpr std::size_t MaxRecordBytes = 16u << 20;
 
 /// The lines of one Molfile record as they were collected from its file, for ParseMolfileRecord.
 struct TMolfileRecordText {

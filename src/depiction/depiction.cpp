@@ -216,6 +216,15 @@ void DrawStructure(TStructure& structure, TCanvas& canvas, int left, int bottom,
     return;
   }
 
+  // A structure of at most four atoms gets a tenth more room (of its coordinates, truncated), so
+  // that its few atoms keep off the edges of the cell.
+  if (atomCount <= 4) {
+    maxX += std::abs(maxX / 10);
+    minX -= std::abs(minX / 10);
+    maxY += std::abs(maxY / 10);
+    minY -= std::abs(minY / 10);
+  }
+
   // A box without room for one label draws nothing.
   if (width <= 2 * MinLabelHeight || height <= MinLabelHeight + MinLabelHeight / 2) return;
   // A little white around every drawing, so that neighbouring cells stay apart.

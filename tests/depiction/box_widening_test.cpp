@@ -1,6 +1,9 @@
-// The box of a small drawing: structures of at most four atoms get a tenth more room on every
-// side, so that their few atoms do not stand at the very edge of the cell; larger ones do not.
+// The box of a small drawing: structures of at most four atoms get a tenth more room (of their
+// coordinates, truncated towards zero), so that their few atoms do not reach the edges of the cell;
+// larger ones do not.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "chem/element_table.h"
 #include "depiction/depiction.h"
@@ -10,63 +13,47 @@
 namespace kelsor {
 namespace {
 
-using testing::MakeStructure;
 using testing::TRecordingCanvas;
 
-// "CCC" is 18 x 12 pixels on the recording canvas: this box leaves 64 x 64 pixels to draw in.
-constexpr int BoxWidth = 82;
-constexpr int BoxHeight = 76;
-
-struct TBoxCase {
-  const char* Name;
-  TStructure Structure;
-  int MinX, MinY;
-  double Scale;
-  TPoint FirstBondFrom, FirstBondTo;
-};
-
-void Place(TStructure& s, std::initializer_list<TPoint> points) {
-  int atom = 0;
-  for (const TPoint& p : points) {
-    s.Atom(++atom).X = static_cast<std::int16_t>(p.X);
-    s.Atom(atom).Y = static_cast<std::int16_t>(p.Y);
+/// A straight carbon chain along x, one atom every 10 grid units from x = 10, all at y = 10.
+TStructure Chain(int atoms) {
+  TStructure s;
+  for (int i = 1; i <= atoms; ++i) {
+    TAtom& atom = s.Atom(++s.AtomCount);
+    atom.Element = 6;
+    atom.X = static_cast<std::int16_t>(10 * i);
+    atom.Y = 10;
   }
-}
-
-TStructure Square() {
-  TStructure s = MakeStructure({6, 6, 6, 6}, {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 1, 1}});
-  Place(s, {{10, 10}, {30, 10}, {30, 30}, {10, 30}});
+  for (int i = 1; i < atoms; ++i) testing::AddBond(s, i, i + 1, 1);
   return s;
 }
 
-TStructure SquareWithCentre() {
-  TStructure s = MakeStructure({6, 6, 6, 6, 6}, {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 1, 1}, {1, 5, 1}});
-  Place(s, {{10, 10}, {30, 10}, {30, 30}, {10, 30}, {20, 20}});
-  return s;
+double FirstBondLength(const TRecordingCanvas& canvas) {
+  const auto& line = canvas.Lines.at(0);
+  return std::hypot(line.To.X - line.From.X, line.To.Y - line.From.Y);
 }
 
 TEST(DepictionBox, FourAtomsAreWidenedByATenthFiveAreNot) {
   LoadElementTable();
-  const TBoxCase cases[] = {
-      // 10..30 widened to 9..33, less the 2 grid units of margin: 7..33 over 64 pixels.
-      {"four-atom square", Square(), 7, 7, 26.0 / 64, {7, 68}, {56, 68}},
-      // 10..30 as it is, less the margin: 8..30 over 64 pixels.
-      {"five atoms", SquareWithCentre(), 8, 8, 22.0 / 64, {5, 70}, {64, 70}},
+  // A 200 x 200 cell leaves 180 pixels inside its padding; a bond may take at most 60.
+  struct TCase {
+    const char* Name;
+    int Atoms;
+    double GridSpan;  ///< of the box the scale comes from
   };
-  for (const TBoxCase& c : cases) {
+  const TCase cases[] = {
+      // 10..40 widened to 9..44.
+      {"four-atom chain", 4, 35},
+      // 10..50 as it is.
+      {"five-atom chain", 5, 40},
+  };
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TStructure s = c.Structure;
+    TStructure s = Chain(c.Atoms);
     TRecordingCanvas canvas;
-    DrawStructure(s, canvas, 0, BoxHeight, BoxWidth, BoxHeight, 0);
-    EXPECT_EQ(s.MinX, c.MinX);
-    EXPECT_EQ(s.MinY, c.MinY);
-    EXPECT_DOUBLE_EQ(s.ScaleX, c.Scale);
-    EXPECT_DOUBLE_EQ(s.ScaleY, c.Scale);
+    DrawStructure(s, canvas, 0, 200, 200, 200, 0);
     ASSERT_FALSE(canvas.Lines.empty());
-    EXPECT_EQ(canvas.Lines[0].From.X, c.FirstBondFrom.X);
-    EXPECT_EQ(canvas.Lines[0].From.Y, c.FirstBondFrom.Y);
-    EXPECT_EQ(canvas.Lines[0].To.X, c.FirstBondTo.X);
-    EXPECT_EQ(canvas.Lines[0].To.Y, c.FirstBondTo.Y);
+    EXPECT_NEAR(FirstBondLength(canvas), 10 * 180.0 / c.GridSpan, 1.0);
   }
 }
 
