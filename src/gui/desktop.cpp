@@ -10,6 +10,8 @@ namespace kelsor {
 int RunDesktop(int& argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelsor"));
+  // The settings file: ~/.config/kelsor/Kelsor.conf.
+  QApplication::setOrganizationName(QStringLiteral("kelsor"));
   QtUserDialogs dialogs;
   MainWindow window(dialogs);
   window.show();

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QMenuBar>
+#include <QTimer>
 #include <exception>
 
 #include "app/file_names.h"
@@ -19,6 +20,7 @@
 #include "gui/element_data_dialog.h"
 #include "gui/equation_dialog.h"
 #include "gui/qt_run_reporter.h"
+#include "gui/desktop_settings.h"
 #include "gui/result_file_dialog.h"
 #include "gui/structure_set_window.h"
 #include "gui/user_dialogs.h"
@@ -55,7 +57,12 @@ MainWindow::MainWindow(UserDialogs& dialogs, QWidget* parent) : QMainWindow(pare
   // A window that shows a set closes before the set is freed.
   connect(this, &MainWindow::setDiscarded, this, [this](TDataset* set) { DetachStructureSetWindows(this, set); });
   equationDialog_ = new EquationDialog(this);
-  InstallEquationShortcut(this, equationDialog_);
+}
+
+void MainWindow::ShowEquationDialog() {
+  equationDialog_->show();
+  equationDialog_->raise();
+  equationDialog_->activateWindow();
 }
 
 MainWindow::~MainWindow() {
@@ -73,7 +80,7 @@ QAction* MainWindow::AddItem(QMenu* menu, const char* objectName, const QString&
 
 void MainWindow::BuildMenu() {
   QMenuBar* bar = menuBar();
-  bar->setObjectName(QStringLiteral("MainMenu1"));
+  bar->setObjectName(QStringLiteral("MainMenu"));
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("File1"));
   AddItem(file, "LoadSubstructures1", QStringLiteral("Load &Substructures..."), &MainWindow::LoadSubstructures);
@@ -97,6 +104,13 @@ void MainWindow::BuildMenu() {
   calculation->setObjectName(QStringLiteral("Calculation1"));
   sMatrix_ = AddItem(calculation, "SMatrix1", QStringLiteral("&S-Matrix..."), &MainWindow::SMatrix);
   autoSMatrix_ = AddItem(calculation, "AutoSMatrix1", QStringLiteral("&Auto S-Matrix..."), &MainWindow::AutoSMatrix);
+
+  QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+  tools->setObjectName(QStringLiteral("ToolsMenu"));
+  balanceEquation_ = AddItem(tools, "BalanceEquation", QStringLiteral("&Balance Chemical Equation..."),
+                             &MainWindow::ShowEquationDialog);
+  balanceEquation_->setShortcut(QKeySequence(QString::fromLatin1(EquationShortcutKeys)));
+  balanceEquation_->setShortcutContext(Qt::WindowShortcut);
 
   QMenu* help = bar->addMenu(QStringLiteral("&?"));
   help->setObjectName(QStringLiteral("N1"));
@@ -138,6 +152,9 @@ class BusyGuard {
   ~BusyGuard() {
     bar_->setEnabled(true);
     busy_ = false;
+    // A close that waited for the run takes place now.
+    if (auto* window = qobject_cast<MainWindow*>(bar_->window()); window != nullptr && window->CloseWhenIdle())
+      QTimer::singleShot(0, window, &QWidget::close);
   }
   BusyGuard(const BusyGuard&) = delete;
   BusyGuard& operator=(const BusyGuard&) = delete;
@@ -145,6 +162,18 @@ class BusyGuard {
  private:
   QMenuBar* bar_;
   bool& busy_;
+};
+
+/// Makes the run of one command reachable for the close question.
+class ActiveRun {
+ public:
+  ActiveRun(QtRunReporter*& slot, QtRunReporter* run) : slot_(slot) { slot_ = run; }
+  ~ActiveRun() { slot_ = nullptr; }
+  ActiveRun(const ActiveRun&) = delete;
+  ActiveRun& operator=(const ActiveRun&) = delete;
+
+ private:
+  QtRunReporter*& slot_;
 };
 
 /// Brings the menu in line with the loaded sets when a command ends, also by an error.
@@ -163,20 +192,21 @@ class MenuRefresh {
 
 void MainWindow::LoadSet(Which which) {
   std::unique_ptr<TDataset>& set = which == Which::Substructures ? substructureSet_ : molecularSet_;
-  // The old set is gone also when no file is chosen.
-  DiscardSet(set);
-  MenuRefresh refresh([this] { UpdateMenu(); });
   const QStringList filters{
       NameFilter(QStringLiteral("MDL Molfile (*.SDF, *.MOL)"), {QStringLiteral("*.SDF"), QStringLiteral("*.MOL")}),
       NameFilter(QStringLiteral("Lexiformfile (*.LXF)"), {QStringLiteral("*.lxf")}),
       NameFilter(QStringLiteral("Database (*.SLB)"), {QStringLiteral("*.SLB")}),
   };
   const std::optional<QString> chosen = dialogs_.OpenFileName(this, QStringLiteral("Open"), filters);
+  // Cancelling the dialog keeps the loaded set: a set is replaced only by another one.
   if (!chosen) return;
 
+  DiscardSet(set);
+  MenuRefresh refresh([this] { UpdateMenu(); });
   const std::string fileName = LocalFileName(*chosen);
   BusyGuard busy(menuBar(), busy_);
   QtRunReporter reporter(this, dialogs_);
+  ActiveRun active(activeRun_, &reporter);
   TImportReport report;
   const bool imported = ImportAll(fileName, set, reporter, &report);
   if (!imported && IsDatabaseFileName(fileName) && !set)
@@ -220,7 +250,8 @@ void MainWindow::ViewElementFile() {
 }
 
 void MainWindow::RunSMatrix(bool againstItself) {
-  ResultFileDialog dialog(TResultFileChoice{}, dialogs_, this);
+  // The options and the name of the last run, also from before a restart.
+  ResultFileDialog dialog(LastResultFileChoice(), dialogs_, this);
   if (dialog.exec() != QDialog::Accepted) return;
   const TResultFileChoice choice = dialog.Choice();
   TDataset* substructures = substructureSet_.get();
@@ -229,6 +260,7 @@ void MainWindow::RunSMatrix(bool againstItself) {
 
   BusyGuard busy(menuBar(), busy_);
   QtRunReporter reporter(this, dialogs_);
+  ActiveRun active(activeRun_, &reporter);
   TSMatrixEnvironment environment;
   environment.Reporter = &reporter;
   environment.MatrixByteLimit = DefaultMatrixByteLimit();
@@ -242,10 +274,17 @@ void MainWindow::ShowAbout() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  // A run in progress reads the sets this window owns: it is cancelled first (its progress window
-  // offers Cancel), the window stays.
+  // A run in progress reads the sets this window owns: the window closes only once it has ended.
   if (busy_) {
     event->ignore();
+    if (activeRun_ == nullptr || closeWhenIdle_) return;
+    const std::optional<int> answer = dialogs_.Ask(
+        this, QStringLiteral("A search or an import is in progress. Cancel it and close Kelsor?"),
+        QStringLiteral("Kelsor"), {QStringLiteral("Cancel it and close"), QStringLiteral("Go on")});
+    if (answer == 0 && activeRun_ != nullptr) {
+      closeWhenIdle_ = true;
+      activeRun_->RequestCancel();
+    }
     return;
   }
   QMainWindow::closeEvent(event);

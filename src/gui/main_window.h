@@ -11,6 +11,7 @@ class QAction;
 namespace kelsor {
 
 class EquationDialog;
+class QtRunReporter;
 class TDataset;
 class UserDialogs;
 }  // namespace kelsor
@@ -32,6 +33,10 @@ class MainWindow : public QMainWindow {
   TDataset* MolecularSet() const { return molecularSet_.get(); }
   /// True while an import or an S-matrix run is in progress.
   bool Busy() const { return busy_; }
+  /// True when a close waits for the run in progress to end (the person agreed to cancel it).
+  bool CloseWhenIdle() const { return closeWhenIdle_; }
+  /// The dialog of the Tools menu's "Balance Chemical Equation..." (Ctrl+Shift+E).
+  EquationDialog* EquationBalancer() const { return equationDialog_; }
 
  signals:
   /// Emitted just before Set is destroyed (a load of another set in its place, or the window's
@@ -66,14 +71,19 @@ class MainWindow : public QMainWindow {
   void SMatrix() { RunSMatrix(false); }
   void AutoSMatrix() { RunSMatrix(true); }
   void ShowAbout();
+  void ShowEquationDialog();
   void Exit() { close(); }
 
   UserDialogs& dialogs_;
   std::unique_ptr<TDataset> substructureSet_;
   std::unique_ptr<TDataset> molecularSet_;
   bool busy_ = false;
-  /// Created hidden at start-up; no menu item shows it, Ctrl+Shift+E does.
+  bool closeWhenIdle_ = false;
+  /// The reporter of the import or run in progress, or null.
+  QtRunReporter* activeRun_ = nullptr;
+  /// Created hidden at start-up; the Tools menu shows it.
   EquationDialog* equationDialog_ = nullptr;
+  QAction* balanceEquation_ = nullptr;
 
   QAction* viewSubstructures_ = nullptr;
   QAction* viewMolecularStructures_ = nullptr;

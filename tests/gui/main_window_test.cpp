@@ -52,6 +52,7 @@ class MainWindowTest final : public QObject {
         "&File: Load &Substructures... | Load &Molecular Structures... | - | Read &Element file... | - | E&xit",
         "&View: *View &Substructures | *View &Molecular Structures | - | View &Elementfile",
         "&Calculation: *&S-Matrix... | *&Auto S-Matrix...",
+        "&Tools: &Balance Chemical Equation...",
         "&?: &About Kelsor...",
     };
     QStringList menus;
@@ -108,7 +109,7 @@ class MainWindowTest final : public QObject {
     QVERIFY(!Item(window, "AutoSMatrix1")->isEnabled());
   }
 
-  void aCancelledOpenDialogStillDiscardsTheOldSet() {
+  void aCancelledOpenDialogKeepsTheLoadedSet() {
     FakeDialogs dialogs;
     MainWindow window(dialogs);
     dialogs.OpenAnswers = {ExampleFile("fragments.sdf"), std::nullopt};
@@ -117,11 +118,10 @@ class MainWindowTest final : public QObject {
     QSignalSpy discarded(&window, &MainWindow::setDiscarded);
 
     Item(window, "LoadSubstructures1")->trigger();
-    QCOMPARE(discarded.size(), 1);
-    QCOMPARE(discarded[0][0].value<TDataset*>(), old);
-    QVERIFY(window.SubstructureSet() == nullptr);
-    QVERIFY(!Item(window, "ViewSubstructures1")->isEnabled());
-    QVERIFY(!Item(window, "AutoSMatrix1")->isEnabled());
+    QCOMPARE(discarded.size(), 0);
+    QCOMPARE(window.SubstructureSet(), old);
+    QVERIFY(Item(window, "ViewSubstructures1")->isEnabled());
+    QVERIFY(Item(window, "AutoSMatrix1")->isEnabled());
   }
 
   void aFileThatCannotBeOpenedEndsTheImportWithAMessageAndNoSet() {
@@ -259,7 +259,10 @@ class MainWindowTest final : public QObject {
     QCOMPARE(about.Count(), 1);
     QCOMPARE(caption, QStringLiteral("About Kelsor"));
     QVERIFY(texts.contains(QStringLiteral("Kelsor ")));
-    QVERIFY(texts.contains(QStringLiteral("Version 3.1")));
+    // The version is the project's, as `kelsor --version` prints it.
+    QVERIFY(texts.contains(QStringLiteral("Version " KELSOR_VERSION)));
+    QVERIFY(texts.contains(QStringLiteral("Licence: MIT")));
+    QVERIFY(texts.filter(QStringLiteral("share/doc/kelsor")).size() == 1);
   }
 
   void exitClosesTheWindow() {
