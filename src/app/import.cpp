@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/compressed_text.h"
 #include "app/file_names.h"
 #include "chem/kelsor_exception.h"
 #include "chem/line_source.h"
@@ -174,9 +175,18 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
   set.reset();
   if (report) *report = TImportReport();
   if (IsDatabaseFileName(importFileName)) return ImportDatabase(importFileName, set, reporter);
-  const std::string extension = UpperCase(FileExtension(importFileName));
+  // "name.lxf.gz" is read as "name.lxf".
+  std::string plainName = importFileName;
+  if (UpperCase(FileExtension(plainName)) == "GZ") plainName = FileNameWithoutExtension(plainName);
+  const std::string extension = UpperCase(FileExtension(plainName));
 
-  TLineSource file(importFileName);
+  // A gzip-compressed file is read through zlib; the reader sees its text.
+  std::unique_ptr<TCompressedTextInput> compressed;
+  if (IsGzipFile(importFileName)) compressed = std::make_unique<TCompressedTextInput>(importFileName);
+  std::unique_ptr<TLineSource> source = compressed && compressed->IsOpen()
+                                            ? std::make_unique<TLineSource>(compressed->Stream(), importFileName)
+                                            : std::make_unique<TLineSource>(importFileName);
+  TLineSource& file = *source;
   if (!file.IsOpen()) {
     // No record can be read: the import ends with no set.
     reporter.Fail("Cannot open the file " + importFileName + ".");
@@ -210,6 +220,9 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
     const std::int32_t imported = set ? set->Count : 0;
     reporter.CloseProgress();
     reporter.Inform(ImportSummaryText(canceled, imported, counters.Errors), "Kelsor");
+    if (compressed && !compressed->ReadError().empty())
+      reporter.Warn(importFileName + ": reading stopped inside the compressed data (" + compressed->ReadError() +
+                    "); only the records before that point were read.");
   };
   try {
     if (extension == "LXF") ReadLexiformRecords(file, structures, counters, reporter);

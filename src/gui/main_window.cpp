@@ -21,6 +21,7 @@
 #include "gui/equation_dialog.h"
 #include "gui/qt_run_reporter.h"
 #include "gui/desktop_settings.h"
+#include "gui/main_window_guards.h"
 #include "gui/result_file_dialog.h"
 #include "gui/structure_set_window.h"
 #include "gui/user_dialogs.h"
@@ -51,9 +52,12 @@ MainWindow::MainWindow(UserDialogs& dialogs, QWidget* parent) : QMainWindow(pare
   qRegisterMetaType<TDataset*>();
   // Numbers in every file are read with a point, whatever the locale.
   SetScanDecimalPoint('.');
+  panel_ = new LoadedSetsPanel(this);
+  setCentralWidget(panel_);
+  setAcceptDrops(true);
   BuildMenu();
   UpdateMenu();
-  resize(283, 180);
+  resize(460, 340);
   // A window that shows a set closes before the set is freed.
   connect(this, &MainWindow::setDiscarded, this, [this](TDataset* set) { DetachStructureSetWindows(this, set); });
   equationDialog_ = new EquationDialog(this);
@@ -83,9 +87,16 @@ void MainWindow::BuildMenu() {
   bar->setObjectName(QStringLiteral("MainMenu"));
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("File1"));
-  AddItem(file, "LoadSubstructures1", QStringLiteral("Load &Substructures..."), &MainWindow::LoadSubstructures);
+  AddItem(file, "LoadSubstructures1", QStringLiteral("Load &Substructures..."), &MainWindow::LoadSubstructures)
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
   AddItem(file, "LoadMolecularStructures1", QStringLiteral("Load &Molecular Structures..."),
-          &MainWindow::LoadMolecularStructures);
+          &MainWindow::LoadMolecularStructures)
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+  recentFiles_ = file->addMenu(QStringLiteral("Open &Recent"));
+  recentFiles_->setObjectName(QStringLiteral("RecentFiles"));
+  // Filled when it opens, so that it shows what this and other windows loaded.
+  connect(recentFiles_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
+  FillRecentMenu();
   file->addSeparator();
   AddItem(file, "ReadElementfile1", QStringLiteral("Read &Element file..."), &MainWindow::ReadElementFileCommand);
   file->addSeparator();
@@ -139,83 +150,6 @@ void MainWindow::DiscardSet(std::unique_ptr<TDataset>& set) {
   set.reset();
 }
 
-namespace {
-
-/// While a run is in progress the menu is out of reach, so that no command can discard or replace
-/// a set the run reads (the run keeps dispatching events, and the progress window stays usable).
-class BusyGuard {
- public:
-  BusyGuard(QMenuBar* bar, bool& busy) : bar_(bar), busy_(busy) {
-    busy_ = true;
-    bar_->setEnabled(false);
-  }
-  ~BusyGuard() {
-    bar_->setEnabled(true);
-    busy_ = false;
-    // A close that waited for the run takes place now.
-    if (auto* window = qobject_cast<MainWindow*>(bar_->window()); window != nullptr && window->CloseWhenIdle())
-      QTimer::singleShot(0, window, &QWidget::close);
-  }
-  BusyGuard(const BusyGuard&) = delete;
-  BusyGuard& operator=(const BusyGuard&) = delete;
-
- private:
-  QMenuBar* bar_;
-  bool& busy_;
-};
-
-/// Makes the run of one command reachable for the close question.
-class ActiveRun {
- public:
-  ActiveRun(QtRunReporter*& slot, QtRunReporter* run) : slot_(slot) { slot_ = run; }
-  ~ActiveRun() { slot_ = nullptr; }
-  ActiveRun(const ActiveRun&) = delete;
-  ActiveRun& operator=(const ActiveRun&) = delete;
-
- private:
-  QtRunReporter*& slot_;
-};
-
-/// Brings the menu in line with the loaded sets when a command ends, also by an error.
-class MenuRefresh {
- public:
-  explicit MenuRefresh(std::function<void()> refresh) : refresh_(std::move(refresh)) {}
-  ~MenuRefresh() { refresh_(); }
-  MenuRefresh(const MenuRefresh&) = delete;
-  MenuRefresh& operator=(const MenuRefresh&) = delete;
-
- private:
-  std::function<void()> refresh_;
-};
-
-}  // namespace
-
-void MainWindow::LoadSet(Which which) {
-  std::unique_ptr<TDataset>& set = which == Which::Substructures ? substructureSet_ : molecularSet_;
-  const QStringList filters{
-      NameFilter(QStringLiteral("MDL Molfile (*.SDF, *.MOL)"), {QStringLiteral("*.SDF"), QStringLiteral("*.MOL")}),
-      NameFilter(QStringLiteral("Lexiformfile (*.LXF)"), {QStringLiteral("*.lxf")}),
-      NameFilter(QStringLiteral("Database (*.SLB)"), {QStringLiteral("*.SLB")}),
-  };
-  const std::optional<QString> chosen = dialogs_.OpenFileName(this, QStringLiteral("Open"), filters);
-  // Cancelling the dialog keeps the loaded set: a set is replaced only by another one.
-  if (!chosen) return;
-
-  DiscardSet(set);
-  MenuRefresh refresh([this] { UpdateMenu(); });
-  const std::string fileName = LocalFileName(*chosen);
-  BusyGuard busy(menuBar(), busy_);
-  QtRunReporter reporter(this, dialogs_);
-  ActiveRun active(activeRun_, &reporter);
-  TImportReport report;
-  const bool imported = ImportAll(fileName, set, reporter, &report);
-  if (!imported && IsDatabaseFileName(fileName) && !set)
-    reporter.Fail("The database " + fileName + " cannot be opened (it needs its data file and its index file .IDN).");
-  if (report.CutShortRecord > 0)
-    reporter.Warn(fileName + ": the file ends inside record " + IntToText(report.CutShortRecord, 0) +
-                  ", which was read only in part.");
-  if (set && !set->OpeningWarning().empty()) reporter.Warn(set->OpeningWarning());
-}
 
 void MainWindow::ReadElementFileCommand() {
   const std::optional<QString> chosen = dialogs_.OpenFileName(this, QStringLiteral("Open"), {});

@@ -3,14 +3,20 @@
 // and S-matrix functions as the batch mode, through the desktop's run reporter.
 
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "gui/loaded_sets_panel.h"
 
 class QAction;
+class QMenu;
 
 namespace kelsor {
 
 class EquationDialog;
+struct TImportReport;
 class QtRunReporter;
 class TDataset;
 class UserDialogs;
@@ -31,6 +37,13 @@ class MainWindow : public QMainWindow {
   /// The loaded sets; null when none is loaded.
   TDataset* SubstructureSet() const { return substructureSet_.get(); }
   TDataset* MolecularSet() const { return molecularSet_.get(); }
+  /// Loads the files as `kelsor --open` and a drop give them: the first into the substructure set,
+  /// the second into the molecular structure set; a single file into the set the person names.
+  void OpenFiles(const QStringList& paths);
+  /// What the window shows about each set.
+  const TLoadedSetInfo& SubstructureInfo() const { return substructureInfo_; }
+  const TLoadedSetInfo& MolecularInfo() const { return molecularInfo_; }
+
   /// True while an import or an S-matrix run is in progress.
   bool Busy() const { return busy_; }
   /// True when a close waits for the run in progress to end (the person agreed to cancel it).
@@ -49,6 +62,8 @@ class MainWindow : public QMainWindow {
   virtual void openSetWindow(TDataset* set, const QString& caption);
 
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   enum class Which { Substructures, MolecularStructures };
@@ -61,6 +76,13 @@ class MainWindow : public QMainWindow {
   void DiscardSet(std::unique_ptr<TDataset>& set);
 
   void LoadSet(Which which);
+  /// Replaces the set Which by the file Path and shows what was loaded.
+  void LoadFile(Which which, const QString& path);
+  /// Asks into which set a single file goes; nothing when the person does not say.
+  std::optional<Which> AskWhichSet(const QString& path);
+  void ShowLoaded(Which which, const QString& path, const TImportReport& report);
+  void UpdateTitle();
+  void FillRecentMenu();
   void LoadSubstructures() { LoadSet(Which::Substructures); }
   void LoadMolecularStructures() { LoadSet(Which::MolecularStructures); }
   void ReadElementFileCommand();
@@ -84,6 +106,10 @@ class MainWindow : public QMainWindow {
   /// Created hidden at start-up; the Tools menu shows it.
   EquationDialog* equationDialog_ = nullptr;
   QAction* balanceEquation_ = nullptr;
+  QMenu* recentFiles_ = nullptr;
+  LoadedSetsPanel* panel_ = nullptr;
+  TLoadedSetInfo substructureInfo_;
+  TLoadedSetInfo molecularInfo_;
 
   QAction* viewSubstructures_ = nullptr;
   QAction* viewMolecularStructures_ = nullptr;

@@ -49,7 +49,7 @@ class MainWindowTest final : public QObject {
 
     // Every menu with its items in order; "-" is a separator, "*" marks an item disabled at start.
     const QStringList expected{
-        "&File: Load &Substructures... | Load &Molecular Structures... | - | Read &Element file... | - | E&xit",
+        "&File: Load &Substructures... | Load &Molecular Structures... | Open &Recent | - | Read &Element file... | - | E&xit",
         "&View: *View &Substructures | *View &Molecular Structures | - | View &Elementfile",
         "&Calculation: *&S-Matrix... | *&Auto S-Matrix...",
         "&Tools: &Balance Chemical Equation...",
@@ -89,13 +89,15 @@ class MainWindowTest final : public QObject {
     for (const char* name : {"ViewSubstructures1", "ViewMolecularStructures1", "SMatrix1", "AutoSMatrix1"})
       QVERIFY2(Item(window, name)->isEnabled(), name);
 
-    // The open-file dialog offers the three kinds of structure file, the Molfiles first.
+    // The open-file dialog offers every supported file first, then each kind of structure file.
     QCOMPARE(dialogs.OpenCalls.size(), size_t{2});
     const QStringList filters = dialogs.OpenCalls[0].Filters;
-    QCOMPARE(filters.size(), 3);
-    QVERIFY(filters[0].startsWith(QStringLiteral("MDL Molfile (*.SDF, *.MOL) (")));
-    QVERIFY(filters[1].startsWith(QStringLiteral("Lexiformfile (*.LXF) (")));
-    QVERIFY(filters[2].startsWith(QStringLiteral("Database (*.SLB) (")));
+    QCOMPARE(filters.size(), 5);
+    QVERIFY(filters[0].startsWith(QStringLiteral("All supported files (")));
+    QVERIFY(filters[1].startsWith(QStringLiteral("MDL Molfile (*.SDF, *.MOL) (")));
+    QVERIFY(filters[2].startsWith(QStringLiteral("Compressed MDL Molfile (*.SDF.GZ, *.MOL.GZ) (")));
+    QVERIFY(filters[3].startsWith(QStringLiteral("Lexiformfile (*.LXF) (")));
+    QVERIFY(filters[4].startsWith(QStringLiteral("Database (*.SLB) (")));
   }
 
   void aMolecularSetAloneEnablesOnlyItsView() {
