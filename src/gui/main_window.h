@@ -78,6 +78,9 @@ class MainWindow : public QMainWindow {
   void LoadSet(Which which);
   /// Replaces the set Which by the file Path and shows what was loaded.
   void LoadFile(Which which, const QString& path);
+  /// For a structure file of more records than a set holds, offers to build a database from it.
+  /// Answers the file to load (the file itself, or the database built), or nothing.
+  std::optional<QString> OfferDatabase(const QString& path);
   /// Asks into which set a single file goes; nothing when the person does not say.
   std::optional<Which> AskWhichSet(const QString& path);
   void ShowLoaded(Which which, const QString& path, const TImportReport& report);

@@ -10,7 +10,9 @@
 
 #include "app/file_names.h"
 #include "app/import.h"
+#include "app/record_count.h"
 #include "chem/scanning.h"
+#include "gui/database_builder.h"
 #include "gui/desktop_settings.h"
 #include "gui/main_window.h"
 #include "gui/main_window_guards.h"
@@ -76,7 +78,30 @@ void MainWindow::LoadSet(Which which) {
   LoadFile(which, *chosen);
 }
 
-void MainWindow::LoadFile(Which which, const QString& path) {
+std::optional<QString> MainWindow::OfferDatabase(const QString& path) {
+  const std::int32_t records = CountMolfileRecords(LocalName(path));
+  if (records <= MaxSetEntries) return path;
+  const std::optional<int> answer =
+      dialogs_.Ask(this, DatabaseOfferText(records), QStringLiteral("Build Database"),
+                   {QStringLiteral("Build beside the file"), QStringLiteral("Build in a folder..."),
+                    QStringLiteral("Load the first %1").arg(MaxSetEntries)});
+  if (!answer) return std::nullopt;
+  if (*answer == 2) return path;
+  QString folder = QFileInfo(path).absolutePath();
+  if (*answer == 1) {
+    const std::optional<QString> chosen = dialogs_.FolderName(this, QStringLiteral("Build the database in"));
+    if (!chosen) return std::nullopt;
+    folder = *chosen;
+  }
+  BusyGuard busy(menuBar(), busy_);
+  return BuildDatabase(this, dialogs_, path, folder);
+}
+
+void MainWindow::LoadFile(Which which, const QString& offered) {
+  // A structure file too large for a set can become a database first.
+  const std::optional<QString> chosen = OfferDatabase(offered);
+  if (!chosen) return;
+  const QString& path = *chosen;
   std::unique_ptr<TDataset>& set = which == Which::Substructures ? substructureSet_ : molecularSet_;
   DiscardSet(set);
   MenuRefresh refresh([this] { UpdateMenu(); });

@@ -80,6 +80,13 @@ void QtUserDialogs::ShowMessage(QWidget* parent, const QString& text, const QStr
   box.exec();
 }
 
+std::optional<QString> QtUserDialogs::FolderName(QWidget* parent, const QString& caption) {
+  const QString folder = QFileDialog::getExistingDirectory(parent, caption, LastFolder(FolderOfOpenedFiles),
+                                                           QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+  if (folder.isEmpty()) return std::nullopt;
+  return folder;
+}
+
 std::optional<int> QtUserDialogs::Ask(QWidget* parent, const QString& text, const QString& caption,
                                       const QStringList& answers) {
   QMessageBox box(QMessageBox::Question, caption, MessageLines(text), QMessageBox::NoButton, parent);

@@ -27,6 +27,8 @@ class UserDialogs {
   virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& caption) = 0;
   /// A message box with one OK button. A carriage return in Text starts a new line.
   virtual void ShowMessage(QWidget* parent, const QString& text, const QString& caption, MessageKind kind) = 0;
+  /// Asks for an existing folder; nothing when the person cancels.
+  virtual std::optional<QString> FolderName(QWidget* parent, const QString& caption) = 0;
   /// A question with one button per answer (Answers, the first one the default). Answers the
   /// index of the button pressed; nothing when the box is closed without an answer.
   virtual std::optional<int> Ask(QWidget* parent, const QString& text, const QString& caption,
@@ -42,6 +44,7 @@ class QtUserDialogs final : public UserDialogs {
   void ShowMessage(QWidget* parent, const QString& text, const QString& caption, MessageKind kind) override;
   std::optional<int> Ask(QWidget* parent, const QString& text, const QString& caption,
                          const QStringList& answers) override;
+  std::optional<QString> FolderName(QWidget* parent, const QString& caption) override;
 };
 
 /// Text with every carriage return (alone or before a line feed) turned into a line feed.

@@ -29,6 +29,8 @@ std::optional<int> FakeDialogs::Ask(QWidget*, const QString& text, const QString
   return answer;
 }
 
+std::optional<QString> FakeDialogs::FolderName(QWidget*, const QString&) { return TakeFront(FolderAnswers); }
+
 std::optional<QString> FakeDialogs::OpenFileName(QWidget*, const QString& caption, const QStringList& filters) {
   OpenCalls.push_back({caption, filters});
   return TakeFront(OpenAnswers);

@@ -44,6 +44,7 @@ class FakeDialogs final : public UserDialogs {
   std::deque<std::optional<int>> AskAnswers;  ///< one per question; none left: no answer
   std::vector<Question> Questions;
 
+  std::deque<std::optional<QString>> FolderAnswers;  ///< one per folder dialog; empty: cancelled
   std::deque<std::optional<QString>> OpenAnswers;  ///< one per open-file dialog; empty: cancelled
   std::deque<std::optional<QString>> SaveAnswers;   ///< one per save-file dialog; empty: cancelled
   std::vector<OpenCall> OpenCalls;
@@ -53,6 +54,7 @@ class FakeDialogs final : public UserDialogs {
   std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QStringList& filters) override;
   std::optional<QString> SaveFileName(QWidget* parent, const QString& caption) override;
   void ShowMessage(QWidget* parent, const QString& text, const QString& caption, MessageKind kind) override;
+  std::optional<QString> FolderName(QWidget* parent, const QString& caption) override;
   std::optional<int> Ask(QWidget* parent, const QString& text, const QString& caption,
                          const QStringList& answers) override;
 
