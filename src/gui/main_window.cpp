@@ -23,6 +23,7 @@
 #include "gui/desktop_settings.h"
 #include "gui/main_window_guards.h"
 #include "gui/result_file_dialog.h"
+#include "gui/smatrix_window.h"
 #include "gui/structure_set_window.h"
 #include "gui/user_dialogs.h"
 #include "platform/physical_memory.h"
@@ -199,7 +200,36 @@ void MainWindow::RunSMatrix(bool againstItself) {
   environment.Reporter = &reporter;
   environment.MatrixByteLimit = DefaultMatrixByteLimit();
   environment.DecimalSeparator = LocaleDecimalSeparator();
-  ComputeSMatrix(*substructures, *molecules, choice.FileName, choice.ResultOptions, environment);
+  std::vector<TBitVector> matrix;
+  environment.KeepMatrix = &matrix;
+  const TSMatrixResult result =
+      ComputeSMatrix(*substructures, *molecules, choice.FileName, choice.ResultOptions, environment);
+  if (result.Outcome == TSMatrixOutcome::Complete && !result.DirectOutput && matrix.size() == std::size_t(substructures->Count))
+    ShowSMatrix(std::move(matrix), *substructures, *molecules, choice.ResultOptions);
+}
+
+void MainWindow::ShowSMatrix(std::vector<TBitVector> matrix, TDataset& substructures, TDataset& molecules,
+                             TResultOptions options) {
+  TSMatrixData data;
+  data.Rows = std::move(matrix);
+  std::vector<TStructure> structures;
+  for (std::int32_t k = 0; substructures.Fetch(k, PartStructure); ++k) {
+    data.SubstructureIdents.push_back(substructures.Ident);
+    structures.push_back(substructures.Structure);
+  }
+  for (std::int32_t j = 0; molecules.Fetch(j, 0); ++j) data.MoleculeIdents.push_back(molecules.Ident);
+  TDataset* set = &molecules;
+  data.MoleculeName = [set](std::int32_t j) {
+    return set->Fetch(j, PartName) ? QString::fromLatin1(set->Name.c_str()) : QString();
+  };
+  auto* window = new SMatrixWindow(std::move(data), std::move(structures), &molecules, options, dialogs_, this);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  // The window reads the molecular structures: it closes before either set goes.
+  TDataset* other = &substructures;
+  connect(this, &MainWindow::setDiscarded, window, [window, set, other](TDataset* discarded) {
+    if (discarded == set || discarded == other) delete window;
+  });
+  window->show();
 }
 
 void MainWindow::ShowAbout() {

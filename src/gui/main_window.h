@@ -6,8 +6,11 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 
+#include "app/bit_vector.h"
+#include "app/result_options.h"
 #include "gui/loaded_sets_panel.h"
 
 class QAction;
@@ -97,6 +100,9 @@ class MainWindow : public QMainWindow {
   void AutoSMatrix() { RunSMatrix(true); }
   void ShowAbout();
   void ShowEquationDialog();
+  /// Opens the S-matrix window on the answers of a complete run.
+  void ShowSMatrix(std::vector<TBitVector> matrix, TDataset& substructures, TDataset& molecules,
+                   TResultOptions options);
   void Exit() { close(); }
 
   UserDialogs& dialogs_;
