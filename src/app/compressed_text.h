@@ -42,6 +42,13 @@ class TCompressedTextInput {
   bool IsOpen() const { return open_; }
   std::istream& Stream() { return stream_; }
   const std::string& ReadError() const { return buffer_.ReadError(); }
+  /// Reads the rest of the input (to tell a damaged compressed file from a damaged record) and
+  /// answers ReadError.
+  const std::string& ReadToEnd() {
+    while (buffer_.sbumpc() != std::char_traits<char>::eof()) {
+    }
+    return buffer_.ReadError();
+  }
 
  private:
   TCompressedTextBuffer buffer_;

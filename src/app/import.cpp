@@ -131,6 +131,13 @@ void ReadLexiformRecords(TLineSource& file, TStructureSet& set, TImportCounters&
   counters.Cancelled = !goOn;
 }
 
+EStructureImportError CompressedDataError(const std::string& fileName, const std::string& reason) {
+  EStructureImportError error("The compressed data cannot be read to its end (" + reason +
+                              "); the records before that point were read.");
+  error.FileName = fileName;
+  return error;
+}
+
 /// The name of the compression a file's first bytes announce, or null for a plain file.
 const char* CompressionOf(const std::string& firstLine) {
   static const struct {
@@ -220,13 +227,18 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
     const std::int32_t imported = set ? set->Count : 0;
     reporter.CloseProgress();
     reporter.Inform(ImportSummaryText(canceled, imported, counters.Errors), "Kelsor");
-    if (compressed && !compressed->ReadError().empty())
-      reporter.Warn(importFileName + ": reading stopped inside the compressed data (" + compressed->ReadError() +
-                    "); only the records before that point were read.");
   };
   try {
     if (extension == "LXF") ReadLexiformRecords(file, structures, counters, reporter);
     else ReadMolfileRecords(file, structures, counters, reporter);
+    // Damaged compressed data ends the input early: a reader error, so that no run takes the
+    // records before it for the whole file.
+    if (compressed && !compressed->ReadError().empty()) throw CompressedDataError(importFileName, compressed->ReadError());
+  } catch (const EStructureImportError&) {
+    finish();
+    // Garbage from a damaged compressed file makes a record look broken: name the real cause.
+    if (compressed && !compressed->ReadToEnd().empty()) throw CompressedDataError(importFileName, compressed->ReadError());
+    throw;
   } catch (...) {
     finish();
     throw;

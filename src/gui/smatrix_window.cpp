@@ -1,5 +1,6 @@
 #include "gui/smatrix_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSaveFile>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include "gui/pair_window.h"
 #include "gui/qt_canvas.h"
 #include "gui/user_dialogs.h"
+#include "search/substructure.h"
 #include "structure/dataset.h"
 
 namespace kelsor {
@@ -126,6 +128,10 @@ SMatrixWindow::SMatrixWindow(TSMatrixData data, std::vector<TStructure> substruc
   bar->addWidget(new QLabel(QStringLiteral("Show:"), this));
   bar->addWidget(filterMode_);
   bar->addWidget(filterColumn_);
+  everyMatch_ = new QCheckBox(QStringLiteral("Pairs show every match"), this);
+  everyMatch_->setObjectName(QStringLiteral("EveryMatch"));
+  everyMatch_->setChecked((options_ & (SearchAllMatches << 8)) != 0);
+  bar->addWidget(everyMatch_);
   bar->addStretch();
   for (const QString& kind : {QStringLiteral("CSV"), QStringLiteral("PNG"), QStringLiteral("SVG")}) {
     auto* button = new QPushButton(QStringLiteral("Export %1...").arg(kind), this);
@@ -149,7 +155,9 @@ QWidget* SMatrixWindow::OpenPair(int row, int column) {
   const std::int32_t molecule = model_->MoleculeOfRow(row);
   if (molecules_ == nullptr || !molecules_->Fetch(molecule, PartStructure)) return nullptr;
   const TStructure target = molecules_->Structure;
-  auto* window = new PairWindow(substructures_[static_cast<std::size_t>(column)], target, options_,
+  // Collecting every match changes no answer, only how many matches the pair shows.
+  const TResultOptions options = everyMatch_->isChecked() ? (options_ | (SearchAllMatches << 8)) : options_;
+  auto* window = new PairWindow(substructures_[static_cast<std::size_t>(column)], target, options,
                                 QStringLiteral("Substructure %1 in molecular structure %2")
                                     .arg(model_->SubstructureIdent(column))
                                     .arg(model_->MoleculeIdent(molecule)),

@@ -10,6 +10,7 @@
 #include "gui/smatrix_model.h"
 #include "structure/structure.h"
 
+class QCheckBox;
 class QComboBox;
 class QTableView;
 
@@ -47,6 +48,7 @@ class SMatrixWindow final : public QWidget {
   QTableView* view_;
   QComboBox* filterColumn_;
   QComboBox* filterMode_;
+  QCheckBox* everyMatch_ = nullptr;
   std::vector<TStructure> substructures_;
   TDataset* molecules_;
   TResultOptions options_;

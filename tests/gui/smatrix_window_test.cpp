@@ -1,6 +1,7 @@
 // The S-matrix window after a search: its rows, columns and counts against the result file,
 // sorting and filtering, a cell's pair with the matched atoms, and the exports.
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -108,7 +109,15 @@ class SMatrixWindowTest final : public QObject {
     QCOMPARE(model->MoleculeOfRow(3), 3);
   }
 
+  void aCellOpensItsPairWithTheSearchsMatchHighlighted_data() {
+    QTest::addColumn<bool>("everyMatch");
+    QTest::newRow("the match the search stops at") << false;
+    QTest::newRow("every match") << true;
+  }
+
   void aCellOpensItsPairWithTheSearchsMatchHighlighted() {
+    QFETCH(bool, everyMatch);
+    matrix_->findChild<QCheckBox*>("EveryMatch")->setChecked(everyMatch);
     SMatrixModel* model = matrix_->Model();
     int checked = 0;
     for (int row = 0; row < model->rowCount(); ++row)
@@ -123,12 +132,13 @@ class SMatrixWindowTest final : public QObject {
         QVERIFY(substructures.Fetch(column, PartStructure));
         TSubStructure query;
         query.Assign(substructures.Structure);
+        query.SearchOptions = everyMatch ? SearchAllMatches : 0;
         query.PrepareQuery();
         QVERIFY(molecules.Fetch(model->MoleculeOfRow(row), PartStructure));
         TStructure target = molecules.Structure;
         bool hydrogens = false;
         for (int i = 1; i <= query.AtomCount; ++i) hydrogens = hydrogens || query.Atom(i).HCount() != 0;
-        QCOMPARE(SearchPair(query, target, hydrogens, OptDelimComma), occurs);
+        QCOMPARE(SearchPair(query, target, hydrogens, OptDelimComma | (everyMatch ? 0x100 : 0)), occurs);
         std::set<int> expected;
         if (occurs)
           for (const TAtomMapping& mapping : MatchMappings(query)) expected.insert(mapping.begin(), mapping.end());
@@ -137,6 +147,7 @@ class SMatrixWindowTest final : public QObject {
           QVERIFY(!expected.empty());
           ++checked;
         }
+        query.ClearMatchList();
         pair->close();
       }
     QVERIFY(checked > 0);
