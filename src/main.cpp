@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <iostream>
 #include <limits>
 #include <new>
@@ -47,12 +49,13 @@ int RunBatchMode(const char* commandFileName) {
 }
 
 /// The desktop; a build without it can only say how it is used.
-int RunInteractive(int& argc, char** argv) {
+int RunInteractive(int& argc, char** argv, const std::vector<std::string>& openFiles) {
 #ifdef KELSOR_WITH_DESKTOP
-  return kelsor::RunDesktop(argc, argv);
+  return kelsor::RunDesktop(argc, argv, openFiles);
 #else
   (void)argc;
   (void)argv;
+  (void)openFiles;
   std::fprintf(stderr,
                "usage: kelsor COMMANDFILE\n"
                "Computes the S-matrix described by the command file (see docs/batch-mode.md).\n"
@@ -91,10 +94,16 @@ int RunKelsor(int argc, char** argv) {
     std::printf("kelsor %s\n", KELSOR_VERSION);
     return 0;
   }
+  // `kelsor --open FILE...`: the desktop with the files loaded (a desktop entry starts it so).
+  if (argc >= 2 && std::strcmp(argv[1], "--open") == 0) {
+    const std::vector<std::string> files(argv + 2, argv + argc);
+    int desktopArgc = 1;
+    return RunInteractive(desktopArgc, argv, files);
+  }
   // An empty first argument is no command file either.
   const bool commandFileGiven = argc >= 2 && argv[1][0] != '\0';
   if (commandFileGiven) return RunBatchMode(argv[1]);
-  return RunInteractive(argc, argv);
+  return RunInteractive(argc, argv, {});
 }
 
 int main(int argc, char** argv) {

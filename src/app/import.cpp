@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/compressed_text.h"
 #include "app/file_names.h"
 #include "chem/kelsor_exception.h"
 #include "chem/line_source.h"
@@ -160,6 +161,13 @@ void ReadLexiformRecords(TLineSource& file, TStructureSet& set, TImportCounters&
   counters.Cancelled = !goOn;
 }
 
+EStructureImportError CompressedDataError(const std::string& fileName, const std::string& reason) {
+  EStructureImportError error("The compressed data cannot be read to its end (" + reason +
+                              "); the records before that point were read.");
+  error.FileName = fileName;
+  return error;
+}
+
 /// The name of the compression a file's first bytes announce, or null for a plain file.
 const char* CompressionOf(const std::string& firstLine) {
   static const struct {
@@ -204,9 +212,18 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
   set.reset();
   if (report) *report = TImportReport();
   if (IsDatabaseFileName(importFileName)) return ImportDatabase(importFileName, set, reporter);
-  const std::string extension = UpperCase(FileExtension(importFileName));
+  // "name.lxf.gz" is read as "name.lxf".
+  std::string plainName = importFileName;
+  if (UpperCase(FileExtension(plainName)) == "GZ") plainName = FileNameWithoutExtension(plainName);
+  const std::string extension = UpperCase(FileExtension(plainName));
 
-  TLineSource file(importFileName);
+  // A gzip-compressed file is read through zlib; the reader sees its text.
+  std::unique_ptr<TCompressedTextInput> compressed;
+  if (IsGzipFile(importFileName)) compressed = std::make_unique<TCompressedTextInput>(importFileName);
+  std::unique_ptr<TLineSource> source = compressed && compressed->IsOpen()
+                                            ? std::make_unique<TLineSource>(compressed->Stream(), importFileName)
+                                            : std::make_unique<TLineSource>(importFileName);
+  TLineSource& file = *source;
   if (!file.IsOpen()) {
     // No record can be read: the import ends with no set.
     reporter.Fail("Cannot open the file " + importFileName + ".");
@@ -246,6 +263,14 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
   try {
     if (extension == "LXF") ReadLexiformRecords(file, structures, counters, reporter);
     else ReadMolfileRecords(file, structures, counters, reporter);
+    // Damaged compressed data ends the input early: a reader error, so that no run takes the
+    // records before it for the whole file.
+    if (compressed && !compressed->ReadError().empty()) throw CompressedDataError(importFileName, compressed->ReadError());
+  } catch (const EStructureImportError&) {
+    finish();
+    // Garbage from a damaged compressed file makes a record look broken: name the real cause.
+    if (compressed && !compressed->ReadToEnd().empty()) throw CompressedDataError(importFileName, compressed->ReadError());
+    throw;
   } catch (...) {
     finish();
     throw;

@@ -75,6 +75,22 @@ bool SearchPair(TSubStructure& query, TStructure& target, bool queryHasHydrogens
   return query.Matches(target.Atoms, target.AtomCount);
 }
 
+std::string CancelledSearchText(const std::string& fileName, TResultOptions options, std::int32_t substructures,
+                                std::int32_t completed, bool directOutput, bool partialMatrixWritten) {
+  std::string text = "The search was cancelled after " + IntToText(completed, 0) + " of " +
+                     IntToText(substructures, 0) + " substructures.\rThe result file " + fileName + " holds ";
+  const bool header = (options & OptHeader) != 0;
+  if (directOutput) {
+    text += std::string(header ? "the size lines and " : "") + "the lines of the substructures searched";
+    if (completed < substructures) text += "; the last line ends where the search stopped";
+  } else if (partialMatrixWritten) {
+    text += "the matrix of the first " + IntToText(completed, 0) + " substructures";
+  } else {
+    text += header ? "only the size lines; no answer was written" : "nothing; no answer was written";
+  }
+  return text + ".";
+}
+
 int SMatrixPercentage(std::int32_t k, std::int32_t n) {
   if (n <= 0) return 100;
   return static_cast<int>((static_cast<std::int64_t>(k) * 200 + n) / (2 * static_cast<std::int64_t>(n)));
@@ -193,7 +209,9 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
       WriteNormalMatrix(file, subSet, molSet, matrix, completed, options,
                         loadComplete ? &molecules.Idents() : nullptr, threads);
     }
-    std::vector<TBitVector>().swap(matrix);
+    // The caller may keep the answers (a complete run in the normal layout only).
+    std::vector<TBitVector>* keptMatrix = !direct && goOn ? environment.KeepMatrix : nullptr;
+    if (keptMatrix == nullptr) std::vector<TBitVector>().swap(matrix);
 
     if (!file.Close()) {
       file.Discard();
@@ -207,7 +225,15 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
     result.TimeText = SearchTimeText(result.ElapsedMs, environment.DecimalSeparator);
     result.Outcome = goOn ? TSMatrixOutcome::Complete : TSMatrixOutcome::Cancelled;
     reporter.CloseProgress();
-    reporter.Inform(result.TimeText, goOn ? "Search complete" : "Search canceled");
+    if (goOn) {
+      reporter.Inform(result.TimeText, "Search complete");
+    } else {
+      const bool partialMatrix = !direct && reporter.KeepsPartialResult();
+      reporter.Inform(CancelledSearchText(fileName, options, n, number - 1, direct, partialMatrix) + '\r' +
+                          result.TimeText,
+                      "Search canceled");
+    }
+    if (keptMatrix != nullptr) *keptMatrix = std::move(matrix);
     if (result.UnreadableEntries > 0) reporter.Warn(UnreadableEntriesText(result));
     return result;
   } catch (...) {

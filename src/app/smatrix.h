@@ -6,6 +6,9 @@
 #include <iosfwd>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include "app/bit_vector.h"
 
 #include "app/result_options.h"
 #include "platform/run_reporter.h"
@@ -27,6 +30,9 @@ struct TSMatrixEnvironment {
   /// Threads that share each substructure's row; 0: the variable KELSOR_THREADS, else the
   /// hardware threads. The result does not depend on it.
   int Threads = 0;
+  /// When given, a complete run in the normal layout leaves its answers here: one vector per
+  /// substructure in set order, bit j for molecular structure j. Untouched otherwise.
+  std::vector<TBitVector>* KeepMatrix = nullptr;
 };
 
 enum class TSMatrixOutcome {
@@ -64,6 +70,11 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
 /// reads it across pairs, and kept for a whole run it would grow with every pair and make each
 /// new match search a longer list.
 bool SearchPair(TSubStructure& query, TStructure& target, bool queryHasHydrogens, TResultOptions options);
+
+/// What the box of a cancelled run says before the search time: how far the search came and what
+/// the result file FileName holds (Completed substructures were searched completely).
+std::string CancelledSearchText(const std::string& fileName, TResultOptions options, std::int32_t substructures,
+                                std::int32_t completed, bool directOutput, bool partialMatrixWritten);
 
 /// Percentage of substructure number K (1-based) of N, rounded half away from zero.
 int SMatrixPercentage(std::int32_t k, std::int32_t n);

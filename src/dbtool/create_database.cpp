@@ -178,6 +178,8 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
           say(where + "skipped: " + writer->RefusalReason());
         }
         if ((position & 1023) == 0) bar.Show(fileName, reader.FractionRead(), position);
+        if (options.Progress && (position & 63) == 0 && !options.Progress(reader.FractionRead(), position))
+          throw EKelsorException("the build was cancelled");
       };
       if (threads > 1 && reader.ReadsMolfiles()) {
         // The calling thread reads the next batch while the others parse this one, then helps

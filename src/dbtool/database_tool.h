@@ -2,6 +2,7 @@
 // The commands of `kelsor-db`: building a database from structure files and looking into one.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ struct TCreateOptions {
   bool Quiet = false;                  ///< only the summary on standard error
   bool ShowProgress = false;           ///< a progress bar on standard error (a terminal)
   bool Force = false;  ///< replace BASE.SLB / BASE.IDN also when they are not a Kelsor database
+  /// Called every few records with the fraction of the current file read and the records read so
+  /// far; answering false stops the build (the files written so far are left to the caller).
+  std::function<bool(double fraction, std::int32_t records)> Progress;
 };
 
 /// What a build did.

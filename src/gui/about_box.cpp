@@ -55,16 +55,21 @@ AboutBox::AboutBox(QWidget* parent)
 
   auto* name = Line(QStringLiteral("Kelsor "), this, true);
   name->setObjectName(QStringLiteral("ProductName"));
-  auto* version = Line(QStringLiteral("Version 3.1"), this);
+  // One version for the program, its package and this box: the project's version in CMake.
+  auto* version = Line(QStringLiteral("Version " KELSOR_VERSION), this);
   version->setObjectName(QStringLiteral("Version"));
-  auto* rights = Line(QStringLiteral("Copyright \u00a9 the Kelsor authors"), this);
-  rights->setObjectName(QStringLiteral("Copyright"));
-  auto* contact = Line(QStringLiteral("Contact: kelsor@example.org"), this);
-  contact->setObjectName(QStringLiteral("Contact"));
-  auto* institute = Line(QStringLiteral("Chemical Structure Analysis Group\nInstitute of Analytical Chemistry\n"
-                                        "Department of Chemistry"),
-                         this);
-  institute->setObjectName(QStringLiteral("Institute"));
+  auto* purpose = Line(QStringLiteral("The S-matrix of two sets of chemical structures:\n"
+                                      "which substructure occurs in which molecule."),
+                       this);
+  purpose->setObjectName(QStringLiteral("Purpose"));
+  auto* licence = Line(QStringLiteral("Licence: " KELSOR_LICENCE), this);
+  licence->setObjectName(QStringLiteral("Licence"));
+  auto* documentation = Line(QStringLiteral("Documentation: README.md and docs/ in the sources;\n"
+                                            "installed under share/doc/kelsor. kelsor --help lists the\n"
+                                            "batch mode's keys."),
+                             this);
+  documentation->setObjectName(QStringLiteral("Documentation"));
+  documentation->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* ok = new QPushButton(QStringLiteral("Ok"), this);
   ok->setObjectName(QStringLiteral("cmdOk"));
@@ -75,10 +80,10 @@ AboutBox::AboutBox(QWidget* parent)
   texts->addWidget(name);
   texts->addWidget(version);
   texts->addSpacing(6);
-  texts->addWidget(rights);
-  texts->addWidget(contact);
+  texts->addWidget(purpose);
   texts->addSpacing(6);
-  texts->addWidget(institute);
+  texts->addWidget(licence);
+  texts->addWidget(documentation);
   auto* layout = new QGridLayout(this);
   layout->addWidget(picture, 0, 0, Qt::AlignTop);
   layout->addLayout(texts, 0, 1);

@@ -64,7 +64,7 @@ ElementDataDialog::ElementDataDialog(QWidget* parent)
   setWindowTitle(QStringLiteral("Element Data"));
   elements_->setObjectName(QStringLiteral("lbElements"));
   symbol_->setObjectName(QStringLiteral("edtSymbol"));
-  atomicNumber_->setObjectName(QStringLiteral("edtOZ"));
+  atomicNumber_->setObjectName(QStringLiteral("AtomicNumber"));
   isotopes_->setObjectName(QStringLiteral("lbIsotops"));
   auto* ok = new QPushButton(QStringLiteral("Ok"), this);
   ok->setObjectName(QStringLiteral("cmdOk"));

@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "equation/equation.h"
 #include "gui/core_text.h"
@@ -22,7 +21,8 @@ void ShowMessageBox(QWidget* parent, const QString& text) {
 }  // namespace
 
 EquationDialog::EquationDialog(QWidget* parent) : QDialog(parent), presentMessage_(ShowMessageBox) {
-  setWindowTitle(QStringLiteral("frmEquation"));
+  setObjectName(QStringLiteral("EquationDialog"));
+  setWindowTitle(QStringLiteral("Balance Chemical Equation"));
   setModal(false);
 
   auto* lblEquation = new QLabel(QStringLiteral("Chemical Equation:"), this);
@@ -51,10 +51,10 @@ EquationDialog::EquationDialog(QWidget* parent) : QDialog(parent), presentMessag
   layout->setColumnStretch(3, 1);
   edtEquation_->setMinimumWidth(edtEquation_->fontMetrics().horizontalAdvance(edtEquation_->text()) + 24);
 
-  connect(cmdCalc_, &QPushButton::clicked, this, &EquationDialog::cmdCalcClick);
+  connect(cmdCalc_, &QPushButton::clicked, this, &EquationDialog::Calculate);
 }
 
-void EquationDialog::cmdCalcClick() {
+void EquationDialog::Calculate() {
   const std::string equation = edtEquation_->text().toStdString();
   if (equation.empty()) return;
   const TBalanceResult result = BalanceEquation(equation);
@@ -63,17 +63,6 @@ void EquationDialog::cmdCalcClick() {
   lbCoeff_->clear();
   for (const std::string& text : result.CoefficientTexts) lbCoeff_->addItem(ToQString(text));
   if (!result.Message.empty()) presentMessage_(this, ToQString(result.Message));
-}
-
-QShortcut* InstallEquationShortcut(QWidget* mainWindow, EquationDialog* dialog) {
-  auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(EquationShortcutKeys)), mainWindow);
-  shortcut->setContext(Qt::WindowShortcut);
-  QObject::connect(shortcut, &QShortcut::activated, dialog, [dialog] {
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-  });
-  return shortcut;
 }
 
 }  // namespace kelsor

@@ -1,7 +1,7 @@
 #pragma once
 // The chemical equation dialog: an equation typed as text is split into its components, and
-// "Calculate" lists them with the coefficients that balance every element. The program creates
-// it hidden at start-up; no menu command shows it, a shortcut of the main window does.
+// "Calculate" lists them with the coefficients that balance every element. The main window creates
+// it hidden at start-up; its Tools menu shows it (Ctrl+Shift+E).
 
 #include <QDialog>
 #include <QString>
@@ -11,7 +11,6 @@
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QShortcut;
 
 namespace kelsor {
 
@@ -29,7 +28,7 @@ class EquationDialog : public QDialog {
 
  public slots:
   /// Balances the equation in the edit and fills both lists; an empty edit changes nothing.
-  void cmdCalcClick();
+  void Calculate();
 
  private:
   QLineEdit* edtEquation_;
@@ -39,10 +38,8 @@ class EquationDialog : public QDialog {
   MessagePresenter presentMessage_;
 };
 
-/// The key sequence of the main window that shows the equation dialog.
+/// The shortcut of the main window's menu item that shows the equation dialog.
 inline constexpr const char* EquationShortcutKeys = "Ctrl+Shift+E";
 
-/// Makes Ctrl+Shift+E in MainWindow show Dialog (non-modal) and bring it to the front.
-QShortcut* InstallEquationShortcut(QWidget* mainWindow, EquationDialog* dialog);
 
 }  // namespace kelsor

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QMenuBar>
+#include <QTimer>
 #include <exception>
 
 #include "app/file_names.h"
@@ -19,7 +20,10 @@
 #include "gui/element_data_dialog.h"
 #include "gui/equation_dialog.h"
 #include "gui/qt_run_reporter.h"
+#include "gui/desktop_settings.h"
+#include "gui/main_window_guards.h"
 #include "gui/result_file_dialog.h"
+#include "gui/smatrix_window.h"
 #include "gui/structure_set_window.h"
 #include "gui/user_dialogs.h"
 #include "platform/physical_memory.h"
@@ -49,13 +53,21 @@ MainWindow::MainWindow(UserDialogs& dialogs, QWidget* parent) : QMainWindow(pare
   qRegisterMetaType<TDataset*>();
   // Numbers in every file are read with a point, whatever the locale.
   SetScanDecimalPoint('.');
+  panel_ = new LoadedSetsPanel(this);
+  setCentralWidget(panel_);
+  setAcceptDrops(true);
   BuildMenu();
   UpdateMenu();
-  resize(283, 180);
+  resize(460, 340);
   // A window that shows a set closes before the set is freed.
   connect(this, &MainWindow::setDiscarded, this, [this](TDataset* set) { DetachStructureSetWindows(this, set); });
   equationDialog_ = new EquationDialog(this);
-  InstallEquationShortcut(this, equationDialog_);
+}
+
+void MainWindow::ShowEquationDialog() {
+  equationDialog_->show();
+  equationDialog_->raise();
+  equationDialog_->activateWindow();
 }
 
 MainWindow::~MainWindow() {
@@ -73,12 +85,19 @@ QAction* MainWindow::AddItem(QMenu* menu, const char* objectName, const QString&
 
 void MainWindow::BuildMenu() {
   QMenuBar* bar = menuBar();
-  bar->setObjectName(QStringLiteral("MainMenu1"));
+  bar->setObjectName(QStringLiteral("MainMenu"));
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("File1"));
-  AddItem(file, "LoadSubstructures1", QStringLiteral("Load &Substructures..."), &MainWindow::LoadSubstructures);
+  AddItem(file, "LoadSubstructures1", QStringLiteral("Load &Substructures..."), &MainWindow::LoadSubstructures)
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
   AddItem(file, "LoadMolecularStructures1", QStringLiteral("Load &Molecular Structures..."),
-          &MainWindow::LoadMolecularStructures);
+          &MainWindow::LoadMolecularStructures)
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+  recentFiles_ = file->addMenu(QStringLiteral("Open &Recent"));
+  recentFiles_->setObjectName(QStringLiteral("RecentFiles"));
+  // Filled when it opens, so that it shows what this and other windows loaded.
+  connect(recentFiles_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
+  FillRecentMenu();
   file->addSeparator();
   AddItem(file, "ReadElementfile1", QStringLiteral("Read &Element file..."), &MainWindow::ReadElementFileCommand);
   file->addSeparator();
@@ -97,6 +116,13 @@ void MainWindow::BuildMenu() {
   calculation->setObjectName(QStringLiteral("Calculation1"));
   sMatrix_ = AddItem(calculation, "SMatrix1", QStringLiteral("&S-Matrix..."), &MainWindow::SMatrix);
   autoSMatrix_ = AddItem(calculation, "AutoSMatrix1", QStringLiteral("&Auto S-Matrix..."), &MainWindow::AutoSMatrix);
+
+  QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+  tools->setObjectName(QStringLiteral("ToolsMenu"));
+  balanceEquation_ = AddItem(tools, "BalanceEquation", QStringLiteral("&Balance Chemical Equation..."),
+                             &MainWindow::ShowEquationDialog);
+  balanceEquation_->setShortcut(QKeySequence(QString::fromLatin1(EquationShortcutKeys)));
+  balanceEquation_->setShortcutContext(Qt::WindowShortcut);
 
   QMenu* help = bar->addMenu(QStringLiteral("&?"));
   help->setObjectName(QStringLiteral("N1"));
@@ -125,67 +151,6 @@ void MainWindow::DiscardSet(std::unique_ptr<TDataset>& set) {
   set.reset();
 }
 
-namespace {
-
-/// While a run is in progress the menu is out of reach, so that no command can discard or replace
-/// a set the run reads (the run keeps dispatching events, and the progress window stays usable).
-class BusyGuard {
- public:
-  BusyGuard(QMenuBar* bar, bool& busy) : bar_(bar), busy_(busy) {
-    busy_ = true;
-    bar_->setEnabled(false);
-  }
-  ~BusyGuard() {
-    bar_->setEnabled(true);
-    busy_ = false;
-  }
-  BusyGuard(const BusyGuard&) = delete;
-  BusyGuard& operator=(const BusyGuard&) = delete;
-
- private:
-  QMenuBar* bar_;
-  bool& busy_;
-};
-
-/// Brings the menu in line with the loaded sets when a command ends, also by an error.
-class MenuRefresh {
- public:
-  explicit MenuRefresh(std::function<void()> refresh) : refresh_(std::move(refresh)) {}
-  ~MenuRefresh() { refresh_(); }
-  MenuRefresh(const MenuRefresh&) = delete;
-  MenuRefresh& operator=(const MenuRefresh&) = delete;
-
- private:
-  std::function<void()> refresh_;
-};
-
-}  // namespace
-
-void MainWindow::LoadSet(Which which) {
-  std::unique_ptr<TDataset>& set = which == Which::Substructures ? substructureSet_ : molecularSet_;
-  // The old set is gone also when no file is chosen.
-  DiscardSet(set);
-  MenuRefresh refresh([this] { UpdateMenu(); });
-  const QStringList filters{
-      NameFilter(QStringLiteral("MDL Molfile (*.SDF, *.MOL)"), {QStringLiteral("*.SDF"), QStringLiteral("*.MOL")}),
-      NameFilter(QStringLiteral("Lexiformfile (*.LXF)"), {QStringLiteral("*.lxf")}),
-      NameFilter(QStringLiteral("Database (*.SLB)"), {QStringLiteral("*.SLB")}),
-  };
-  const std::optional<QString> chosen = dialogs_.OpenFileName(this, QStringLiteral("Open"), filters);
-  if (!chosen) return;
-
-  const std::string fileName = LocalFileName(*chosen);
-  BusyGuard busy(menuBar(), busy_);
-  QtRunReporter reporter(this, dialogs_);
-  TImportReport report;
-  const bool imported = ImportAll(fileName, set, reporter, &report);
-  if (!imported && IsDatabaseFileName(fileName) && !set)
-    reporter.Fail("The database " + fileName + " cannot be opened (it needs its data file and its index file .IDN).");
-  if (report.CutShortRecord > 0)
-    reporter.Warn(fileName + ": the file ends inside record " + IntToText(report.CutShortRecord, 0) +
-                  ", which was read only in part.");
-  if (set && !set->OpeningWarning().empty()) reporter.Warn(set->OpeningWarning());
-}
 
 void MainWindow::ReadElementFileCommand() {
   const std::optional<QString> chosen = dialogs_.OpenFileName(this, QStringLiteral("Open"), {});
@@ -220,7 +185,8 @@ void MainWindow::ViewElementFile() {
 }
 
 void MainWindow::RunSMatrix(bool againstItself) {
-  ResultFileDialog dialog(TResultFileChoice{}, dialogs_, this);
+  // The options and the name of the last run, also from before a restart.
+  ResultFileDialog dialog(LastResultFileChoice(), dialogs_, this);
   if (dialog.exec() != QDialog::Accepted) return;
   const TResultFileChoice choice = dialog.Choice();
   TDataset* substructures = substructureSet_.get();
@@ -229,11 +195,41 @@ void MainWindow::RunSMatrix(bool againstItself) {
 
   BusyGuard busy(menuBar(), busy_);
   QtRunReporter reporter(this, dialogs_);
+  ActiveRun active(activeRun_, &reporter);
   TSMatrixEnvironment environment;
   environment.Reporter = &reporter;
   environment.MatrixByteLimit = DefaultMatrixByteLimit();
   environment.DecimalSeparator = LocaleDecimalSeparator();
-  ComputeSMatrix(*substructures, *molecules, choice.FileName, choice.ResultOptions, environment);
+  std::vector<TBitVector> matrix;
+  environment.KeepMatrix = &matrix;
+  const TSMatrixResult result =
+      ComputeSMatrix(*substructures, *molecules, choice.FileName, choice.ResultOptions, environment);
+  if (result.Outcome == TSMatrixOutcome::Complete && !result.DirectOutput && matrix.size() == std::size_t(substructures->Count))
+    ShowSMatrix(std::move(matrix), *substructures, *molecules, choice.ResultOptions);
+}
+
+void MainWindow::ShowSMatrix(std::vector<TBitVector> matrix, TDataset& substructures, TDataset& molecules,
+                             TResultOptions options) {
+  TSMatrixData data;
+  data.Rows = std::move(matrix);
+  std::vector<TStructure> structures;
+  for (std::int32_t k = 0; substructures.Fetch(k, PartStructure); ++k) {
+    data.SubstructureIdents.push_back(substructures.Ident);
+    structures.push_back(substructures.Structure);
+  }
+  for (std::int32_t j = 0; molecules.Fetch(j, 0); ++j) data.MoleculeIdents.push_back(molecules.Ident);
+  TDataset* set = &molecules;
+  data.MoleculeName = [set](std::int32_t j) {
+    return set->Fetch(j, PartName) ? QString::fromLatin1(set->Name.c_str()) : QString();
+  };
+  auto* window = new SMatrixWindow(std::move(data), std::move(structures), &molecules, options, dialogs_, this);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  // The window reads the molecular structures: it closes before either set goes.
+  TDataset* other = &substructures;
+  connect(this, &MainWindow::setDiscarded, window, [window, set, other](TDataset* discarded) {
+    if (discarded == set || discarded == other) delete window;
+  });
+  window->show();
 }
 
 void MainWindow::ShowAbout() {
@@ -242,10 +238,17 @@ void MainWindow::ShowAbout() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  // A run in progress reads the sets this window owns: it is cancelled first (its progress window
-  // offers Cancel), the window stays.
+  // A run in progress reads the sets this window owns: the window closes only once it has ended.
   if (busy_) {
     event->ignore();
+    if (activeRun_ == nullptr || closeWhenIdle_) return;
+    const std::optional<int> answer = dialogs_.Ask(
+        this, QStringLiteral("A search or an import is in progress. Cancel it and close Kelsor?"),
+        QStringLiteral("Kelsor"), {QStringLiteral("Cancel it and close"), QStringLiteral("Go on")});
+    if (answer == 0 && activeRun_ != nullptr) {
+      closeWhenIdle_ = true;
+      activeRun_->RequestCancel();
+    }
     return;
   }
   QMainWindow::closeEvent(event);

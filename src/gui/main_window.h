@@ -3,14 +3,24 @@
 // and S-matrix functions as the batch mode, through the desktop's run reporter.
 
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
+#include <optional>
+
+#include "app/bit_vector.h"
+#include "app/result_options.h"
+#include "gui/loaded_sets_panel.h"
 
 class QAction;
+class QMenu;
 
 namespace kelsor {
 
 class EquationDialog;
+struct TImportReport;
+class QtRunReporter;
 class TDataset;
 class UserDialogs;
 }  // namespace kelsor
@@ -30,8 +40,19 @@ class MainWindow : public QMainWindow {
   /// The loaded sets; null when none is loaded.
   TDataset* SubstructureSet() const { return substructureSet_.get(); }
   TDataset* MolecularSet() const { return molecularSet_.get(); }
+  /// Loads the files as `kelsor --open` and a drop give them: the first into the substructure set,
+  /// the second into the molecular structure set; a single file into the set the person names.
+  void OpenFiles(const QStringList& paths);
+  /// What the window shows about each set.
+  const TLoadedSetInfo& SubstructureInfo() const { return substructureInfo_; }
+  const TLoadedSetInfo& MolecularInfo() const { return molecularInfo_; }
+
   /// True while an import or an S-matrix run is in progress.
   bool Busy() const { return busy_; }
+  /// True when a close waits for the run in progress to end (the person agreed to cancel it).
+  bool CloseWhenIdle() const { return closeWhenIdle_; }
+  /// The dialog of the Tools menu's "Balance Chemical Equation..." (Ctrl+Shift+E).
+  EquationDialog* EquationBalancer() const { return equationDialog_; }
 
  signals:
   /// Emitted just before Set is destroyed (a load of another set in its place, or the window's
@@ -44,6 +65,8 @@ class MainWindow : public QMainWindow {
   virtual void openSetWindow(TDataset* set, const QString& caption);
 
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   enum class Which { Substructures, MolecularStructures };
@@ -56,6 +79,16 @@ class MainWindow : public QMainWindow {
   void DiscardSet(std::unique_ptr<TDataset>& set);
 
   void LoadSet(Which which);
+  /// Replaces the set Which by the file Path and shows what was loaded.
+  void LoadFile(Which which, const QString& path);
+  /// For a structure file of more records than a set holds, offers to build a database from it.
+  /// Answers the file to load (the file itself, or the database built), or nothing.
+  std::optional<QString> OfferDatabase(const QString& path);
+  /// Asks into which set a single file goes; nothing when the person does not say.
+  std::optional<Which> AskWhichSet(const QString& path);
+  void ShowLoaded(Which which, const QString& path, const TImportReport& report);
+  void UpdateTitle();
+  void FillRecentMenu();
   void LoadSubstructures() { LoadSet(Which::Substructures); }
   void LoadMolecularStructures() { LoadSet(Which::MolecularStructures); }
   void ReadElementFileCommand();
@@ -66,14 +99,26 @@ class MainWindow : public QMainWindow {
   void SMatrix() { RunSMatrix(false); }
   void AutoSMatrix() { RunSMatrix(true); }
   void ShowAbout();
+  void ShowEquationDialog();
+  /// Opens the S-matrix window on the answers of a complete run.
+  void ShowSMatrix(std::vector<TBitVector> matrix, TDataset& substructures, TDataset& molecules,
+                   TResultOptions options);
   void Exit() { close(); }
 
   UserDialogs& dialogs_;
   std::unique_ptr<TDataset> substructureSet_;
   std::unique_ptr<TDataset> molecularSet_;
   bool busy_ = false;
-  /// Created hidden at start-up; no menu item shows it, Ctrl+Shift+E does.
+  bool closeWhenIdle_ = false;
+  /// The reporter of the import or run in progress, or null.
+  QtRunReporter* activeRun_ = nullptr;
+  /// Created hidden at start-up; the Tools menu shows it.
   EquationDialog* equationDialog_ = nullptr;
+  QAction* balanceEquation_ = nullptr;
+  QMenu* recentFiles_ = nullptr;
+  LoadedSetsPanel* panel_ = nullptr;
+  TLoadedSetInfo substructureInfo_;
+  TLoadedSetInfo molecularInfo_;
 
   QAction* viewSubstructures_ = nullptr;
   QAction* viewMolecularStructures_ = nullptr;

@@ -43,6 +43,8 @@ class QtRunReporter final : public TRunReporter {
   TMessagePump& Pump() override { return pump_; }
 
   bool Cancelled() const { return cancelled_; }
+  /// Asks the run to stop at its next step, as Cancel in the progress window does.
+  void RequestCancel() { cancelled_ = true; }
   /// The open progress window, or null.
   ProgressDialog* Progress() const { return progress_; }
 

@@ -2,7 +2,9 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +14,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "gui/desktop_settings.h"
 #include "gui/user_dialogs.h"
 
 namespace kelsor {
@@ -55,7 +58,9 @@ ResultFileDialog::ResultFileDialog(const TResultFileChoice& choice, UserDialogs&
   fileName_ = Named(new QLineEdit(this), "edtFilename");
   label->setBuddy(fileName_);
   auto* select = Named(new QPushButton(QStringLiteral("Select..."), this), "cmdSelectFile");
-  auto* ok = Named(new QPushButton(QStringLiteral("Ok"), this), "cmdOk");
+  hint_ = Named(new QLabel(QStringLiteral("Name the result file to enable Ok."), this), "FileNameHint");
+  ok_ = Named(new QPushButton(QStringLiteral("Ok"), this), "cmdOk");
+  QPushButton* ok = ok_;
   auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
   select->setAutoDefault(false);
   cancel->setAutoDefault(false);
@@ -82,6 +87,7 @@ ResultFileDialog::ResultFileDialog(const TResultFileChoice& choice, UserDialogs&
   buttons->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(nameRow);
+  layout->addWidget(hint_);
   layout->addLayout(options);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -103,13 +109,18 @@ ResultFileDialog::ResultFileDialog(const TResultFileChoice& choice, UserDialogs&
   header_->setChecked(shown.Header);
   row_->setChecked(shown.Row);
   column_->setChecked(shown.Column);
-  identity_->setChecked(shown.Ident);
+  // The identity check is remembered with the other options of the last run.
+  identity_->setChecked(shown.Ident || (choice_.ResultOptions & OptIdentity) != 0);
   using TDelimiter = TResultDialogControls::TDelimiter;
   comma_->setChecked(shown.Delimiter == TDelimiter::Comma);
   blank_->setChecked(shown.Delimiter == TDelimiter::Blank);
   noDelimiter_->setChecked(shown.Delimiter == TDelimiter::NoDelim);
   fileName_->setText(QFile::decodeName(QByteArray::fromStdString(shown.FileName)));
 
+  connect(fileName_, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
+  UpdateOk();
+  // The file name is what a person types first.
+  fileName_->setFocus();
   connect(select, &QPushButton::clicked, this, &ResultFileDialog::SelectFile);
   connect(ok, &QPushButton::clicked, this, &ResultFileDialog::Ok);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -130,13 +141,44 @@ TResultDialogControls ResultFileDialog::Controls() const {
 }
 
 void ResultFileDialog::SelectFile() {
-  if (const std::optional<QString> chosen = dialogs_.SaveFileName(this, QStringLiteral("Save As")))
+  if (const std::optional<QString> chosen = dialogs_.SaveFileName(this, QStringLiteral("Save As"))) {
     fileName_->setText(*chosen);
+    // The save dialog asked before an existing file was chosen.
+    confirmedName_ = *chosen;
+  }
+}
+
+void ResultFileDialog::UpdateOk() {
+  const bool named = !fileName_->text().trimmed().isEmpty();
+  ok_->setEnabled(named);
+  hint_->setVisible(!named);
+}
+
+QString ResultFileDialog::ResolvedName() const {
+  const QString typed = fileName_->text().trimmed();
+  if (typed.isEmpty() || QFileInfo(typed).isAbsolute()) return typed;
+  // A relative name lies in the folder of the last result file, else in the home folder.
+  QString folder = LastFolder(FolderOfResultFiles);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  return QDir(folder).filePath(typed);
 }
 
 void ResultFileDialog::Ok() {
-  // With no file name nothing happens: the dialog stays open.
-  if (AcceptResultDialog(Controls(), choice_)) accept();
+  // With no file name nothing happens: the dialog stays open (Ok is disabled then).
+  const QString name = ResolvedName();
+  if (name.isEmpty()) return;
+  if (name != confirmedName_ && QFileInfo::exists(name)) {
+    const std::optional<int> answer =
+        dialogs_.Ask(this, QStringLiteral("The file %1 exists already. Replace it?").arg(QDir::toNativeSeparators(name)),
+                     QStringLiteral("Select output filename"), {QStringLiteral("Replace"), QStringLiteral("Cancel")});
+    if (answer != 0) return;
+  }
+  TResultDialogControls controls = Controls();
+  controls.FileName = QFile::encodeName(name).toStdString();
+  if (!AcceptResultDialog(controls, choice_)) return;
+  RememberFolder(FolderOfResultFiles, QFileInfo(name).absolutePath());
+  RememberResultFileChoice(choice_);
+  accept();
 }
 
 }  // namespace kelsor

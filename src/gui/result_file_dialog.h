@@ -2,11 +2,13 @@
 // The dialog in which the user names the result file of an S-matrix run and chooses its layout.
 
 #include <QDialog>
+#include <QString>
 
 #include "app/result_options.h"
 
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -24,18 +26,25 @@ class ResultFileDialog final : public QDialog {
   /// "Select...".
   ResultFileDialog(const TResultFileChoice& choice, UserDialogs& dialogs, QWidget* parent = nullptr);
 
-  /// The choice; after the dialog closed with Ok, the file name and the option word taken from
-  /// the controls.
+  /// The choice; after the dialog closed with Ok, the file name (a relative name taken in the
+  /// folder of the last result file) and the option word taken from the controls. Ok is disabled
+  /// while the name is empty; a typed name of an existing file is replaced only after a question.
+  /// Ok remembers the choice and its folder for the next run, also after a restart.
   const TResultFileChoice& Choice() const { return choice_; }
 
  private:
   TResultDialogControls Controls() const;
   void SelectFile();
   void Ok();
+  void UpdateOk();
+  QString ResolvedName() const;
 
   TResultFileChoice choice_;
   UserDialogs& dialogs_;
   QLineEdit* fileName_;
+  QLabel* hint_;
+  QPushButton* ok_;
+  QString confirmedName_;  ///< picked through "Select...", whose dialog asked before replacing
   QRadioButton* comma_;
   QRadioButton* blank_;
   QRadioButton* noDelimiter_;

@@ -27,6 +27,12 @@ class UserDialogs {
   virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& caption) = 0;
   /// A message box with one OK button. A carriage return in Text starts a new line.
   virtual void ShowMessage(QWidget* parent, const QString& text, const QString& caption, MessageKind kind) = 0;
+  /// Asks for an existing folder; nothing when the person cancels.
+  virtual std::optional<QString> FolderName(QWidget* parent, const QString& caption) = 0;
+  /// A question with one button per answer (Answers, the first one the default). Answers the
+  /// index of the button pressed; nothing when the box is closed without an answer.
+  virtual std::optional<int> Ask(QWidget* parent, const QString& text, const QString& caption,
+                                 const QStringList& answers) = 0;
 };
 
 /// The real dialogs: Qt's own file dialog (the same on every desktop, matching file names in any
@@ -36,6 +42,9 @@ class QtUserDialogs final : public UserDialogs {
   std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QStringList& filters) override;
   std::optional<QString> SaveFileName(QWidget* parent, const QString& caption) override;
   void ShowMessage(QWidget* parent, const QString& text, const QString& caption, MessageKind kind) override;
+  std::optional<int> Ask(QWidget* parent, const QString& text, const QString& caption,
+                         const QStringList& answers) override;
+  std::optional<QString> FolderName(QWidget* parent, const QString& caption) override;
 };
 
 /// Text with every carriage return (alone or before a line feed) turned into a line feed.

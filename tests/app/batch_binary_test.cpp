@@ -200,9 +200,9 @@ const TBatchCase Cases[] = {
      "-30001\r\n", NoResult, true, "",
      "Structure File: v3000.sdf, line 4: record 1 \"x\": V3000 Molfiles are not supported; save the structures as "
      "V2000 Molfiles."},
-    {"Gzip-compressed structure file", Lines({Sub, "Structure File=molecules.sdf.gz", Res, Prog, Stop, Sem}), Absent,
+    {"Damaged gzip-compressed structure file", Lines({Sub, "Structure File=molecules.sdf.gz", Res, Prog, Stop, Sem}), Absent,
      Absent, 1, "-30001\r\n", NoResult, true, "",
-     "Structure File: molecules.sdf.gz: The file is compressed (gzip); unpack it and name the unpacked file."},
+     "The compressed data cannot be read to its end (", "Structure File: molecules.sdf.gz"},
     {"Database without its index file", Lines({"Substr File=no_index.SLB", Mol, Res, Prog, Stop, Sem}), Absent,
      Absent, 1, "-10001\r\n", NoResult, true, "", "no_index.SLB: the database cannot be opened"},
     {"Database whose index file is cut inside a record",

@@ -185,7 +185,7 @@ TEST_F(Import, RefusesACompressedFileBeforeReadingRecords) {
     const char* Kind;
     std::string Start;
   } cases[] = {
-      {"gzip", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8)},
+      // gzip is read through zlib (compressed_import_test.cpp).
       {"xz", std::string("\xfd" "7zXZ\0\0\x04", 8)},
       {"bzip2", "BZh91AY&SY\x01\x02"},
       {"zip", std::string("PK\x03\x04\x14\0\0\0", 8)},

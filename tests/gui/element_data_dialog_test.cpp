@@ -45,7 +45,7 @@ class ElementDataDialogTest final : public QObject {
     QCOMPARE(found.size(), 1);
     elements->setCurrentItem(found[0]);
     QCOMPARE(dialog.findChild<QLineEdit*>("edtSymbol")->text(), symbol);
-    QCOMPARE(dialog.findChild<QLineEdit*>("edtOZ")->text(), atomicNumber);
+    QCOMPARE(dialog.findChild<QLineEdit*>("AtomicNumber")->text(), atomicNumber);
     QCOMPARE(ItemTexts(dialog.findChild<QListWidget*>("lbIsotops")), isotopes);
   }
 

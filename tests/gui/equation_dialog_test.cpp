@@ -39,7 +39,7 @@ class EquationDialogTest : public QObject {
   void cleanup() { delete dialog; }
 
   void CalculateBalancesTheDefaultEquation() {
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("frmEquation"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Balance Chemical Equation"));
     QVERIFY(!dialog->isVisible());
     QCOMPARE(edit->text(), QStringLiteral("KMnO4 + H2SO4 + C2O4H2 = K2SO4 + MnSO4 + CO2 + H2O"));
     QCOMPARE(calc->text(), QStringLiteral("Calculate"));
@@ -74,17 +74,6 @@ class EquationDialogTest : public QObject {
     QTest::mouseClick(calc, Qt::LeftButton);
     QLocale::setDefault(QLocale::c());
     QCOMPARE(ItemTexts(coefficients), QStringList({"4", "3", "2"}));
-  }
-
-  void ShortcutOfTheMainWindowShowsTheDialog() {
-    QWidget mainWindow;
-    InstallEquationShortcut(&mainWindow, dialog);
-    mainWindow.show();
-    mainWindow.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
-    QTest::keyClick(&mainWindow, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_VERIFY(dialog->isVisible());
-    QVERIFY(!dialog->isModal());
   }
 
  private:

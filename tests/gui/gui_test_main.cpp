@@ -3,6 +3,8 @@
 // platform.
 #include <QApplication>
 #include <QLocale>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
 
@@ -17,6 +19,10 @@ int main(int argc, char** argv) {
   kelsor::LoadElementTable();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelsor"));
+  // What the desktop remembers goes to a folder of this run, never to the user's settings.
+  QTemporaryDir settings;
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   QLocale::setDefault(QLocale::c());
 
   QStringList arguments = QApplication::arguments();

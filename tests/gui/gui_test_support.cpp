@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QListWidget>
+#include <QSettings>
 #include <QWidget>
 
 namespace kelsor::testing {
@@ -17,6 +18,18 @@ std::optional<QString> TakeFront(std::deque<std::optional<QString>>& answers) {
 }
 
 }  // namespace
+
+FakeDialogs::FakeDialogs() { QSettings().clear(); }
+
+std::optional<int> FakeDialogs::Ask(QWidget*, const QString& text, const QString& caption, const QStringList& answers) {
+  Questions.push_back({text, caption, answers});
+  if (AskAnswers.empty()) return std::nullopt;
+  const std::optional<int> answer = AskAnswers.front();
+  AskAnswers.pop_front();
+  return answer;
+}
+
+std::optional<QString> FakeDialogs::FolderName(QWidget*, const QString&) { return TakeFront(FolderAnswers); }
 
 std::optional<QString> FakeDialogs::OpenFileName(QWidget*, const QString& caption, const QStringList& filters) {
   OpenCalls.push_back({caption, filters});

@@ -33,6 +33,18 @@ class FakeDialogs final : public UserDialogs {
     MessageKind Kind;
   };
 
+  /// Each test starts as the first start of the desktop: nothing remembered.
+  FakeDialogs();
+
+  struct Question {
+    QString Text;
+    QString Caption;
+    QStringList Answers;
+  };
+  std::deque<std::optional<int>> AskAnswers;  ///< one per question; none left: no answer
+  std::vector<Question> Questions;
+
+  std::deque<std::optional<QString>> FolderAnswers;  ///< one per folder dialog; empty: cancelled
   std::deque<std::optional<QString>> OpenAnswers;  ///< one per open-file dialog; empty: cancelled
   std::deque<std::optional<QString>> SaveAnswers;   ///< one per save-file dialog; empty: cancelled
   std::vector<OpenCall> OpenCalls;
@@ -42,6 +54,9 @@ class FakeDialogs final : public UserDialogs {
   std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QStringList& filters) override;
   std::optional<QString> SaveFileName(QWidget* parent, const QString& caption) override;
   void ShowMessage(QWidget* parent, const QString& text, const QString& caption, MessageKind kind) override;
+  std::optional<QString> FolderName(QWidget* parent, const QString& caption) override;
+  std::optional<int> Ask(QWidget* parent, const QString& text, const QString& caption,
+                         const QStringList& answers) override;
 
   /// The captions of all messages so far, in order.
   QStringList Captions() const;

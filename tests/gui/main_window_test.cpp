@@ -49,9 +49,10 @@ class MainWindowTest final : public QObject {
 
     // Every menu with its items in order; "-" is a separator, "*" marks an item disabled at start.
     const QStringList expected{
-        "&File: Load &Substructures... | Load &Molecular Structures... | - | Read &Element file... | - | E&xit",
+        "&File: Load &Substructures... | Load &Molecular Structures... | Open &Recent | - | Read &Element file... | - | E&xit",
         "&View: *View &Substructures | *View &Molecular Structures | - | View &Elementfile",
         "&Calculation: *&S-Matrix... | *&Auto S-Matrix...",
+        "&Tools: &Balance Chemical Equation...",
         "&?: &About Kelsor...",
     };
     QStringList menus;
@@ -88,13 +89,15 @@ class MainWindowTest final : public QObject {
     for (const char* name : {"ViewSubstructures1", "ViewMolecularStructures1", "SMatrix1", "AutoSMatrix1"})
       QVERIFY2(Item(window, name)->isEnabled(), name);
 
-    // The open-file dialog offers the three kinds of structure file, the Molfiles first.
+    // The open-file dialog offers every supported file first, then each kind of structure file.
     QCOMPARE(dialogs.OpenCalls.size(), size_t{2});
     const QStringList filters = dialogs.OpenCalls[0].Filters;
-    QCOMPARE(filters.size(), 3);
-    QVERIFY(filters[0].startsWith(QStringLiteral("MDL Molfile (*.SDF, *.MOL) (")));
-    QVERIFY(filters[1].startsWith(QStringLiteral("Lexiformfile (*.LXF) (")));
-    QVERIFY(filters[2].startsWith(QStringLiteral("Database (*.SLB) (")));
+    QCOMPARE(filters.size(), 5);
+    QVERIFY(filters[0].startsWith(QStringLiteral("All supported files (")));
+    QVERIFY(filters[1].startsWith(QStringLiteral("MDL Molfile (*.SDF, *.MOL) (")));
+    QVERIFY(filters[2].startsWith(QStringLiteral("Compressed MDL Molfile (*.SDF.GZ, *.MOL.GZ) (")));
+    QVERIFY(filters[3].startsWith(QStringLiteral("Lexiformfile (*.LXF) (")));
+    QVERIFY(filters[4].startsWith(QStringLiteral("Database (*.SLB) (")));
   }
 
   void aMolecularSetAloneEnablesOnlyItsView() {
@@ -108,7 +111,7 @@ class MainWindowTest final : public QObject {
     QVERIFY(!Item(window, "AutoSMatrix1")->isEnabled());
   }
 
-  void aCancelledOpenDialogStillDiscardsTheOldSet() {
+  void aCancelledOpenDialogKeepsTheLoadedSet() {
     FakeDialogs dialogs;
     MainWindow window(dialogs);
     dialogs.OpenAnswers = {ExampleFile("fragments.sdf"), std::nullopt};
@@ -117,11 +120,10 @@ class MainWindowTest final : public QObject {
     QSignalSpy discarded(&window, &MainWindow::setDiscarded);
 
     Item(window, "LoadSubstructures1")->trigger();
-    QCOMPARE(discarded.size(), 1);
-    QCOMPARE(discarded[0][0].value<TDataset*>(), old);
-    QVERIFY(window.SubstructureSet() == nullptr);
-    QVERIFY(!Item(window, "ViewSubstructures1")->isEnabled());
-    QVERIFY(!Item(window, "AutoSMatrix1")->isEnabled());
+    QCOMPARE(discarded.size(), 0);
+    QCOMPARE(window.SubstructureSet(), old);
+    QVERIFY(Item(window, "ViewSubstructures1")->isEnabled());
+    QVERIFY(Item(window, "AutoSMatrix1")->isEnabled());
   }
 
   void aFileThatCannotBeOpenedEndsTheImportWithAMessageAndNoSet() {
@@ -259,7 +261,10 @@ class MainWindowTest final : public QObject {
     QCOMPARE(about.Count(), 1);
     QCOMPARE(caption, QStringLiteral("About Kelsor"));
     QVERIFY(texts.contains(QStringLiteral("Kelsor ")));
-    QVERIFY(texts.contains(QStringLiteral("Version 3.1")));
+    // The version is the project's, as `kelsor --version` prints it.
+    QVERIFY(texts.contains(QStringLiteral("Version " KELSOR_VERSION)));
+    QVERIFY(texts.contains(QStringLiteral("Licence: MIT")));
+    QVERIFY(texts.filter(QStringLiteral("share/doc/kelsor")).size() == 1);
   }
 
   void exitClosesTheWindow() {

@@ -3,8 +3,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "gui/desktop_settings.h"
 #include "gui/result_file_dialog.h"
 #include "gui_test_support.h"
 
@@ -31,7 +33,7 @@ class ResultFileDialogTest final : public QObject {
     QTest::addColumn<int>("options");
     QTest::addColumn<QStringList>("ticked");
     QTest::newRow("the menu's start") << 0x40 << QStringList{"rbNoDelim"};
-    QTest::newRow("comma with the identity bit") << 0x210 << QStringList{"rbDelimComma"};
+    QTest::newRow("comma with the identity bit, remembered") << 0x210 << QStringList{"chkIdent", "rbDelimComma"};
     QTest::newRow("blank with all three layout boxes")
         << 0x27 << QStringList{"chkHeader", "chkRow", "chkColumn", "rbDelimBlank"};
     QTest::newRow("two delimiter bits select none") << 0x31 << QStringList{"chkHeader"};
@@ -58,6 +60,8 @@ class ResultFileDialogTest final : public QObject {
 
   void okRebuildsTheOptionWordFromTheControls() {
     FakeDialogs dialogs;
+    QTemporaryDir folder;
+    RememberFolder(FolderOfResultFiles, folder.path());
     // Bits the controls do not show (all matches, stereo) are not carried over.
     ResultFileDialog dialog(TResultFileChoice{0x1147, ""}, dialogs);
     dialog.show();
@@ -68,7 +72,8 @@ class ResultFileDialogTest final : public QObject {
     dialog.findChild<QPushButton*>("cmdOk")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.Choice().ResultOptions, 0x215);
-    QCOMPARE(QString::fromStdString(dialog.Choice().FileName), QStringLiteral("result.txt"));
+    // A relative name lies in the folder of the last result file.
+    QCOMPARE(QString::fromStdString(dialog.Choice().FileName), folder.filePath(QStringLiteral("result.txt")));
   }
 
   void selectPutsTheChosenNameIntoTheField() {

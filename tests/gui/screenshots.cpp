@@ -9,6 +9,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <random>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -19,6 +25,10 @@
 #include "gui/about_box.h"
 #include "gui/element_data_dialog.h"
 #include "gui/main_window.h"
+#include "gui/database_builder.h"
+#include "gui/pair_window.h"
+#include "gui/smatrix_window.h"
+#include "structure/dataset.h"
 #include "gui/progress_dialog.h"
 #include "gui/result_file_dialog.h"
 #include "gui_test_support.h"
@@ -78,12 +88,36 @@ bool ShootWidget(QWidget& widget, const QDir& folder, const QString& file) {
   return Save(WithCaption(widget.grab().toImage(), widget.windowTitle()), folder, file);
 }
 
+/// A synthetic S-matrix of Molecules rows and Substructures columns (about one cell in six is 1),
+/// headed by the given structures in turn.
+kelsor::SMatrixWindow* LargeMatrix(int molecules, int substructures, const std::vector<kelsor::TStructure>& drawings,
+                                   FakeDialogs& dialogs) {
+  kelsor::TSMatrixData data;
+  std::mt19937 random(7);
+  for (int k = 0; k < substructures; ++k) {
+    kelsor::TBitVector row(molecules);
+    for (int j = 0; j < molecules; ++j)
+      if (random() % 6 == 0) row.ChangeBit(j, kelsor::BitSet);
+    data.Rows.push_back(std::move(row));
+    data.SubstructureIdents.push_back(k + 1);
+  }
+  for (int j = 0; j < molecules; ++j) data.MoleculeIdents.push_back(100000 + j);
+  data.MoleculeName = [](std::int32_t j) { return QStringLiteral("structure %1").arg(j + 1); };
+  std::vector<kelsor::TStructure> heads;
+  for (int k = 0; k < substructures; ++k) heads.push_back(drawings[static_cast<std::size_t>(k) % drawings.size()]);
+  return new kelsor::SMatrixWindow(std::move(data), std::move(heads), nullptr, kelsor::OptDelimComma, dialogs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   kelsor::LoadElementTable();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelsor"));
+  // Nothing of the user's settings is read or changed.
+  QTemporaryDir settings;
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   if (argc < 2) {
     std::fprintf(stderr, "usage: gui_screenshots FOLDER\n");
     return 2;
@@ -108,6 +142,7 @@ int main(int argc, char** argv) {
   written &= ShootMenu(window, "File1", folder, "menu-file.png");
   written &= ShootMenu(window, "View1", folder, "menu-view.png");
   written &= ShootMenu(window, "Calculation1", folder, "menu-calculation.png");
+  written &= ShootMenu(window, "ToolsMenu", folder, "menu-tools.png");
   written &= ShootMenu(window, "N1", folder, "menu-about.png");
 
   kelsor::ResultFileDialog result(kelsor::TResultFileChoice{}, dialogs, &window);
@@ -128,5 +163,51 @@ int main(int argc, char** argv) {
 
   kelsor::AboutBox about(&window);
   written &= ShootWidget(about, folder, "about-box.png");
+  about.hide();
+
+  // The offer for a structure file of more records than a set holds, as the desktop asks it.
+  QMessageBox offer(QMessageBox::Question, QStringLiteral("Build Database"), kelsor::DatabaseOfferText(200),
+                    QMessageBox::NoButton, &window);
+  offer.addButton(QStringLiteral("Build beside the file"), QMessageBox::ActionRole);
+  offer.addButton(QStringLiteral("Build in a folder..."), QMessageBox::ActionRole);
+  offer.addButton(QStringLiteral("Load the first 10"), QMessageBox::ActionRole);
+  written &= ShootWidget(offer, folder, "build-database-offer.png");
+  offer.hide();
+
+  // The S-matrix window on 100,000 molecular structures and 40 substructures.
+  std::vector<kelsor::TStructure> fragments;
+  kelsor::TDataset& substructures = *window.SubstructureSet();
+  for (int k = 0; substructures.Fetch(k, kelsor::PartStructure); ++k) fragments.push_back(substructures.Structure);
+  kelsor::SMatrixWindow* large = LargeMatrix(100000, 40, fragments, dialogs);
+  large->resize(1100, 640);
+  large->View()->scrollTo(large->Model()->index(50000, 0));
+  written &= ShootWidget(*large, folder, "smatrix-window.png");
+  delete large;
+
+  // A pair with every match highlighted: benzene's ring fragment in a molecule of the examples.
+  kelsor::TDataset& molecules = *window.MolecularSet();
+  bool pairShot = false;
+  // The pair with the most matches (the most telling picture).
+  int bestK = -1, bestJ = -1;
+  std::size_t most = 0;
+  for (int k = 0; k < static_cast<int>(fragments.size()); ++k)
+    for (int j = 0; molecules.Fetch(j, kelsor::PartStructure); ++j) {
+      const kelsor::TPairMatch match = kelsor::MatchPair(fragments[static_cast<std::size_t>(k)], molecules.Structure,
+                                                         kelsor::OptDelimComma | 0x100);
+      if (fragments[static_cast<std::size_t>(k)].AtomCount >= 3 && match.Mappings.size() > most) {
+        most = match.Mappings.size();
+        bestK = k;
+        bestJ = j;
+      }
+    }
+  for (int k = bestK; k == bestK && k >= 0 && !pairShot; ++k)
+    for (int j = bestJ; j == bestJ && molecules.Fetch(j, kelsor::PartStructure) && !pairShot; ++j) {
+      kelsor::PairWindow pair(fragments[static_cast<std::size_t>(k)], molecules.Structure,
+                              kelsor::OptDelimComma | 0x100,
+                              QStringLiteral("Substructure %1 in molecular structure %2").arg(k + 1).arg(j + 1), &window);
+      written &= ShootWidget(pair, folder, "pair-window.png");
+      pairShot = true;
+    }
+  written &= pairShot;
   return written ? 0 : 1;
 }

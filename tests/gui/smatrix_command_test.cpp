@@ -156,7 +156,11 @@ class SMatrixCommandTest final : public QObject {
     QCOMPARE(general, QStringLiteral("Already done:  33 %"));
     QVERIFY(!menuUsable);
     QCOMPARE(dialogs.Messages.back().Caption, QStringLiteral("Search canceled"));
-    QVERIFY(dialogs.Messages.back().Text.startsWith(QStringLiteral("Search time:")));
+    // The box says how far the search came and what the result file holds.
+    const QString cancelled = dialogs.Messages.back().Text;
+    QVERIFY2(cancelled.startsWith(QStringLiteral("The search was cancelled after 1 of 6 substructures.\rThe result file ") +
+                                  resultName + QStringLiteral(" holds only the size lines; no answer was written.\rSearch time:")),
+             qPrintable(cancelled));
     // A cancelled run writes no matrix: the file holds the size lines alone.
     QCOMPARE(ReadAll(resultName),
              QByteArray("Number of substructures=     6\r\nNumber of molecular structures=    10\r\n"));

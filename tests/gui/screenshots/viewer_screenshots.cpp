@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
 
   kelsor::EquationDialog dialog;
   dialog.show();
-  dialog.cmdCalcClick();
+  dialog.Calculate();
   Settle();
   ok &= Save(Capture(dialog), out.filePath(QStringLiteral("equation-dialog.png")));
   return ok ? 0 : 1;
