@@ -80,8 +80,8 @@ std::string ReaderErrorText(const std::string& key, const std::string& fileName,
   const std::int32_t atoms = report.StopRecordAtoms;
   if (atoms > MaxAtoms && atoms != NoIntValue)
     text += " It has " + IntToText(atoms, 0) + " atoms; a structure holds at most " + IntToText(MaxAtoms, 0) +
-            ", explicit hydrogens included. A database takes such a record: it is searched as an empty"
-            " structure and the run goes on.";
+            ", explicit hydrogens included. kelsor-db create builds a database from such a file: it folds"
+            " terminal hydrogens and skips, with a message, records of more than 10 heavy atoms.";
   return text + " The import ended there with " + IntToText(stored, 0) + " entries stored.";
 }
 
@@ -172,6 +172,7 @@ std::string StopText(const TBatchSettings& settings, const TSMatrixResult& resul
 
 std::string BatchUsageText() {
   return "usage: kelsor COMMANDFILE\n"
+         "       kelsor --open FILE...\n"
          "       kelsor --balance \"EQUATION\"\n"
          "       kelsor --draw SETFILE OUT.svg|OUT.png [--columns N] [--cell WxH] [--first N] [--count N]\n"
          "                     [--hydrogens]\n"
@@ -195,6 +196,8 @@ std::string BatchUsageText() {
          "The full description, the result file and every code: docs/batch-mode.md.\n"
          "kelsor --balance \"H2 + O2 = H2O\" balances a chemical equation: one line per component with its\n"
          "coefficient on standard output; a message on standard error (exit status 1) when it cannot.\n"
+         "kelsor --open opens the desktop with the files loaded (first the substructures, then the molecular\n"
+         "structures; with one file it asks which set).\n"
          "kelsor --draw draws a structure set (any file the import reads) into an SVG or PNG picture as the\n"
          "structure set window draws it, with no display.\n";
 }

@@ -174,8 +174,9 @@ const TBatchCase Cases[] = {
      Lines({"Substr File=too_many_atoms_after_two.sdf", Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1,
      "-10003\r\n", NoResult, true, "",
      "Substr File: too_many_atoms_after_two.sdf, line 26: record 3 \"Too many atoms\": Illegal number of atoms "
-     "(allowed 1 - 10). It has 11 atoms; a structure holds at most 10, explicit hydrogens included. A database "
-     "takes such a record: it is searched as an empty structure and the run goes on.",
+     "(allowed 1 - 10). It has 11 atoms; a structure holds at most 10, explicit hydrogens included. kelsor-db "
+     "create builds a database from such a file: it folds terminal hydrogens and skips, with a message, records "
+     "of more than 10 heavy atoms.",
      "The import ended there with 2 entries stored."},
     {"No substructure set", Lines({Mol, Res, Prog, Stop, Sem}), Absent, Absent, 1, "-1\r\n", NoResult, true, "",
      "Substr File: not named; there are no substructures to search."},
