@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "support/query_loading.h"
+#include "support/search_pair.h"
 #include "support/structure_builder.h"
-#include "app/smatrix.h"
 #include "search/substructure.h"
 
 namespace {
@@ -59,7 +59,10 @@ std::vector<TStructure> Molecules() {
     TSubStructure work;
     work.AtomCount = s.AtomCount;
     std::copy(std::begin(s.Atoms), std::end(s.Atoms), std::begin(work.Atoms));
-    if (!work.HasAromaticBond()) work.PerceiveAromaticRings();
+    if (!work.HasAromaticBond()) {
+      TQuietMessagePump quiet;
+      work.PerceiveAromaticRings(quiet);
+    }
     std::copy(std::begin(work.Atoms), std::end(work.Atoms), std::begin(s.Atoms));
   }
   return m;
@@ -161,7 +164,7 @@ void BM_SMatrixCell(benchmark::State& state) {
     const TStructure& m = f.RawMolecules[mi];
     std::copy(std::begin(m.Atoms), std::end(m.Atoms), std::begin(work.Atoms));
     work.AtomCount = m.AtomCount;
-    benchmark::DoNotOptimize(SearchPair(*f.Queries[qi], work, queryHasH[qi], 0));
+    benchmark::DoNotOptimize(testing::SearchPair(*f.Queries[qi], work, queryHasH[qi], 0));
     if (++mi == f.RawMolecules.size()) {
       mi = 0;
       if (++qi == f.Queries.size()) qi = 0;

@@ -66,15 +66,6 @@ std::string UnreadableEntriesText(const TSMatrixResult& result) {
          result.FirstUnreadableEntry;
 }
 
-bool SearchPair(TSubStructure& query, TStructure& target, bool queryHasHydrogens, TResultOptions options) {
-  if (!(options & OptIdentity)) {
-    if (queryHasHydrogens) target.ComputeHydrogens(255);
-    target.FoldHydrogens(false);
-  }
-  query.ClearMatchList();
-  return query.Matches(target.Atoms, target.AtomCount);
-}
-
 int SMatrixPercentage(std::int32_t k, std::int32_t n) {
   if (n <= 0) return 100;
   return static_cast<int>((static_cast<std::int64_t>(k) * 200 + n) / (2 * static_cast<std::int64_t>(n)));

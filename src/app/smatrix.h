@@ -52,18 +52,10 @@ std::string UnreadableEntriesText(const TSMatrixResult& result);
 
 /// Runs the S-matrix of SubSet against MolSet into FileName with the option word Options. Both
 /// sets must exist (they may be the same set). The molecular structures are decoded once per run
-/// (TMolecularBlock); each substructure's row is computed as SearchPair would compute each cell. Raises whatever the sets raise on read errors; the
-/// result file is then removed.
+/// (TMolecularBlock); each cell is the search of the query in that one readied molecular structure.
+/// Raises whatever the sets raise on read errors; the result file is then removed.
 TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::string& fileName,
                               TResultOptions options, const TSMatrixEnvironment& environment);
-
-/// One cell of the S-matrix: readies the copied molecular structure Target as the options ask
-/// (unless the identity check is on: hydrogen counts computed when the query carries any, then
-/// explicit hydrogens folded) and answers whether the prepared Query occurs in it. The query's
-/// match list (filled only with SearchAllMatches) holds the matches of this pair alone: nothing
-/// reads it across pairs, and kept for a whole run it would grow with every pair and make each
-/// new match search a longer list.
-bool SearchPair(TSubStructure& query, TStructure& target, bool queryHasHydrogens, TResultOptions options);
 
 /// Percentage of substructure number K (1-based) of N, rounded half away from zero.
 int SMatrixPercentage(std::int32_t k, std::int32_t n);

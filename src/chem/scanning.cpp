@@ -237,28 +237,6 @@ int ScanLong(const std::string& text, int& position) {
                                                              : NoLongValue;
 }
 
-void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement) {
-  if (text.empty() || replacement.find(find) != std::string::npos) return;
-  const bool shrinks = replacement.size() < find.size();
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = text.find(find, from);
-    if (at == std::string::npos) return;
-    text.replace(at, find.size(), replacement);
-    if (shrinks) {
-      // Each round takes the first occurrence left, which may be one the
-      // replacement formed with the text before it ("    " -> " " with find = "  ").
-      // The text before held no occurrence, so the next one starts at most
-      // find.size() - 1 characters before the inserted replacement. Every round shortens text.
-      from = at + 1 >= find.size() ? at + 1 - find.size() : 0;
-    } else {
-      // A replacement at least as long as find is never searched again: doing so
-      // can go on for ever even though replacement does not contain find ("aab", "ab" -> "bbaa").
-      from = at + replacement.size();
-    }
-  }
-}
-
 void IntToText(int value, int width, std::string& text) {
   text = std::to_string(value);
   if (width > 0 && static_cast<int>(text.size()) < width)

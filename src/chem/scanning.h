@@ -54,15 +54,6 @@ double ScanNumberInColumns(const std::string& line, std::size_t first, std::size
 /// `ScanInt` of columns First..Last of Line from Position 0 (see `ScanNumberInColumns`).
 int ScanIntInColumns(const std::string& line, std::size_t first, std::size_t last);
 
-/// Replaces every occurrence of Find in Text by Replacement. Does nothing when
-/// Text is empty or Replacement itself contains Find (which also covers an
-/// empty Find). When Replacement is shorter than Find,
-/// each round replaces the first occurrence left, including ones a replacement
-/// formed, until none is left (so runs collapse: "a    b", "  ", " " gives
-/// "a b"). When Replacement is not shorter, occurrences are replaced from left to right
-/// and the inserted text is not searched again, so the work always ends.
-void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
-
 /// The decimal text of Value ("-" for negatives), padded on the left with
 /// blanks to Width characters; a longer number is not cut, Width 0 pads nothing.
 void IntToText(int value, int width, std::string& text);

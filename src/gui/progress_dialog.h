@@ -21,7 +21,6 @@ class ProgressDialog final : public QDialog {
 
   /// True once Cancel was pressed; never reset. The window does not close by itself: the run
   /// that opened it reads the flag and closes it.
-  bool Cancelled() const { return cancelled_; }
 
  signals:
   void cancelRequested();

@@ -7,10 +7,7 @@
 
 namespace kelsor {
 
-bool QtMessagePump::DispatchOne() {
-  QCoreApplication::processEvents();
-  return false;
-}
+void QtMessagePump::DispatchOne() { QCoreApplication::processEvents(); }
 
 QtRunReporter::QtRunReporter(QWidget* owner, UserDialogs& dialogs) : owner_(owner), dialogs_(dialogs) {}
 

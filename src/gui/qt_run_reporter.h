@@ -18,7 +18,7 @@ class UserDialogs;
 /// the progress window's Cancel, at a step boundary, so that no structure is left half perceived.
 class QtMessagePump final : public TMessagePump {
  public:
-  bool DispatchOne() override;
+  void DispatchOne() override;
 };
 
 class QtRunReporter final : public TRunReporter {
@@ -42,7 +42,6 @@ class QtRunReporter final : public TRunReporter {
   void Fail(const std::string& text) override;
   TMessagePump& Pump() override { return pump_; }
 
-  bool Cancelled() const { return cancelled_; }
   /// The open progress window, or null.
   ProgressDialog* Progress() const { return progress_; }
 

@@ -81,8 +81,6 @@ class TBatchReporter final : public TRunReporter {
 
   /// Writes Text on the error stream, a carriage return starting a new line.
   void Say(const std::string& text);
-  /// Whether the stop file was found.
-  bool Stopped() const { return stopped_; }
   /// Whether a percentage could not be written to the progress file.
   bool ProgressWriteFailed() const { return progressWriteFailed_; }
 
@@ -133,8 +131,6 @@ class TRecordingReporter final : public TRunReporter {
   void Warn(const std::string& text) override { Messages.push_back({text, "Warning"}); }
   void Fail(const std::string& text) override { Messages.push_back({text, "Error"}); }
   TMessagePump& Pump() override { return pump_; }
-
-  bool Cancelled() const { return cancelled_; }
 
  private:
   void Record(const std::string& text);

@@ -20,11 +20,6 @@ bool TSubStructure::HasAromaticBond() const {
   return false;
 }
 
-void TSubStructure::PerceiveAromaticRings() {
-  TQuietMessagePump quiet;
-  PerceiveAromaticRings(quiet);
-}
-
 void TSubStructure::PerceiveAromaticRings(TMessagePump& pump) {
   // An inconsistent table is refused by the structure sets anyway; its neighbour numbers
   // cannot be trusted to stay inside the atom array.
@@ -114,10 +109,7 @@ void TSubStructure::SearchRingsFrom(std::uint8_t& start, std::int32_t& ringCount
           step = TStep::StepOnto;
           break;
         }
-        if (pump.DispatchOne()) {
-          start = static_cast<std::uint8_t>(cur);
-          return;  // Escape ends the search of this component
-        }
+        pump.DispatchOne();
         if (length - b < MaxRingSize) InsertRing(&path[b], length - b + 1, ringCount);
         step = TStep::Backtrack;
         break;

@@ -97,9 +97,8 @@ class TSubStructure : public TStructure {
   bool HasAromaticBond() const;
   /// Recodes the bonds of every ring with aromatic character to the aromatic code. Renumbers
   /// the atoms component by component when the structure has three atoms or more. One pending
-  /// message is dispatched per ring found; Escape ends the search of the current component.
+  /// message is dispatched per ring found.
   void PerceiveAromaticRings(TMessagePump& pump);
-  void PerceiveAromaticRings();
   /// Enumerates the rings of every component into RingList (which must hold RingBufferSize
   /// records); returns their number.
   std::int32_t FindRings(TMessagePump& pump);

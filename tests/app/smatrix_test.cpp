@@ -12,6 +12,7 @@
 #include "structure/dataset.h"
 #include "support/structure_builder.h"
 #include "support/sd_text.h"
+#include "support/search_pair.h"
 #include "support/temp_folder.h"
 
 namespace kelsor {
@@ -136,7 +137,7 @@ TEST(SearchPair, KeepsOnlyTheMatchesOfTheLatestPairInTheMatchList) {
   for (int carbons : {3, 2, 5, 1}) {
     SCOPED_TRACE(carbons);
     TStructure target = CarbonChain(carbons);
-    EXPECT_TRUE(SearchPair(query, target, false, options));
+    EXPECT_TRUE(testing::SearchPair(query, target, false, options));
     EXPECT_EQ(testing::MatchListLength(query), carbons);
   }
 }

@@ -222,31 +222,6 @@ TEST(ScanNumberTest, ColumnScanAgreesWithTheScanOfTheCutColumns) {
   }
 }
 
-TEST(ReplaceAllTest, ReplacesUntilNoOccurrenceIsLeft) {
-  const struct {
-    const char* text;
-    const char* find;
-    const char* replacement;
-    const char* expected;
-  } cases[] = {
-      {"a    b", "  ", " ", "a b"},        // runs collapse: replacements are searched again
-      {"aaaa", "aa", "a", "a"},
-      {"banana", "an", "AN", "bANANa"},
-      {"abc", "b", "xyz", "axyzc"},
-      {"abc", "b", "", "ac"},
-      {"", "a", "b", ""},                 // empty text
-      {"aXa", "a", "ba", "aXa"},          // the replacement contains the search text
-      {"abc", "", "x", "abc"},            // empty search text
-      {"aab", "ab", "bbaa", "abbaa"},     // would grow for ever if searched again
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " / " + c.find + " / " + c.replacement);
-    std::string text = c.text;
-    ReplaceAll(text, c.find, c.replacement);
-    EXPECT_EQ(text, c.expected);
-  }
-}
-
 TEST(IntToTextTest, PadsOnTheLeftAndNeverCuts) {
   EXPECT_EQ(IntToText(7, 3), "  7");
   EXPECT_EQ(IntToText(-12, 0), "-12");
