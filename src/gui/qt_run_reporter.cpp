@@ -55,6 +55,11 @@ void QtRunReporter::Warn(const std::string& text) {
   dialogs_.ShowMessage(owner_, ToQString(text), QStringLiteral("Warning"), UserDialogs::MessageKind::Warning);
 }
 
+std::string QtRunReporter::ResultNotice(const std::string& text) {
+  Warn(text);
+  return "";
+}
+
 void QtRunReporter::Fail(const std::string& text) {
   dialogs_.ShowMessage(owner_, ToQString(text), QStringLiteral("Error"), UserDialogs::MessageKind::Error);
 }
