@@ -13,14 +13,6 @@
 namespace kelsor {
 
 namespace {
-char DecimalPoint = '.';
-}  // namespace
-
-const char& ScanDecimalPoint = DecimalPoint;
-
-void SetScanDecimalPoint(char point) { DecimalPoint = point; }
-
-namespace {
 
 /// Powers of ten that a double holds exactly.
 constexpr double ExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -183,7 +175,7 @@ struct TPlainColumnNumber {
 /// read without the full scanner. False for anything else.
 bool ScanPlainColumns(const std::string& line, std::size_t first, std::size_t last, TPlainColumnNumber& number) {
   number = {};
-  if (ScanDecimalPoint != '.' || first < 1 || last < first) return false;
+  if (first < 1 || last < first) return false;
   if (line.size() < first) return true;
   const char* p = line.data() + (first - 1);
   const char* const end = line.data() + std::min(line.size(), last);

@@ -24,13 +24,9 @@ inline constexpr std::uint8_t NumberKindReal = 0;   ///< point, exponent or |x| 
 inline constexpr std::uint8_t NumberKindShort = 1;  ///< integer text, |x| <= 32767
 inline constexpr std::uint8_t NumberKindLong = 2;   ///< integer text, 32767 < |x| <= 2147483647
 
-/// The decimal point of every scan. It is "." from start-up on and nothing in
-/// the core changes it, so numbers in files are read with "." whatever the
-/// process locale. Read-only here: SetScanDecimalPoint may change it only at
-/// start-up, never while an import or an S-matrix run is going on, so that a run
-/// on several threads may read it without a lock.
-extern const char& ScanDecimalPoint;
-void SetScanDecimalPoint(char point);
+/// The decimal point of every scan: fixed when the program is built, so numbers in files are read
+/// with "." whatever the process locale, and runs on several threads read it without a lock.
+inline constexpr char ScanDecimalPoint = '.';
 
 /// Scans the next number of Text after Position (the number of characters
 /// already read): skips what cannot start a number, takes digits, signs, one

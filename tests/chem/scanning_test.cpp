@@ -161,17 +161,6 @@ TEST(ScanIntTest, AnswersTheSentinelsForNumbersOfTheWrongKind) {
   }
 }
 
-TEST(ScanNumberTest, UsesTheScanDecimalPoint) {
-  SetScanDecimalPoint(',');
-  int p = 0;
-  std::uint8_t kind = 1;
-  const double value = ScanNumber("1,5;2.5", kind, p);
-  SetScanDecimalPoint('.');
-  EXPECT_DOUBLE_EQ(value, 1.5);
-  EXPECT_EQ(kind, 0);
-  EXPECT_EQ(p, 4);
-}
-
 TEST(ScanNumberTest, IgnoresACommaLocale) {
   ASSERT_EQ(ScanDecimalPoint, '.');
   const std::string previous = std::setlocale(LC_ALL, nullptr);
