@@ -31,14 +31,10 @@ struct TFoundRing {
 
 /// Finds and classifies the rings of S (renumbering it as the perception does).
 std::vector<TFoundRing> FindAndClassify(TSubStructure& s, TMessagePump& pump) {
-  std::vector<TRingRecord> buffer(RingBufferSize);
-  s.RingList = buffer.data();
-  const std::int32_t count = s.FindRings(pump);
-  s.ClassifyRings(count);
-  s.RingList = nullptr;
+  TRingList found = s.FindRings(pump);
+  s.ClassifyRings(found);
   std::vector<TFoundRing> rings;
-  for (int r = 0; r < count; ++r) {
-    const TRingRecord& rec = buffer[r];
+  for (const TRingRecord& rec : found) {
     rings.push_back({rec.RingSize, rec.RingClass, std::set<int>(rec.RingAtoms, rec.RingAtoms + rec.RingSize)});
   }
   return rings;
@@ -126,7 +122,6 @@ TEST(RingPerception, KekuleBenzeneBecomesAromatic) {
   EXPECT_EQ(CountBonds(s, BondAromatic), 12);
   EXPECT_TRUE(s.HasAromaticBond());
   EXPECT_TRUE(s.IsValid());
-  EXPECT_EQ(s.RingList, nullptr);
 }
 
 TEST(RingPerception, RingsThatAreNotAromaticKeepTheirBonds) {
