@@ -173,13 +173,18 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
                TImportReport* report) {
   set.reset();
   if (report) *report = TImportReport();
-  if (IsDatabaseFileName(importFileName)) return ImportDatabase(importFileName, set, reporter);
+  if (IsDatabaseFileName(importFileName)) {
+    if (ImportDatabase(importFileName, set, reporter)) return true;
+    if (report) report->Failure = TImportFailure::DatabaseNotOpened;
+    return false;
+  }
   const std::string extension = UpperCase(FileExtension(importFileName));
 
   TLineSource file(importFileName);
   if (!file.IsOpen()) {
     // No record can be read: the import ends with no set.
     reporter.Fail("Cannot open the file " + importFileName + ".");
+    if (report) report->Failure = TImportFailure::FileNotOpened;
     return false;
   }
   // A compressed file read as text would fail at its first counts line with a misleading message.
@@ -219,6 +224,7 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
     throw;
   }
   finish();
+  if (counters.Refused && report) report->Failure = TImportFailure::RecordRefused;
   return !counters.Refused;
 }
 
