@@ -14,8 +14,8 @@ namespace kelsor {
 
 class UserDialogs;
 
-/// Processes the pending events once. Never reports Escape: a key press ends a run only through
-/// the progress window's Cancel, at a step boundary, so that no structure is left half perceived.
+/// Processes the pending events once. A key press ends a run only through the progress window's
+/// Cancel, at a step boundary, so that no structure is left half perceived.
 class QtMessagePump final : public TMessagePump {
  public:
   void DispatchOne() override;
