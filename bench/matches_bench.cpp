@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "support/query_loading.h"
-#include "support/structure_builder.h"
 #include "app/smatrix.h"
+#include "support/structure_builder.h"
 #include "search/substructure.h"
 
 namespace {
@@ -59,7 +59,10 @@ std::vector<TStructure> Molecules() {
     TSubStructure work;
     work.AtomCount = s.AtomCount;
     std::copy(std::begin(s.Atoms), std::end(s.Atoms), std::begin(work.Atoms));
-    if (!work.HasAromaticBond()) work.PerceiveAromaticRings();
+    if (!work.HasAromaticBond()) {
+      TQuietMessagePump quiet;
+      work.PerceiveAromaticRings(quiet);
+    }
     std::copy(std::begin(work.Atoms), std::end(work.Atoms), std::begin(s.Atoms));
   }
   return m;

@@ -37,25 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KELSOR_FUZZ_CHECK(asLong == (kind != NumberKindReal ? static_cast<int>(value) : NoLongValue));
   }
 
-  // Split the input into text, search text and replacement at the first two NULs.
-  const std::size_t first = text.find('\0');
-  const std::size_t second = first == std::string::npos ? first : text.find('\0', first + 1);
-  if (second != std::string::npos) {
-    std::string t = text.substr(0, first);
-    const std::string f = text.substr(first + 1, second - first - 1);
-    const std::string r = text.substr(second + 1);
-    const std::size_t before = t.size();
-    ReplaceAll(t, f, r);
-    if (!f.empty() && r.find(f) == std::string::npos) {
-      if (r.size() < f.size()) {
-        KELSOR_FUZZ_CHECK(t.find(f) == std::string::npos);
-      } else {
-        // Replacements at least as long as F are never searched again, so T grows at most this much.
-        KELSOR_FUZZ_CHECK(t.size() <= before + (before / f.size()) * (r.size() - f.size()));
-      }
-    }
-  }
-
   if (size >= 5) {
     int value = 0;
     for (int i = 0; i < 4; ++i) value = static_cast<int>((static_cast<unsigned>(value) << 8) | data[i]);

@@ -1,24 +1,20 @@
 #include "app/batch_run.h"
 
-#include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
+#include "app/batch_messages.h"
 #include "app/batch_outputs.h"
 #include "app/batch_settings.h"
-#include "app/file_names.h"
 #include "app/import.h"
 #include "app/smatrix.h"
 #include "chem/element_table.h"
 #include "chem/files.h"
 #include "chem/kelsor_exception.h"
-#include "chem/line_source.h"
-#include "chem/quoted_text.h"
 #include "chem/scanning.h"
 #include "platform/run_reporter.h"
 #include "platform/status_files.h"
@@ -27,11 +23,6 @@
 
 namespace kelsor {
 namespace {
-
-std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set->Count : 0; }
-
-/// "KEY: FILE: " for a line on standard error.
-std::string KeyAndFile(const std::string& key, const std::string& fileName) { return key + ": " + fileName + ": "; }
 
 /// Why an output file may not be written under FileName: it is one of Files (an input, the stop
 /// file, an output checked before it), it is not a regular file, or (for a status file) nothing
@@ -44,30 +35,35 @@ std::string OutputProblem(const std::string& fileName, const std::vector<TRunFil
   return problem.empty() ? "" : "cannot be written: " + problem + ".";
 }
 
-std::string RecordName(const std::string& name) {
-  const std::string trimmed = TrimBlanks(name);
-  return trimmed.empty() ? "" : " " + QuotedForMessage(trimmed);
-}
+/// The end a batch run comes to: the text for the progress file and the exit status.
+struct TBatchEnd {
+  /// The progress text, none when the run's own percentages stand in the progress file.
+  std::optional<std::string> Progress;
+  int Status = BatchFailed;
+};
 
-/// The lines that name the records an import left out; the rows of the result follow the stored
-/// entries, so every later record moves up.
-void WarnLeftOutRecords(const std::string& key, const std::string& fileName, const TImportReport& report,
-                        TBatchReporter& reporter) {
-  for (const TLeftOutRecord& record : report.Invalid)
-    reporter.Warn(KeyAndFile(key, fileName) + "record " + IntToText(record.Number, 0) + RecordName(record.Name) +
-                  " left out: it is not a valid structure (" + record.Reason +
-                  "); the records after it move up one row in the result.");
-  if (report.FirstBeyondCapacity > 0) {
-    const std::int32_t count = report.LastBeyondCapacity - report.FirstBeyondCapacity + 1;
-    const std::string records = count == 1 ? "record " + IntToText(report.FirstBeyondCapacity, 0)
-                                           : "records " + IntToText(report.FirstBeyondCapacity, 0) + " to " +
-                                                 IntToText(report.LastBeyondCapacity, 0) + " (" +
-                                                 IntToText(count, 0) + ")";
-    reporter.Warn(KeyAndFile(key, fileName) + records + " left out: a structure file loads at most " +
-                  IntToText(MaxSetEntries, 0) + " entries; use a database for more.");
+TBatchEnd EndWithCode(std::int32_t code, int status = BatchFailed) { return {IntToText(-code, 0), status}; }
+
+/// One batch run in its steps: read the settings, check the files, import, run, finish. A step
+/// that ends the run answers how it ends; Finish writes that end.
+class TBatchRun {
+ public:
+  TBatchRun(const std::string& commandFileName, const TBatchRunOptions& options)
+      : commandFileName_(commandFileName), options_(options), reporter_(*options.Out, *options.Err) {}
+
+  int Execute() {
+    TBatchEnd end;
+    try {
+      end = Steps();
+    } catch (const std::exception& error) {
+      end = Unexpected(std::string("Error: ") + error.what());
+    } catch (...) {
+      end = Unexpected("Error: unknown failure.");
+    }
+    return Finish(end);
   }
-}
 
+<<<<<<< HEAD
 /// The reader error that ended an import, with the record it stood in.
 std::string ReaderErrorText(const std::string& key, const std::string& fileName, const EStructureImportError& error,
                             const TImportReport& report, std::int32_t stored) {
@@ -104,69 +100,248 @@ bool ImportForBatch(const std::string& key, const std::string& fileName, std::un
   } catch (const std::exception& error) {
     // An internal error (out of memory, say) still ends the run as one, naming what it loaded.
     throw std::runtime_error(KeyAndFile(key, fileName) + error.what());
+=======
+ private:
+  TBatchEnd Steps() {
+    ReadSettings();
+    if (std::optional<TBatchEnd> end = CheckFiles()) return *end;
+    if (std::optional<TBatchEnd> end = Import()) return *end;
+    return Run();
+>>>>>>> batchsteps
   }
-  std::string reason;
-  if (IsDatabaseFileName(fileName))
-    reason = "the database cannot be opened (it needs its data file and its index file .IDN).";
-  else if (!std::ifstream(fileName, std::ios::binary).is_open())
-    reason = "the file cannot be opened.";
-  else
-    reason = "the import stopped at record " + IntToText(report.StopRecord, 0) + RecordName(report.StopRecordName) +
-             ", which was refused; " + IntToText(EntriesOf(set), 0) + " entries were stored before it.";
-  reporter.Say(KeyAndFile(key, fileName) + reason);
-  return false;
-}
 
-/// Warnings about the command file itself: lines that hold no key, values that cannot be used as
-/// written, an option word that is not a plain decimal number; and about KELSOR_THREADS.
-void WarnAboutCommandFile(const std::string& commandFileName, const TBatchSettings& settings,
-                          TBatchReporter& reporter) {
-  for (const TCommandLine& line : settings.UnknownLines)
-    reporter.Warn(commandFileName + ", line " + IntToText(line.Number, 0) + ": " + QuotedForMessage(line.Text) +
-                  " holds no known key and is ignored (the keys are Substr File, Structure File, Result File, "
-                  "S-Matrix Param, Progress File, Stop File, Sem End File, Elementtable, Threads).");
-  if (settings.SMatrixParamUnreadable) {
-    const std::string& text = settings.SMatrixParamText;
-    std::string hint;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-      std::size_t end = 0;
-      try {
-        const unsigned long value = std::stoul(text.substr(2), &end, 16);
-        if (end == text.size() - 2 && value <= 32767) hint = " (" + text + " is " + std::to_string(value) + ")";
-      } catch (const std::exception&) {
+  /// Reads the command file, when it names an existing file, and warns about what it cannot use.
+  void ReadSettings() {
+    if (!IsNameGiven(commandFileName_) || !FileExists(commandFileName_)) {
+      message_ = "Invalid command file name.";
+      if (IsNameGiven(commandFileName_)) message_ += '\r' + InputFileProblem("Command file", commandFileName_);
+      return;
+    }
+    try {
+      settings_ = ParseCommandFile(commandFileName_);
+    } catch (const EStructureImportError& error) {
+      // Not a text file of lines (UTF-16, an endless line) or unreadable: the run cannot start.
+      throw std::runtime_error("Command file: " + commandFileName_ + ", line " + IntToText(error.LineNumber, 0) +
+                               ": " + error.what());
+    }
+    commandFileRead_ = true;
+    WarnAboutCommandFile(commandFileName_, settings_, reporter_);
+    files_ = BatchInputFiles(commandFileName_, settings_);
+    if (IsNameGiven(settings_.StopFileName))
+      files_.push_back({"Stop File", settings_.StopFileName, TRunFile::TRole::Stop});
+  }
+
+  /// A failed check adds its bit to the code and names its setting on standard error, unless no
+  /// command file was read.
+  void FailCheck(std::int32_t bit, const std::string& text) {
+    code_ |= bit;
+    if (commandFileRead_) reporter_.Say(text);
+  }
+
+  /// Checks the outputs (each may replace no input, not the stop file and no output checked
+  /// before it), then the inputs, then reads the element file. Ends the run when a check failed
+  /// or no progress file can be written.
+  std::optional<TBatchEnd> CheckFiles() {
+    progressFileNamed_ = settings_.ProgressFileName;
+    if (commandFileRead_ && IsNameGiven(settings_.ProgressFileName)) {
+      // A progress file that would replace another file, or that cannot be written, counts as none.
+      const std::string problem = OutputProblem(settings_.ProgressFileName, files_, true);
+      if (!problem.empty()) {
+        reporter_.Say(KeyAndFile("Progress File", settings_.ProgressFileName) + problem);
+        settings_.ProgressFileName.clear();
+      } else {
+        files_.push_back({"Progress File", settings_.ProgressFileName, TRunFile::TRole::Output});
       }
     }
-    reporter.Warn(commandFileName + ", line " + IntToText(settings.SMatrixParamLine, 0) + ": S-Matrix Param " +
-                  QuotedForMessage(text) + " is not a decimal number from 0 to 32767" + hint + "; the run uses the option word " +
-                  IntToText(settings.SMatrixParam, 0) + ".");
+    std::string resultProblem;
+    if (IsNameGiven(settings_.ResultFileName)) {
+      resultProblem = OutputProblem(settings_.ResultFileName, files_, false);
+      if (resultProblem.empty()) files_.push_back({"Result File", settings_.ResultFileName, TRunFile::TRole::Output});
+    }
+    std::string semaphoreProblem;
+    if (IsNameGiven(settings_.SemEndFileName)) {
+      semaphoreProblem = OutputProblem(settings_.SemEndFileName, files_, true);
+      // A semaphore file left by an earlier run goes before anything else is written, so that
+      // nobody takes it for the end of this one.
+      if (semaphoreProblem.empty() && !RemoveStaleSemaphoreFile(settings_.SemEndFileName))
+        semaphoreProblem = "cannot remove the semaphore file of an earlier run.";
+      semaphoreRefused_ = !semaphoreProblem.empty();
+    }
+    started_ = commandFileRead_ && IsNameGiven(settings_.ProgressFileName);
+    if (commandFileRead_ && !started_) message_ += "\rInvalid progress file name.";
+    if (!started_) reporter_.Say(message_);
+    reporter_.UseStatusFiles(settings_.ProgressFileName, settings_.StopFileName);
+
+    if (const std::string problem = InputFileProblem("Substr File", settings_.SubstrFileName); !problem.empty())
+      FailCheck(BatchNoSubstrFile, problem);
+    if (const std::string problem = InputFileProblem("Structure File", settings_.StructureFileName); !problem.empty())
+      FailCheck(BatchNoStructureFile, problem);
+    if (!IsNameGiven(settings_.ResultFileName))
+      FailCheck(BatchNoResultFile, "Result File: not named.");
+    else if (!resultProblem.empty())
+      FailCheck(BatchNoResultFile, KeyAndFile("Result File", settings_.ResultFileName) + resultProblem);
+    if (!IsNameGiven(settings_.StopFileName)) {
+      FailCheck(BatchNoStopFile, "Stop File: not named.");
+    } else if (const std::string problem = NotARegularFile(settings_.StopFileName); !problem.empty()) {
+      // The stop file is looked at during the run; something that is not a regular file would
+      // stop it at once, or keep it waiting.
+      FailCheck(BatchNoStopFile, KeyAndFile("Stop File", settings_.StopFileName) + problem);
+    }
+    if (!IsNameGiven(settings_.SemEndFileName))
+      FailCheck(BatchNoSemEndFile, "Sem End File: not named.");
+    else if (semaphoreRefused_)
+      FailCheck(BatchNoSemEndFile, KeyAndFile("Sem End File", settings_.SemEndFileName) + semaphoreProblem);
+
+    if (!started_) return NotStarted();
+    if (code_ != 0) return EndWithCode(code_);
+    if (IsNameGiven(settings_.ElementFileName)) {
+      const std::string problem = KindOfFile(settings_.ElementFileName) == TFileKind::Special
+                                      ? NotARegularFile(settings_.ElementFileName)
+                                      : (ReadElementFile(settings_.ElementFileName) != 0 ? "Invalid Elementfile." : "");
+      if (!problem.empty()) {
+        reporter_.Say(KeyAndFile("Elementtable", settings_.ElementFileName) + problem);
+        return EndWithCode(BatchBadElementFile);
+      }
+    }
+    return std::nullopt;
   }
-  for (const TCommandLine& line : settings.ValueWarnings)
-    reporter.Warn(commandFileName + ", line " + IntToText(line.Number, 0) + ": " + line.Text);
-  if (const std::string problem = ThreadsVariableWarning(std::getenv("KELSOR_THREADS")); !problem.empty())
-    reporter.Warn(problem);
-}
 
-/// The run compares the substructures with themselves: says so, with the reason.
-void WarnAboutSelfComparison(const std::string& commandFileName, const TBatchSettings& settings,
-                             TBatchReporter& reporter) {
-  const std::string where = settings.StructureFileLine > 0
-                                ? commandFileName + ", line " + IntToText(settings.StructureFileLine, 0) +
-                                      ": Structure File has no value"
-                                : commandFileName + ": no Structure File is named";
-  reporter.Warn(where + "; the substructures are compared with themselves.");
-}
+  /// The end of a run that never started: its code, or -1, on standard output.
+  TBatchEnd NotStarted() const {
+    return code_ != 0 ? EndWithCode(code_, BatchNotStarted) : TBatchEnd{"-1", BatchNotStarted};
+  }
 
-/// The stop file ended the run: which substructure it stopped before and what was written.
-std::string StopText(const TBatchSettings& settings, const TSMatrixResult& result, std::int32_t substructures,
-                     bool partial) {
-  const std::string when = result.Started <= 1 ? "present when the search began"
-                                               : "found before substructure " + IntToText(result.Started, 0) +
-                                                     " of " + IntToText(substructures, 0);
-  const std::string written = partial ? "the rows of the substructures searched before it were written (its first "
-                                        "line is \"1\")"
-                                      : "no matrix was written (its first line is not \"1\")";
-  return KeyAndFile("Stop File", settings.StopFileName) + when + "; the run stopped and " + written + ".";
-}
+  /// Imports both sets; a failed substructure import does not keep the molecular structures from
+  /// being imported, and the later failure's code counts. Then no output may be a file a database
+  /// opened, whatever its name.
+  std::optional<TBatchEnd> Import() {
+    if (IsNameGiven(settings_.SubstrFileName)) {
+      if (const std::string failure = ImportForBatch("Substr File", settings_.SubstrFileName, substructures_, reporter_);
+          !failure.empty()) {
+        reporter_.Say(failure);
+        code_ = SubstructureImportFailed + EntriesOf(substructures_);
+      }
+    }
+    if (IsNameGiven(settings_.StructureFileName)) {
+      if (const std::string failure = ImportForBatch("Structure File", settings_.StructureFileName, molecules_, reporter_);
+          !failure.empty()) {
+        reporter_.Say(failure);
+        code_ = StructureImportFailed + EntriesOf(molecules_);
+      } else if (!molecules_) {
+        // A named file without any structure is an empty molecular set, not a reason to
+        // search the substructures against themselves.
+        molecules_ = std::make_unique<TStructureSet>();
+      }
+    }
+
+    std::vector<TRunFile> opened = OpenedFilesOf("Substr File", substructures_.get());
+    for (const TRunFile& file : OpenedFilesOf("Structure File", molecules_.get())) opened.push_back(file);
+    if (!opened.empty()) {
+      const std::string progressClash = OutputClash(settings_.ProgressFileName, opened);
+      if (!progressClash.empty()) {
+        reporter_.Say(KeyAndFile("Progress File", settings_.ProgressFileName) + progressClash +
+                      "\rInvalid progress file name.");
+        settings_.ProgressFileName.clear();
+        reporter_.UseStatusFiles(settings_.ProgressFileName, settings_.StopFileName);
+        started_ = false;
+      }
+      const std::string resultClash = OutputClash(settings_.ResultFileName, opened);
+      if (code_ < SubstructureImportFailed && !resultClash.empty())
+        FailCheck(BatchNoResultFile, KeyAndFile("Result File", settings_.ResultFileName) + resultClash);
+      const std::string semaphoreClash = OutputClash(settings_.SemEndFileName, opened);
+      if (!semaphoreClash.empty()) {
+        semaphoreRefused_ = true;
+        // An import code stays as it is; the line still says why no semaphore file comes.
+        if (code_ >= SubstructureImportFailed)
+          reporter_.Say(KeyAndFile("Sem End File", settings_.SemEndFileName) + semaphoreClash);
+        else
+          FailCheck(BatchNoSemEndFile, KeyAndFile("Sem End File", settings_.SemEndFileName) + semaphoreClash);
+      }
+    }
+    if (!started_) return NotStarted();
+    if (code_ != 0) return EndWithCode(code_);
+    if (!substructures_) {
+      reporter_.Say(IsNameGiven(settings_.SubstrFileName)
+                        ? KeyAndFile("Substr File", settings_.SubstrFileName) +
+                              "holds no structure; there are no substructures to search."
+                        : "Substr File: not named; there are no substructures to search.");
+      return TBatchEnd{"-1", BatchFailed};
+    }
+    return std::nullopt;
+  }
+
+  /// Computes the S-matrix of the substructures against the molecular structures, or against
+  /// themselves when no structure file is named.
+  TBatchEnd Run() {
+    if (!molecules_) WarnAboutSelfComparison(commandFileName_, settings_, reporter_);
+    TSMatrixEnvironment environment;
+    environment.Reporter = &reporter_;
+    environment.MatrixByteLimit = options_.MatrixByteLimit;
+    environment.Threads = settings_.Threads;
+    TDataset& against = molecules_ ? *molecules_ : *substructures_;
+    const TSMatrixResult result =
+        ComputeSMatrix(*substructures_, against, settings_.ResultFileName, settings_.SMatrixParam, environment);
+    switch (result.Outcome) {
+      case TSMatrixOutcome::ResultFileFailed:
+        reporter_.Say(KeyAndFile("Result File", settings_.ResultFileName) + "the result file cannot be written.");
+        return EndWithCode(BatchResultFileFailed);
+      case TSMatrixOutcome::Cancelled:
+        reporter_.Say(StopText(settings_, result, substructures_->Count, reporter_.KeepsPartialResult()));
+        return {std::nullopt, BatchStopped};
+      default:
+        // An empty substructure set reports no percentage during the run.
+        if (result.Started == 0) return {IntToText(100, 4), BatchSucceeded};
+        return {std::nullopt, BatchSucceeded};
+    }
+  }
+
+  /// Everything may fail in ways no file foresees; the run still ends with a code.
+  TBatchEnd Unexpected(const std::string& text) {
+    reporter_.Say(text);
+    return EndWithCode(BatchUnexpectedError);
+  }
+
+  /// Writes the end's progress text and the semaphore file; answers the exit status.
+  int Finish(TBatchEnd end) {
+    bool progressFailed = false;
+    if (end.Progress) {
+      try {
+        progressFailed = !WriteProgress(settings_.ProgressFileName, *end.Progress, *options_.Out);
+      } catch (const std::exception& error) {
+        end = Unexpected(std::string("Error: ") + error.what());
+        try {
+          progressFailed = !WriteProgress(settings_.ProgressFileName, *end.Progress, *options_.Out);
+        } catch (...) {
+        }
+      }
+    }
+    // A caller that waits for a status file must learn that it will not come.
+    if (progressFailed || reporter_.ProgressWriteFailed()) {
+      reporter_.Say(KeyAndFile("Progress File", progressFileNamed_) + "cannot be written.");
+      if (end.Status == BatchSucceeded) end.Status = BatchFailed;
+    }
+    // The semaphore file ends every attempt, also a failed one, unless it would replace an input.
+    if (IsNameGiven(settings_.SemEndFileName) && !semaphoreRefused_ && !WriteSemaphoreFile(settings_.SemEndFileName)) {
+      reporter_.Say(KeyAndFile("Sem End File", settings_.SemEndFileName) + "cannot be written.");
+      if (end.Status == BatchSucceeded) end.Status = BatchFailed;
+    }
+    return end.Status;
+  }
+
+  const std::string commandFileName_;
+  const TBatchRunOptions& options_;
+  TBatchReporter reporter_;
+  TBatchSettings settings_;
+  std::string message_;           // the reasons the run cannot start
+  std::vector<TRunFile> files_;   // what an output may not replace
+  std::string progressFileNamed_;  // as named, also when the run may not write it
+  bool commandFileRead_ = false;
+  bool started_ = false;
+  bool semaphoreRefused_ = false;
+  std::int32_t code_ = 0;
+  std::unique_ptr<TDataset> substructures_;
+  std::unique_ptr<TDataset> molecules_;
+};
 
 }  // namespace
 
@@ -203,227 +378,7 @@ std::string BatchUsageText() {
 }
 
 int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options) {
-  std::ostream& out = *options.Out;
-  TBatchReporter reporter(*options.Out, *options.Err);
-  TBatchSettings settings;
-  bool batchMode = false;
-  bool progressReported = false;
-  bool progressFailed = false;
-  std::string progressFileName;  // as named, also when the run may not write it
-
-  // Everything below may fail in ways no file foresees; the run still ends with a code.
-  auto finishWithCode = [&](std::int32_t code) {
-    if (!WriteProgress(settings.ProgressFileName, IntToText(-code, 0), out)) progressFailed = true;
-    progressReported = true;
-  };
-  auto finishWithText = [&](const std::string& text) {
-    if (!WriteProgress(settings.ProgressFileName, text, out)) progressFailed = true;
-    progressReported = true;
-  };
-
-  int status = BatchFailed;
-  bool semaphoreRefused = false;
-  try {
-    std::string message;
-    std::vector<TRunFile> files;  // what an output may not replace
-    if (IsNameGiven(commandFileName) && FileExists(commandFileName)) {
-      try {
-        settings = ParseCommandFile(commandFileName);
-      } catch (const EStructureImportError& error) {
-        // Not a text file of lines (UTF-16, an endless line) or unreadable: the run cannot start.
-        throw std::runtime_error("Command file: " + commandFileName + ", line " + IntToText(error.LineNumber, 0) +
-                                 ": " + error.what());
-      }
-      batchMode = true;
-      WarnAboutCommandFile(commandFileName, settings, reporter);
-      files = BatchInputFiles(commandFileName, settings);
-      if (IsNameGiven(settings.StopFileName)) files.push_back({"Stop File", settings.StopFileName, TRunFile::TRole::Stop});
-    } else {
-      message = "Invalid command file name.";
-      if (IsNameGiven(commandFileName)) message += '\r' + InputFileProblem("Command file", commandFileName);
-    }
-    const bool commandFileRead = batchMode;
-    progressFileName = settings.ProgressFileName;
-    // The outputs in the order they are checked; each may replace no input, not the stop file and
-    // no output checked before it.
-    if (batchMode && IsNameGiven(settings.ProgressFileName)) {
-      // A progress file that would replace another file, or that cannot be written, counts as none.
-      const std::string problem = OutputProblem(settings.ProgressFileName, files, true);
-      if (!problem.empty()) {
-        reporter.Say(KeyAndFile("Progress File", settings.ProgressFileName) + problem);
-        settings.ProgressFileName.clear();
-      } else {
-        files.push_back({"Progress File", settings.ProgressFileName, TRunFile::TRole::Output});
-      }
-    }
-    std::string resultProblem;
-    if (IsNameGiven(settings.ResultFileName)) {
-      resultProblem = OutputProblem(settings.ResultFileName, files, false);
-      if (resultProblem.empty()) files.push_back({"Result File", settings.ResultFileName, TRunFile::TRole::Output});
-    }
-    std::string semaphoreProblem;
-    if (IsNameGiven(settings.SemEndFileName)) {
-      semaphoreProblem = OutputProblem(settings.SemEndFileName, files, true);
-      semaphoreRefused = !semaphoreProblem.empty();
-      // A semaphore file left by an earlier run goes before anything else is written, so that
-      // nobody takes it for the end of this one.
-      if (!semaphoreRefused && !RemoveStaleSemaphoreFile(settings.SemEndFileName))
-        semaphoreProblem = "cannot remove the semaphore file of an earlier run.";
-      semaphoreRefused = !semaphoreProblem.empty();
-    }
-    if (batchMode && !IsNameGiven(settings.ProgressFileName)) {
-      message += "\rInvalid progress file name.";
-      batchMode = false;
-    }
-    bool started = batchMode;
-    if (!batchMode) reporter.Say(message);
-    reporter.UseStatusFiles(settings.ProgressFileName, settings.StopFileName);
-
-    std::int32_t code = 0;
-    // Each failed check names its setting on standard error, unless no command file was read.
-    auto check = [&](bool failed, std::int32_t bit, const std::string& text) {
-      if (failed) {
-        code |= bit;
-        batchMode = false;
-        if (commandFileRead) reporter.Say(text);
-      }
-    };
-    const std::string substrProblem = InputFileProblem("Substr File", settings.SubstrFileName);
-    check(!substrProblem.empty(), BatchNoSubstrFile, substrProblem);
-    const std::string structureProblem = InputFileProblem("Structure File", settings.StructureFileName);
-    check(!structureProblem.empty(), BatchNoStructureFile, structureProblem);
-    if (IsNameGiven(settings.ResultFileName))
-      check(!resultProblem.empty(), BatchNoResultFile, KeyAndFile("Result File", settings.ResultFileName) + resultProblem);
-    else
-      check(true, BatchNoResultFile, "Result File: not named.");
-    if (IsNameGiven(settings.StopFileName)) {
-      // The stop file is looked at during the run; something that is not a regular file would
-      // stop it at once, or keep it waiting.
-      const std::string problem = NotARegularFile(settings.StopFileName);
-      check(!problem.empty(), BatchNoStopFile, KeyAndFile("Stop File", settings.StopFileName) + problem);
-    } else {
-      check(true, BatchNoStopFile, "Stop File: not named.");
-    }
-    if (IsNameGiven(settings.SemEndFileName))
-      check(semaphoreRefused, BatchNoSemEndFile, KeyAndFile("Sem End File", settings.SemEndFileName) + semaphoreProblem);
-    else
-      check(true, BatchNoSemEndFile, "Sem End File: not named.");
-
-    if (batchMode && IsNameGiven(settings.ElementFileName)) {
-      const std::string problem = KindOfFile(settings.ElementFileName) == TFileKind::Special
-                                      ? NotARegularFile(settings.ElementFileName)
-                                      : (ReadElementFile(settings.ElementFileName) != 0 ? "Invalid Elementfile." : "");
-      if (!problem.empty()) {
-        reporter.Say(KeyAndFile("Elementtable", settings.ElementFileName) + problem);
-        check(true, BatchBadElementFile, "");
-      }
-    }
-
-    std::unique_ptr<TDataset> substructures;
-    std::unique_ptr<TDataset> molecules;
-    if (batchMode && IsNameGiven(settings.SubstrFileName) &&
-        !ImportForBatch("Substr File", settings.SubstrFileName, substructures, reporter))
-      code = SubstructureImportFailed + EntriesOf(substructures);
-    if (batchMode && IsNameGiven(settings.StructureFileName)) {
-      if (!ImportForBatch("Structure File", settings.StructureFileName, molecules, reporter)) {
-        code = StructureImportFailed + EntriesOf(molecules);
-      } else if (!molecules) {
-        // A named file without any structure is an empty molecular set, not a reason to
-        // search the substructures against themselves.
-        molecules = std::make_unique<TStructureSet>();
-      }
-    }
-
-    // A database names the files it opened: no output may be one of them, whatever their names.
-    std::vector<TRunFile> opened = OpenedFilesOf("Substr File", substructures.get());
-    for (const TRunFile& file : OpenedFilesOf("Structure File", molecules.get())) opened.push_back(file);
-    if (!opened.empty()) {
-      const std::string progressClash = OutputClash(settings.ProgressFileName, opened);
-      if (!progressClash.empty()) {
-        reporter.Say(KeyAndFile("Progress File", settings.ProgressFileName) + progressClash +
-                     "\rInvalid progress file name.");
-        settings.ProgressFileName.clear();
-        reporter.UseStatusFiles(settings.ProgressFileName, settings.StopFileName);
-        started = false;
-        batchMode = false;
-        substructures.reset();
-      }
-      const std::string resultClash = OutputClash(settings.ResultFileName, opened);
-      if (code < SubstructureImportFailed)
-        check(!resultClash.empty(), BatchNoResultFile, KeyAndFile("Result File", settings.ResultFileName) + resultClash);
-      const std::string semaphoreClash = OutputClash(settings.SemEndFileName, opened);
-      if (!semaphoreClash.empty()) {
-        semaphoreRefused = true;
-        // An import code stays as it is; the line still says why no semaphore file comes.
-        if (code >= SubstructureImportFailed)
-          reporter.Say(KeyAndFile("Sem End File", settings.SemEndFileName) + semaphoreClash);
-        else
-          check(true, BatchNoSemEndFile, KeyAndFile("Sem End File", settings.SemEndFileName) + semaphoreClash);
-      }
-    }
-
-    if (code != 0) {
-      finishWithCode(code);
-    } else if (substructures) {
-      if (!molecules) WarnAboutSelfComparison(commandFileName, settings, reporter);
-      TSMatrixEnvironment environment;
-      environment.Reporter = &reporter;
-      environment.MatrixByteLimit = options.MatrixByteLimit;
-      environment.Threads = settings.Threads;
-      TDataset& against = molecules ? *molecules : *substructures;
-      const TSMatrixResult result =
-          ComputeSMatrix(*substructures, against, settings.ResultFileName, settings.SMatrixParam, environment);
-      switch (result.Outcome) {
-        case TSMatrixOutcome::ResultFileFailed:
-          reporter.Say(KeyAndFile("Result File", settings.ResultFileName) + "the result file cannot be written.");
-          finishWithCode(BatchResultFileFailed);
-          break;
-        case TSMatrixOutcome::Cancelled:
-          reporter.Say(StopText(settings, result, substructures->Count, reporter.KeepsPartialResult()));
-          progressReported = true;
-          status = BatchStopped;
-          break;
-        default:
-          // An empty substructure set reports no percentage during the run.
-          if (result.Started == 0) finishWithText(IntToText(100, 4));
-          progressReported = true;
-          status = BatchSucceeded;
-          break;
-      }
-    } else {
-      if (batchMode) {
-        reporter.Say(IsNameGiven(settings.SubstrFileName)
-                         ? KeyAndFile("Substr File", settings.SubstrFileName) +
-                               "holds no structure; there are no substructures to search."
-                         : "Substr File: not named; there are no substructures to search.");
-      }
-      finishWithText("-1");
-    }
-    if (!started && status == BatchFailed) status = BatchNotStarted;
-  } catch (const std::exception& error) {
-    reporter.Say(std::string("Error: ") + error.what());
-    status = BatchFailed;
-  } catch (...) {
-    reporter.Say("Error: unknown failure.");
-    status = BatchFailed;
-  }
-  if (status == BatchFailed && !progressReported) {
-    try {
-      finishWithCode(BatchUnexpectedError);
-    } catch (...) {
-    }
-  }
-  // A caller that waits for a status file must learn that it will not come.
-  if (progressFailed || reporter.ProgressWriteFailed()) {
-    reporter.Say(KeyAndFile("Progress File", progressFileName) + "cannot be written.");
-    if (status == BatchSucceeded) status = BatchFailed;
-  }
-  // The semaphore file ends every attempt, also a failed one, unless it would replace an input.
-  if (IsNameGiven(settings.SemEndFileName) && !semaphoreRefused && !WriteSemaphoreFile(settings.SemEndFileName)) {
-    reporter.Say(KeyAndFile("Sem End File", settings.SemEndFileName) + "cannot be written.");
-    if (status == BatchSucceeded) status = BatchFailed;
-  }
-  return status;
+  return TBatchRun(commandFileName, options).Execute();
 }
 
 }  // namespace kelsor

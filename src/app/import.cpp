@@ -211,7 +211,11 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
                TImportReport* report) {
   set.reset();
   if (report) *report = TImportReport();
-  if (IsDatabaseFileName(importFileName)) return ImportDatabase(importFileName, set, reporter);
+  if (IsDatabaseFileName(importFileName)) {
+    if (ImportDatabase(importFileName, set, reporter)) return true;
+    if (report) report->Failure = TImportFailure::DatabaseNotOpened;
+    return false;
+  }
   // "name.lxf.gz" is read as "name.lxf".
   std::string plainName = importFileName;
   if (UpperCase(FileExtension(plainName)) == "GZ") plainName = FileNameWithoutExtension(plainName);
@@ -227,6 +231,7 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
   if (!file.IsOpen()) {
     // No record can be read: the import ends with no set.
     reporter.Fail("Cannot open the file " + importFileName + ".");
+    if (report) report->Failure = TImportFailure::FileNotOpened;
     return false;
   }
   // A compressed file read as text would fail at its first counts line with a misleading message.
@@ -276,6 +281,7 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
     throw;
   }
   finish();
+  if (counters.Refused && report) report->Failure = TImportFailure::RecordRefused;
   return !counters.Refused;
 }
 

@@ -24,8 +24,18 @@ struct TLeftOutRecord {
   std::string Reason;       ///< the rule of a consistent connection table it breaks
 };
 
+/// Why ImportAll answered false.
+enum class TImportFailure {
+  None,
+  DatabaseNotOpened,  ///< the database's data file or index file did not open
+  FileNotOpened,      ///< the structure file could not be opened
+  RecordRefused,      ///< a reader refused a record (StopRecord)
+};
+
 /// What an import from a text file passed over, and where it stopped when it failed.
 struct TImportReport {
+  /// Why the import failed, when it did.
+  TImportFailure Failure = TImportFailure::None;
   /// Records the set did not store (an invalid structure, or one beyond MaxSetEntries): the
   /// summary's "Number of errors".
   std::int32_t Errors = 0;

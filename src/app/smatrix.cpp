@@ -144,9 +144,7 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
     std::vector<TBitVector> matrix;
     const bool direct = !AllocateBitMatrix(matrix, n, m, environment.MatrixByteLimit);
     if (direct) {
-      // Nobody reads a box in batch mode: there the notice heads the result file instead.
-      if (reporter.Unattended()) file.WriteLine(TransposedNotice);
-      else reporter.Warn(TransposedNotice);
+      if (const std::string notice = reporter.ResultNotice(TransposedNotice); !notice.empty()) file.WriteLine(notice);
       if (options & OptStructureIds)
         file.WriteLine(IdentifierLine(CollectIdents(molSet), (options & OptSubstructureIds) != 0, separator));
     }

@@ -58,8 +58,8 @@ std::string UnreadableEntriesText(const TSMatrixResult& result);
 
 /// Runs the S-matrix of SubSet against MolSet into FileName with the option word Options. Both
 /// sets must exist (they may be the same set). The molecular structures are decoded once per run
-/// (TMolecularBlock); each substructure's row is computed as SearchPair would compute each cell. Raises whatever the sets raise on read errors; the
-/// result file is then removed.
+/// (TMolecularBlock); each cell is the search of the query in that one readied molecular structure.
+/// Raises whatever the sets raise on read errors; the result file is then removed.
 TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::string& fileName,
                               TResultOptions options, const TSMatrixEnvironment& environment);
 

@@ -32,8 +32,8 @@ void ComputeRange(TSubStructure& query, const TMatchScreen& need, const TMolecul
       hits[j] = 0;
       continue;
     }
-    // The match list holds the matches of one pair alone (see SearchPair).
-    if (query.MatchList != nullptr) query.ClearMatchList();
+    // The match list holds the matches of one pair alone.
+    query.ClearMatchList();
     hits[j] = query.Matches(form.Atoms + start, count) ? 1 : 0;
   }
 }

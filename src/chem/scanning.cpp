@@ -13,14 +13,6 @@
 namespace kelsor {
 
 namespace {
-char DecimalPoint = '.';
-}  // namespace
-
-const char& ScanDecimalPoint = DecimalPoint;
-
-void SetScanDecimalPoint(char point) { DecimalPoint = point; }
-
-namespace {
 
 /// Powers of ten that a double holds exactly.
 constexpr double ExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -183,7 +175,7 @@ struct TPlainColumnNumber {
 /// read without the full scanner. False for anything else.
 bool ScanPlainColumns(const std::string& line, std::size_t first, std::size_t last, TPlainColumnNumber& number) {
   number = {};
-  if (ScanDecimalPoint != '.' || first < 1 || last < first) return false;
+  if (first < 1 || last < first) return false;
   if (line.size() < first) return true;
   const char* p = line.data() + (first - 1);
   const char* const end = line.data() + std::min(line.size(), last);
@@ -235,28 +227,6 @@ int ScanLong(const std::string& text, int& position) {
   const double value = ScanNumber(text, kind, position);
   return (kind == NumberKindShort || kind == NumberKindLong) ? static_cast<int>(std::lround(value))
                                                              : NoLongValue;
-}
-
-void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement) {
-  if (text.empty() || replacement.find(find) != std::string::npos) return;
-  const bool shrinks = replacement.size() < find.size();
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = text.find(find, from);
-    if (at == std::string::npos) return;
-    text.replace(at, find.size(), replacement);
-    if (shrinks) {
-      // Each round takes the first occurrence left, which may be one the
-      // replacement formed with the text before it ("    " -> " " with find = "  ").
-      // The text before held no occurrence, so the next one starts at most
-      // find.size() - 1 characters before the inserted replacement. Every round shortens text.
-      from = at + 1 >= find.size() ? at + 1 - find.size() : 0;
-    } else {
-      // A replacement at least as long as find is never searched again: doing so
-      // can go on for ever even though replacement does not contain find ("aab", "ab" -> "bbaa").
-      from = at + replacement.size();
-    }
-  }
 }
 
 void IntToText(int value, int width, std::string& text) {

@@ -24,13 +24,9 @@ inline constexpr std::uint8_t NumberKindReal = 0;   ///< point, exponent or |x| 
 inline constexpr std::uint8_t NumberKindShort = 1;  ///< integer text, |x| <= 32767
 inline constexpr std::uint8_t NumberKindLong = 2;   ///< integer text, 32767 < |x| <= 2147483647
 
-/// The decimal point of every scan. It is "." from start-up on and nothing in
-/// the core changes it, so numbers in files are read with "." whatever the
-/// process locale. Read-only here: SetScanDecimalPoint may change it only at
-/// start-up, never while an import or an S-matrix run is going on, so that a run
-/// on several threads may read it without a lock.
-extern const char& ScanDecimalPoint;
-void SetScanDecimalPoint(char point);
+/// The decimal point of every scan: fixed when the program is built, so numbers in files are read
+/// with "." whatever the process locale, and runs on several threads read it without a lock.
+inline constexpr char ScanDecimalPoint = '.';
 
 /// Scans the next number of Text after Position (the number of characters
 /// already read): skips what cannot start a number, takes digits, signs, one
@@ -53,15 +49,6 @@ int ScanLong(const std::string& text, int& position);
 double ScanNumberInColumns(const std::string& line, std::size_t first, std::size_t last, std::uint8_t& numberKind);
 /// `ScanInt` of columns First..Last of Line from Position 0 (see `ScanNumberInColumns`).
 int ScanIntInColumns(const std::string& line, std::size_t first, std::size_t last);
-
-/// Replaces every occurrence of Find in Text by Replacement. Does nothing when
-/// Text is empty or Replacement itself contains Find (which also covers an
-/// empty Find). When Replacement is shorter than Find,
-/// each round replaces the first occurrence left, including ones a replacement
-/// formed, until none is left (so runs collapse: "a    b", "  ", " " gives
-/// "a b"). When Replacement is not shorter, occurrences are replaced from left to right
-/// and the inserted text is not searched again, so the work always ends.
-void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
 
 /// The decimal text of Value ("-" for negatives), padded on the left with
 /// blanks to Width characters; a longer number is not cut, Width 0 pads nothing.

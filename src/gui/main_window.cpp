@@ -51,8 +51,6 @@ MainWindow::MainWindow(UserDialogs& dialogs, QWidget* parent) : QMainWindow(pare
   setWindowTitle(QStringLiteral("Kelsor"));
   // For setDiscarded across queued connections and signal spies.
   qRegisterMetaType<TDataset*>();
-  // Numbers in every file are read with a point, whatever the locale.
-  SetScanDecimalPoint('.');
   panel_ = new LoadedSetsPanel(this);
   setCentralWidget(panel_);
   setAcceptDrops(true);

@@ -7,10 +7,7 @@
 
 namespace kelsor {
 
-bool QtMessagePump::DispatchOne() {
-  QCoreApplication::processEvents();
-  return false;
-}
+void QtMessagePump::DispatchOne() { QCoreApplication::processEvents(); }
 
 QtRunReporter::QtRunReporter(QWidget* owner, UserDialogs& dialogs) : owner_(owner), dialogs_(dialogs) {}
 
@@ -56,6 +53,11 @@ void QtRunReporter::Inform(const std::string& text, const std::string& caption) 
 
 void QtRunReporter::Warn(const std::string& text) {
   dialogs_.ShowMessage(owner_, ToQString(text), QStringLiteral("Warning"), UserDialogs::MessageKind::Warning);
+}
+
+std::string QtRunReporter::ResultNotice(const std::string& text) {
+  Warn(text);
+  return "";
 }
 
 void QtRunReporter::Fail(const std::string& text) {

@@ -14,11 +14,11 @@ namespace kelsor {
 
 class UserDialogs;
 
-/// Processes the pending events once. Never reports Escape: a key press ends a run only through
-/// the progress window's Cancel, at a step boundary, so that no structure is left half perceived.
+/// Processes the pending events once. A key press ends a run only through the progress window's
+/// Cancel, at a step boundary, so that no structure is left half perceived.
 class QtMessagePump final : public TMessagePump {
  public:
-  bool DispatchOne() override;
+  void DispatchOne() override;
 };
 
 class QtRunReporter final : public TRunReporter {
@@ -27,7 +27,6 @@ class QtRunReporter final : public TRunReporter {
   QtRunReporter(QWidget* owner, UserDialogs& dialogs);
   ~QtRunReporter() override;
 
-  bool Unattended() const override { return false; }
   void OpenProgress(const std::string& caption) override;
   void SetProgressTitle(const std::string& text) override;
   void SetProgressItem(const std::string& text) override;
@@ -39,6 +38,7 @@ class QtRunReporter final : public TRunReporter {
   bool KeepsPartialResult() const override { return false; }
   void Inform(const std::string& text, const std::string& caption) override;
   void Warn(const std::string& text) override;
+  std::string ResultNotice(const std::string& text) override;
   void Fail(const std::string& text) override;
   TMessagePump& Pump() override { return pump_; }
 

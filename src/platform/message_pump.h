@@ -7,14 +7,14 @@ namespace kelsor {
 class TMessagePump {
  public:
   virtual ~TMessagePump() = default;
-  /// Dispatches one pending message, if any. Returns true when it was a key-down of Escape.
-  virtual bool DispatchOne() = 0;
+  /// Dispatches one pending message, if any.
+  virtual void DispatchOne() = 0;
 };
 
 /// A pump with nothing to dispatch: batch mode and the core tests.
 class TQuietMessagePump final : public TMessagePump {
  public:
-  bool DispatchOne() override { return false; }
+  void DispatchOne() override {}
 };
 
 }  // namespace kelsor

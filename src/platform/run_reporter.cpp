@@ -36,6 +36,12 @@ void TBatchReporter::Say(const std::string& text) {
 
 void TBatchReporter::Warn(const std::string& text) { Say("Warning: " + text); }
 
+std::string TRecordingReporter::ResultNotice(const std::string& text) {
+  if (UnattendedRun) return text;
+  Warn(text);
+  return "";
+}
+
 void TRecordingReporter::OpenProgress(const std::string& caption) {
   Captions.push_back(caption);
   ProgressOpen = true;

@@ -18,10 +18,6 @@ class TRunReporter {
  public:
   virtual ~TRunReporter() = default;
 
-  /// True when nobody watches the run (batch mode). A run asks only where its output differs
-  /// in kind, such as a notice the desktop shows in a box and batch mode writes into the result.
-  virtual bool Unattended() const = 0;
-
   /// Opens the progress window of a run with its caption; CloseProgress closes it again.
   virtual void OpenProgress(const std::string& caption) = 0;
   /// The progress window's three lines: what is being done, the item, and the count so far.
@@ -49,6 +45,10 @@ class TRunReporter {
   virtual void Warn(const std::string& text) = 0;
   /// Why something failed: a box captioned "Error", or a line on standard error.
   virtual void Fail(const std::string& text) = 0;
+  /// A notice about the result being written (such as its transposed layout): a box captioned
+  /// "Warning" on the desktop; in batch mode, where nobody reads a box, the notice heads the
+  /// result file. Answers the line the run writes at the head of the result file, empty for none.
+  virtual std::string ResultNotice(const std::string& text) = 0;
 
   /// The pump that work deep inside a step (the ring perception) calls.
   virtual TMessagePump& Pump() = 0;
@@ -64,7 +64,6 @@ class TBatchReporter final : public TRunReporter {
   /// The progress file (none: Console) and the stop file, once the command file named them.
   void UseStatusFiles(std::string progressFileName, std::string stopFileName);
 
-  bool Unattended() const override { return true; }
   void OpenProgress(const std::string&) override {}
   void SetProgressTitle(const std::string&) override {}
   void SetProgressItem(const std::string&) override {}
@@ -77,12 +76,11 @@ class TBatchReporter final : public TRunReporter {
   void Inform(const std::string&, const std::string&) override {}
   void Warn(const std::string& text) override;
   void Fail(const std::string&) override {}
+  std::string ResultNotice(const std::string& text) override { return text; }
   TMessagePump& Pump() override { return pump_; }
 
   /// Writes Text on the error stream, a carriage return starting a new line.
   void Say(const std::string& text);
-  /// Whether the stop file was found.
-  bool Stopped() const { return stopped_; }
   /// Whether a percentage could not be written to the progress file.
   bool ProgressWriteFailed() const { return progressWriteFailed_; }
 
@@ -115,11 +113,10 @@ class TRecordingReporter final : public TRunReporter {
   int StopAtQuestion = 0;
   int Questions = 0;
   bool PartialResult = false;
-  bool UnattendedRun = false;
+  bool UnattendedRun = false;  ///< a result notice goes into the result file, as in batch mode
   bool ProgressOpen = false;
   bool CancelDisabled = false;
 
-  bool Unattended() const override { return UnattendedRun; }
   void OpenProgress(const std::string& caption) override;
   void SetProgressTitle(const std::string& text) override { Record(text); }
   void SetProgressItem(const std::string& text) override { Record(text); }
@@ -132,9 +129,8 @@ class TRecordingReporter final : public TRunReporter {
   void Inform(const std::string& text, const std::string& caption) override { Messages.push_back({text, caption}); }
   void Warn(const std::string& text) override { Messages.push_back({text, "Warning"}); }
   void Fail(const std::string& text) override { Messages.push_back({text, "Error"}); }
+  std::string ResultNotice(const std::string& text) override;
   TMessagePump& Pump() override { return pump_; }
-
-  bool Cancelled() const { return cancelled_; }
 
  private:
   void Record(const std::string& text);

@@ -282,19 +282,16 @@ void TSearch::RecordMatch() {
   const int n = Query.AtomCount;
   bool inMatch[MaxAtoms + 1] = {};
   for (int q = 1; q <= n; ++q) inMatch[TargetOf[q]] = true;
-  TMatchNode** tail = &Query.MatchList;
-  for (TMatchNode* node = Query.MatchList; node != nullptr; node = node->Next) {
+  for (const TMatch& known : Query.MatchList) {
     bool same = true;
     for (int q = 0; q < n && same; ++q) {
-      const int t = node->Atoms[q];
+      const int t = known.Atoms[q];
       same = t >= 1 && t <= MaxAtoms && inMatch[t];
     }
     if (same) return;
-    tail = &node->Next;
   }
-  TMatchNode* node = new TMatchNode;
-  for (int q = 1; q <= MaxAtoms; ++q) node->Atoms[q - 1] = q <= n ? TargetOf[q] : 0;
-  *tail = node;
+  TMatch& match = Query.MatchList.emplace_back();
+  for (int q = 1; q <= n; ++q) match.Atoms[q - 1] = TargetOf[q];
 }
 
 int TSearch::FallBackLevel(int l) const {
@@ -462,7 +459,7 @@ bool TSubStructure::Matches(const TAtom* targetAtoms, std::uint8_t targetCount) 
   if (AtomCount == 0) {
     // The empty mapping is a complete match of a query without atoms.
     if (SearchOptions & SearchAllMatches) {
-      if (MatchList == nullptr) MatchList = new TMatchNode;
+      if (MatchList.empty()) MatchList.emplace_back();
     }
     return true;
   }

@@ -3,7 +3,6 @@
 // alternating single and double bonds compares equal to one drawn with aromatic bonds.
 
 #include <cstring>
-#include <memory>
 
 #include "search/substructure.h"
 
@@ -20,36 +19,26 @@ bool TSubStructure::HasAromaticBond() const {
   return false;
 }
 
-void TSubStructure::PerceiveAromaticRings() {
-  TQuietMessagePump quiet;
-  PerceiveAromaticRings(quiet);
-}
-
 void TSubStructure::PerceiveAromaticRings(TMessagePump& pump) {
   // An inconsistent table is refused by the structure sets anyway; its neighbour numbers
   // cannot be trusted to stay inside the atom array.
   if (AtomCount < 3 || !IsValid()) return;
-  // Every record is written by InsertRing before it is read, so the buffer is not cleared first.
-  auto buffer = std::make_unique_for_overwrite<TRingRecord[]>(RingBufferSize);
-  RingList = buffer.get();
-  const std::int32_t ringCount = FindRings(pump);
-  if (ringCount > 0) {
-    ClassifyRings(ringCount);
-    MarkAromaticRings(ringCount);
-  }
-  RingList = nullptr;
+  TRingList rings = FindRings(pump);
+  if (rings.empty()) return;
+  ClassifyRings(rings);
+  MarkAromaticRings(rings);
 }
 
-std::int32_t TSubStructure::FindRings(TMessagePump& pump) {
-  std::int32_t ringCount = 0;
+TRingList TSubStructure::FindRings(TMessagePump& pump) {
+  TRingList rings;
   std::uint8_t start = 1;
   const std::uint8_t components = SplitComponents();
   if (components < 2) {
-    SearchRingsFrom(start, ringCount, pump);
-    return ringCount;
+    SearchRingsFrom(start, rings, pump);
+    return rings;
   }
   do {
-    SearchRingsFrom(start, ringCount, pump);
+    SearchRingsFrom(start, rings, pump);
     std::uint8_t next = 0;
     for (int m = 0; m < 2 * MaxAtoms && ComponentStarts[m] != 0; ++m) {
       if (ComponentStarts[m] > start) {
@@ -59,11 +48,10 @@ std::int32_t TSubStructure::FindRings(TMessagePump& pump) {
     }
     start = next;
   } while (start != 0);
-  return ringCount;
+  return rings;
 }
 
-void TSubStructure::SearchRingsFrom(std::uint8_t& start, std::int32_t& ringCount,
-                                    TMessagePump& pump) {
+void TSubStructure::SearchRingsFrom(std::uint8_t& start, TRingList& rings, TMessagePump& pump) {
   // Atoms with fewer than two neighbours lie on no ring.
   while (start < AtomCount && Atom(start).NeighbourCount <= 1) ++start;
   if (start < 1 || start > AtomCount || Atom(start).NeighbourCount < 2) return;
@@ -114,11 +102,8 @@ void TSubStructure::SearchRingsFrom(std::uint8_t& start, std::int32_t& ringCount
           step = TStep::StepOnto;
           break;
         }
-        if (pump.DispatchOne()) {
-          start = static_cast<std::uint8_t>(cur);
-          return;  // Escape ends the search of this component
-        }
-        if (length - b < MaxRingSize) InsertRing(&path[b], length - b + 1, ringCount);
+        pump.DispatchOne();
+        if (length - b < MaxRingSize) InsertRing(&path[b], length - b + 1, rings);
         step = TStep::Backtrack;
         break;
       }
@@ -145,37 +130,29 @@ void TSubStructure::SearchRingsFrom(std::uint8_t& start, std::int32_t& ringCount
   }
 }
 
-void TSubStructure::InsertRing(const std::uint8_t* atoms, int size, std::int32_t& ringCount) {
-  const int n = ringCount;
-  // A full list keeps the smallest rings: a ring no smaller than its largest would only be
-  // parked past the end.
-  if (n == MaxRings && size >= RingList[n - 1].RingSize) return;
+void TSubStructure::InsertRing(const std::uint8_t* atoms, int size, TRingList& rings) {
+  // A full list keeps the smallest rings: a ring no smaller than its largest is not taken.
+  if (rings.size() >= static_cast<std::size_t>(MaxRings) && size >= rings.back().RingSize) return;
   bool inRing[MaxAtoms + 1] = {};
   for (int p = 0; p < size; ++p) inRing[atoms[p]] = true;
-  int r = 1;
-  while (r <= n && RingList[r - 1].RingSize < size) ++r;
-  while (r <= n && RingList[r - 1].RingSize == size) {
-    const TRingRecord& known = RingList[r - 1];
+  auto at = rings.begin();
+  while (at != rings.end() && at->RingSize < size) ++at;
+  for (; at != rings.end() && at->RingSize == size; ++at) {
     bool same = true;
-    for (int p = 0; p < size && same; ++p) same = inRing[known.RingAtoms[p]];
+    for (int p = 0; p < size && same; ++p) same = inRing[at->RingAtoms[p]];
     if (same) return;
-    ++r;
   }
-  // The largest ring of a full list is pushed into the record past the end.
-  if (r <= n) std::memmove(&RingList[r], &RingList[r - 1], sizeof(TRingRecord) * (n - r + 1));
-  if (n < MaxRings) ++ringCount;
-  if (r <= RingBufferSize) {
-    TRingRecord& rec = RingList[r - 1];
-    std::memset(&rec, 0, sizeof(rec));
-    std::memcpy(rec.RingAtoms, atoms, size);
-    rec.RingClass = RingNotAromatic;
-    rec.RingSize = static_cast<std::uint8_t>(size);
-  }
+  TRingRecord ring{};
+  std::memcpy(ring.RingAtoms, atoms, static_cast<std::size_t>(size));
+  ring.RingClass = RingNotAromatic;
+  ring.RingSize = static_cast<std::uint8_t>(size);
+  rings.insert(at, ring);
+  // The largest ring of a full list makes room.
+  if (rings.size() > static_cast<std::size_t>(MaxRings)) rings.pop_back();
 }
 
-void TSubStructure::ClassifyRings(std::int32_t ringCount) {
-  for (int r = 1; r <= ringCount; ++r) {
-    TRingRecord& ring = RingList[r - 1];
+void TSubStructure::ClassifyRings(TRingList& rings) const {
+  for (TRingRecord& ring : rings) {
     const int size = ring.RingSize;
     if ((size - 2) % 4 != 0) {
       ring.RingClass = RingNotAromatic;
@@ -214,9 +191,8 @@ void TSubStructure::ClassifyRings(std::int32_t ringCount) {
   }
 }
 
-void TSubStructure::MarkAromaticRings(std::int32_t ringCount) {
-  for (int r = 1; r <= ringCount; ++r) {
-    const TRingRecord& ring = RingList[r - 1];
+void TSubStructure::MarkAromaticRings(const TRingList& rings) {
+  for (const TRingRecord& ring : rings) {
     if (ring.RingClass != RingAromatic) continue;
     for (int pos = 1; pos <= ring.RingSize; ++pos) {
       const int a = ring.RingAtoms[pos - 1];

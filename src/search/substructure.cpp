@@ -6,17 +6,7 @@
 
 namespace kelsor {
 
-TSubStructure::~TSubStructure() { ClearMatchList(); }
-
-void TSubStructure::ClearMatchList() {
-  TMatchNode* node = MatchList;
-  while (node != nullptr) {
-    TMatchNode* next = node->Next;
-    delete node;
-    node = next;
-  }
-  MatchList = nullptr;
-}
+TSubStructure::~TSubStructure() = default;
 
 std::uint8_t TSubStructure::SplitComponents() {
   std::uint8_t componentCount = 0;

@@ -3,6 +3,7 @@
 // its matching against target structures and the aromatic ring perception.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/message_pump.h"
 #include "search/match_rules.h"
@@ -23,7 +24,6 @@ inline constexpr std::uint8_t RarityList[] = {8, 7, 16, 17, 14, 35, 15, 9};
 
 /// Ring list limits of the aromatic ring perception.
 inline constexpr int MaxRings = 499;
-inline constexpr int RingBufferSize = MaxRings + 1;
 inline constexpr int MaxRingSize = 30;
 
 /// RingClass values.
@@ -39,10 +39,12 @@ struct TRingRecord {
 };
 static_assert(sizeof(TRingRecord) == 32);
 
+/// The rings found by the perception, smallest first, at most MaxRings.
+using TRingList = std::vector<TRingRecord>;
+
 /// One distinct match of a search that collects all matches.
-struct TMatchNode {
+struct TMatch {
   std::uint8_t Atoms[MaxAtoms] = {};  ///< Atoms[q - 1]: target atom matched to query atom q
-  TMatchNode* Next = nullptr;
 };
 
 /// One pair of the current mapping.
@@ -69,11 +71,9 @@ class TSubStructure : public TStructure {
   std::uint8_t ComponentStarts[2 * MaxAtoms] = {};  ///< start atom per component, then 0
   std::uint8_t StartAtom = 0;
   std::uint8_t SearchOptions = 0;
-  TRingRecord* RingList = nullptr;  ///< work buffer of PerceiveAromaticRings, valid only inside it
-  TMatchNode* MatchList = nullptr;  ///< distinct matches collected with SearchAllMatches
+  std::vector<TMatch> MatchList;  ///< distinct matches collected with SearchAllMatches, oldest first
 
-  /// Frees every node of MatchList.
-  void ClearMatchList();
+  void ClearMatchList() { MatchList.clear(); }
   /// Renumbers the atoms component by component, fills ComponentStarts with the first atom of
   /// each component and sets or clears SearchComponents. Returns the component count.
   std::uint8_t SplitComponents();
@@ -97,19 +97,17 @@ class TSubStructure : public TStructure {
   bool HasAromaticBond() const;
   /// Recodes the bonds of every ring with aromatic character to the aromatic code. Renumbers
   /// the atoms component by component when the structure has three atoms or more. One pending
-  /// message is dispatched per ring found; Escape ends the search of the current component.
+  /// message is dispatched per ring found.
   void PerceiveAromaticRings(TMessagePump& pump);
-  void PerceiveAromaticRings();
-  /// Enumerates the rings of every component into RingList (which must hold RingBufferSize
-  /// records); returns their number.
-  std::int32_t FindRings(TMessagePump& pump);
+  /// Enumerates the rings of every component, smallest first.
+  TRingList FindRings(TMessagePump& pump);
   /// Records the rings closing on the paths from Start; Start ends on the last atom visited.
-  void SearchRingsFrom(std::uint8_t& start, std::int32_t& ringCount, TMessagePump& pump);
-  void ClassifyRings(std::int32_t ringCount);
-  void MarkAromaticRings(std::int32_t ringCount);
+  void SearchRingsFrom(std::uint8_t& start, TRingList& rings, TMessagePump& pump);
+  void ClassifyRings(TRingList& rings) const;
+  void MarkAromaticRings(const TRingList& rings);
 
  private:
-  void InsertRing(const std::uint8_t* atoms, int size, std::int32_t& ringCount);
+  static void InsertRing(const std::uint8_t* atoms, int size, TRingList& rings);
 };
 
 }  // namespace kelsor

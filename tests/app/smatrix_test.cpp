@@ -12,6 +12,7 @@
 #include "structure/dataset.h"
 #include "support/structure_builder.h"
 #include "support/sd_text.h"
+#include "app/smatrix.h"
 #include "support/temp_folder.h"
 
 namespace kelsor {

@@ -161,17 +161,6 @@ TEST(ScanIntTest, AnswersTheSentinelsForNumbersOfTheWrongKind) {
   }
 }
 
-TEST(ScanNumberTest, UsesTheScanDecimalPoint) {
-  SetScanDecimalPoint(',');
-  int p = 0;
-  std::uint8_t kind = 1;
-  const double value = ScanNumber("1,5;2.5", kind, p);
-  SetScanDecimalPoint('.');
-  EXPECT_DOUBLE_EQ(value, 1.5);
-  EXPECT_EQ(kind, 0);
-  EXPECT_EQ(p, 4);
-}
-
 TEST(ScanNumberTest, IgnoresACommaLocale) {
   ASSERT_EQ(ScanDecimalPoint, '.');
   const std::string previous = std::setlocale(LC_ALL, nullptr);
@@ -219,31 +208,6 @@ TEST(ScanNumberTest, ColumnScanAgreesWithTheScanOfTheCutColumns) {
       position = 0;
       ASSERT_EQ(ScanIntInColumns(line, first, last), ScanInt(Columns(line, first, last), position));
     }
-  }
-}
-
-TEST(ReplaceAllTest, ReplacesUntilNoOccurrenceIsLeft) {
-  const struct {
-    const char* text;
-    const char* find;
-    const char* replacement;
-    const char* expected;
-  } cases[] = {
-      {"a    b", "  ", " ", "a b"},        // runs collapse: replacements are searched again
-      {"aaaa", "aa", "a", "a"},
-      {"banana", "an", "AN", "bANANa"},
-      {"abc", "b", "xyz", "axyzc"},
-      {"abc", "b", "", "ac"},
-      {"", "a", "b", ""},                 // empty text
-      {"aXa", "a", "ba", "aXa"},          // the replacement contains the search text
-      {"abc", "", "x", "abc"},            // empty search text
-      {"aab", "ab", "bbaa", "abbaa"},     // would grow for ever if searched again
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " / " + c.find + " / " + c.replacement);
-    std::string text = c.text;
-    ReplaceAll(text, c.find, c.replacement);
-    EXPECT_EQ(text, c.expected);
   }
 }
 

@@ -221,9 +221,7 @@ TEST(Matches, FirstMatchFollowsTheSearchOrder) {
 
 std::set<std::set<int>> MatchSets(const TSubStructure& q) {
   std::set<std::set<int>> sets;
-  for (const TMatchNode* node = q.MatchList; node != nullptr; node = node->Next) {
-    sets.insert(std::set<int>(node->Atoms, node->Atoms + q.AtomCount));
-  }
+  for (const TMatch& match : q.MatchList) sets.insert(std::set<int>(match.Atoms, match.Atoms + q.AtomCount));
   return sets;
 }
 
@@ -276,9 +274,7 @@ TEST(Matches, AllMatchesKeepsTheFirstAssignmentOfEachAtomSet) {
     Prepare(q, c.Query, c.Options);
     EXPECT_TRUE(q.Matches(c.Target));
     std::vector<std::vector<int>> lists;
-    for (const TMatchNode* node = q.MatchList; node != nullptr; node = node->Next) {
-      lists.emplace_back(node->Atoms, node->Atoms + q.AtomCount);
-    }
+    for (const TMatch& match : q.MatchList) lists.emplace_back(match.Atoms, match.Atoms + q.AtomCount);
     EXPECT_EQ(lists, c.Expected);
   }
 }

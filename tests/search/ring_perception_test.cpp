@@ -16,15 +16,11 @@ using testing::AddBond;
 using testing::LoadQuery;
 using testing::MakeStructure;
 
-/// A pump that answers Escape on the calls listed and counts every call.
-class TScriptedPump final : public TMessagePump {
+/// A pump that counts its calls.
+class TCountingPump final : public TMessagePump {
  public:
-  explicit TScriptedPump(std::set<int> escapeOn = {}) : EscapeOn(std::move(escapeOn)) {}
-  bool DispatchOne() override { return EscapeOn.count(++Calls) != 0; }
+  void DispatchOne() override { ++Calls; }
   int Calls = 0;
-
- private:
-  std::set<int> EscapeOn;
 };
 
 struct TFoundRing {
@@ -35,17 +31,18 @@ struct TFoundRing {
 
 /// Finds and classifies the rings of S (renumbering it as the perception does).
 std::vector<TFoundRing> FindAndClassify(TSubStructure& s, TMessagePump& pump) {
-  std::vector<TRingRecord> buffer(RingBufferSize);
-  s.RingList = buffer.data();
-  const std::int32_t count = s.FindRings(pump);
-  s.ClassifyRings(count);
-  s.RingList = nullptr;
+  TRingList found = s.FindRings(pump);
+  s.ClassifyRings(found);
   std::vector<TFoundRing> rings;
-  for (int r = 0; r < count; ++r) {
-    const TRingRecord& rec = buffer[r];
+  for (const TRingRecord& rec : found) {
     rings.push_back({rec.RingSize, rec.RingClass, std::set<int>(rec.RingAtoms, rec.RingAtoms + rec.RingSize)});
   }
   return rings;
+}
+
+void Perceive(TSubStructure& s) {
+  TQuietMessagePump quiet;
+  s.PerceiveAromaticRings(quiet);
 }
 
 std::vector<TFoundRing> FindAndClassify(TSubStructure& s) {
@@ -121,11 +118,10 @@ TEST(RingPerception, KekuleBenzeneBecomesAromatic) {
   TSubStructure s;
   LoadQuery(s, Ring({6, 6, 6, 6, 6, 6}, {1, 2, 1, 2, 1, 2}));
   EXPECT_FALSE(s.HasAromaticBond());
-  s.PerceiveAromaticRings();
+  Perceive(s);
   EXPECT_EQ(CountBonds(s, BondAromatic), 12);
   EXPECT_TRUE(s.HasAromaticBond());
   EXPECT_TRUE(s.IsValid());
-  EXPECT_EQ(s.RingList, nullptr);
 }
 
 TEST(RingPerception, RingsThatAreNotAromaticKeepTheirBonds) {
@@ -137,7 +133,7 @@ TEST(RingPerception, RingsThatAreNotAromaticKeepTheirBonds) {
   for (const TStructure& original : structures) {
     TSubStructure s;
     LoadQuery(s, original);
-    s.PerceiveAromaticRings();
+    Perceive(s);
     EXPECT_EQ(std::memcmp(s.Atoms, original.Atoms, sizeof(s.Atoms)), 0);
   }
 }
@@ -163,7 +159,7 @@ TEST(RingPerception, FusedRingsAreEveryCycleOnce) {
 
   TSubStructure whole;
   LoadQuery(whole, n);
-  whole.PerceiveAromaticRings();
+  Perceive(whole);
   EXPECT_EQ(CountBonds(whole, BondAromatic), 22) << "all eleven bonds on both sides";
 }
 
@@ -172,7 +168,7 @@ TEST(RingPerception, TwoAtomsAreLeftAsTheyAre) {
   TSubStructure s;
   LoadQuery(s, original);
   s.SearchOptions = 0;
-  s.PerceiveAromaticRings();
+  Perceive(s);
   EXPECT_EQ(std::memcmp(s.Atoms, original.Atoms, sizeof(s.Atoms)), 0);
 }
 
@@ -181,7 +177,7 @@ TEST(RingPerception, FragmentsAreRenumberedEvenWithoutAromaticRing) {
   const TStructure original = MakeStructure({6, 7, 8, 9, 16}, {{1, 3, 1}, {3, 5, 1}, {5, 1, 1}, {2, 4, 1}});
   TSubStructure s;
   LoadQuery(s, original);
-  s.PerceiveAromaticRings();
+  Perceive(s);
   const int elements[] = {6, 8, 16, 7, 9};
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(s.Atom(i).Element, elements[i - 1]) << "atom " << i;
   EXPECT_EQ(CountBonds(s, BondAromatic), 0);
@@ -195,30 +191,23 @@ TEST(RingPerception, SearchesEveryComponentAndSkipsChains) {
                                 {8, 9, 1}, {9, 4, 2}, {9, 10, 1}});
   TSubStructure s;
   LoadQuery(s, t);
-  s.PerceiveAromaticRings();
+  Perceive(s);
   EXPECT_EQ(CountBonds(s, BondAromatic), 12);
   EXPECT_EQ(CountBonds(s, BondSingle), 6);
 }
 
-TEST(RingPerception, EscapeEndsOnlyTheCurrentComponent) {
+TEST(RingPerception, DispatchesOneMessagePerRingFoundInEveryComponent) {
   // A four-ring (atoms 1-4) and a Kekule six-ring (atoms 5-10).
   TStructure t = Ring({6, 6, 6, 6}, {1, 1, 1, 1});
   for (int i = 0; i < 6; ++i) t.Atom(++t.AtomCount).Element = 6;
   const int codes[] = {1, 2, 1, 2, 1, 2};
   for (int i = 0; i < 6; ++i) AddBond(t, 5 + i, i == 5 ? 5 : 6 + i, codes[i]);
 
-  TSubStructure s;
-  LoadQuery(s, t);
-  TScriptedPump escapeFirst({1});
-  const std::vector<TFoundRing> rings = FindAndClassify(s, escapeFirst);
-  ASSERT_EQ(rings.size(), 1u) << "the four-ring was abandoned, the six-ring found";
-  EXPECT_EQ(rings[0].Size, 6);
-
   TSubStructure all;
   LoadQuery(all, t);
-  TScriptedPump quiet;
-  EXPECT_EQ(FindAndClassify(all, quiet).size(), 2u);
-  EXPECT_GE(quiet.Calls, 2) << "one message per ring found";
+  TCountingPump pump;
+  EXPECT_EQ(FindAndClassify(all, pump).size(), 2u);
+  EXPECT_GE(pump.Calls, 2) << "one message per ring found";
 }
 
 TEST(RingPerception, FullListKeepsTheSmallestRings) {
@@ -253,7 +242,7 @@ TEST(RingPerception, InconsistentTableIsLeftAlone) {
   t.Atom(1).Neighbour(1) = 200;  // a neighbour outside the table
   TSubStructure s;
   LoadQuery(s, t);
-  s.PerceiveAromaticRings();
+  Perceive(s);
   EXPECT_EQ(std::memcmp(s.Atoms, t.Atoms, sizeof(s.Atoms)), 0);
 }
 

@@ -17,12 +17,9 @@ TEST(SubStructure, NewObjectIsEmpty) {
   TSubStructure q;
   EXPECT_EQ(q.AtomCount, 0);
   EXPECT_EQ(q.SearchOptions, 0);
-  EXPECT_EQ(q.MatchList, nullptr);
-  EXPECT_EQ(q.RingList, nullptr);
+  EXPECT_TRUE(q.MatchList.empty());
   EXPECT_EQ(q.MatchSize, 0);
   EXPECT_EQ(q.StartAtom, 0);
-  q.ClearMatchList();  // an empty list is fine
-  EXPECT_EQ(q.MatchList, nullptr);
 }
 
 struct TScoreCase {
@@ -141,17 +138,6 @@ TEST(SubStructure, PreparationFoldsHydrogensUnlessExactDegree) {
   exact.PrepareQuery();
   EXPECT_EQ(exact.AtomCount, 3);
   EXPECT_EQ(exact.Atom(2).HCount(), 0);
-}
-
-TEST(SubStructure, ClearMatchListFreesEveryNode) {
-  TSubStructure q;
-  for (int i = 0; i < 3; ++i) {
-    auto* node = new TMatchNode;
-    node->Next = q.MatchList;
-    q.MatchList = node;
-  }
-  q.ClearMatchList();  // leaks would show under the sanitizers
-  EXPECT_EQ(q.MatchList, nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Matches allocates nothing but one TMatchNode per new distinct match. This executable replaces
+// Matches allocates nothing but the growth of the match list, at most once per new distinct match. This executable replaces
 // the global operator new with a counting one, which is why it is kept apart from test_search.
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ namespace {
 
 using testing::MatchListLength;
 
-TEST(MatchesAllocation, AllocatesOnlyOneNodePerNewDistinctMatch) {
+TEST(MatchesAllocation, AllocatesOnlyWhenTheMatchListGrows) {
   testing::TRandomPairs pairs(424242);
   TStructure target;
   TSubStructure query;
@@ -56,14 +56,14 @@ TEST(MatchesAllocation, AllocatesOnlyOneNodePerNewDistinctMatch) {
       query.Matches(target);
       const long allocated = Allocations.load() - allocationsBefore;
       const int added = MatchListLength(query) - before;
-      ASSERT_EQ(allocated, added);
+      ASSERT_LE(allocated, added);
       if (round == 1) {
         ASSERT_EQ(added, 0);
       }
       if (added > 0) ++searchesWithNewNodes;
     }
   }
-  // Also shows that the hook sees the nodes being allocated.
+  // Also shows that the pairs grow match lists, where the hook sees the allocations.
   EXPECT_GT(searchesWithNewNodes, 100) << "the pairs should exercise collecting searches";
 }
 

@@ -19,10 +19,6 @@ inline void LoadQuery(TSubStructure& query, const TStructure& s, std::uint8_t op
 }
 
 /// The number of matches in the query's match list.
-inline int MatchListLength(const TSubStructure& query) {
-  int n = 0;
-  for (const TMatchNode* node = query.MatchList; node != nullptr; node = node->Next) ++n;
-  return n;
-}
+inline int MatchListLength(const TSubStructure& query) { return static_cast<int>(query.MatchList.size()); }
 
 }  // namespace kelsor::testing

@@ -166,9 +166,9 @@ class TReferenceMatcher {
 /// The target atom sets of the matches in the query's match list, one bit per atom.
 inline std::set<std::uint16_t> CollectedSets(const TSubStructure& query) {
   std::set<std::uint16_t> sets;
-  for (const TMatchNode* node = query.MatchList; node != nullptr; node = node->Next) {
+  for (const TMatch& match : query.MatchList) {
     std::uint16_t set = 0;
-    for (int q = 0; q < query.AtomCount; ++q) set |= static_cast<std::uint16_t>(1u << (node->Atoms[q] - 1));
+    for (int q = 0; q < query.AtomCount; ++q) set |= static_cast<std::uint16_t>(1u << (match.Atoms[q] - 1));
     sets.insert(set);
   }
   return sets;
