@@ -55,8 +55,8 @@ std::string ReaderErrorText(const std::string& key, const std::string& fileName,
   const std::int32_t atoms = report.StopRecordAtoms;
   if (atoms > MaxAtoms && atoms != NoIntValue)
     text += " It has " + IntToText(atoms, 0) + " atoms; a structure holds at most " + IntToText(MaxAtoms, 0) +
-            ", explicit hydrogens included. A database takes such a record: it is searched as an empty"
-            " structure and the run goes on.";
+            ", explicit hydrogens included. kelsor-db create builds a database from such a file: it folds"
+            " terminal hydrogens and skips, with a message, records of more than 10 heavy atoms.";
   return text + " The import ended there with " + IntToText(stored, 0) + " entries stored.";
 }
 

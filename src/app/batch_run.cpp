@@ -63,51 +63,12 @@ class TBatchRun {
     return Finish(end);
   }
 
-<<<<<<< HEAD
-/// The reader error that ended an import, with the record it stood in.
-std::string ReaderErrorText(const std::string& key, const std::string& fileName, const EStructureImportError& error,
-                            const TImportReport& report, std::int32_t stored) {
-  std::string text = key + ": " + fileName;
-  if (error.LineNumber > 0) text += ", line " + IntToText(error.LineNumber, 0);
-  text += ": ";
-  if (report.StopRecord > 0) text += "record " + IntToText(report.StopRecord, 0) + RecordName(report.StopRecordName) + ": ";
-  text += error.what();
-  if (report.StopRecord == 0) return text;
-  const std::int32_t atoms = report.StopRecordAtoms;
-  if (atoms > MaxAtoms && atoms != NoIntValue)
-    text += " It has " + IntToText(atoms, 0) + " atoms; a structure holds at most " + IntToText(MaxAtoms, 0) +
-            ", explicit hydrogens included. kelsor-db create builds a database from such a file: it folds"
-            " terminal hydrogens and skips, with a message, records of more than 10 heavy atoms.";
-  return text + " The import ended there with " + IntToText(stored, 0) + " entries stored.";
-}
-
-/// Imports one set. A failed import, also by a reader error, says on Err which file failed and why.
-bool ImportForBatch(const std::string& key, const std::string& fileName, std::unique_ptr<TDataset>& set,
-                    TBatchReporter& reporter) {
-  TImportReport report;
-  try {
-    const bool imported = ImportAll(fileName, set, reporter, &report);
-    WarnLeftOutRecords(key, fileName, report, reporter);
-    if (report.CutShortRecord > 0)
-      reporter.Warn(KeyAndFile(key, fileName) + "the file ends inside record " + IntToText(report.CutShortRecord, 0) +
-                    ", which was read only in part.");
-    if (set && !set->OpeningWarning().empty()) reporter.Warn(set->OpeningWarning());
-    if (imported) return true;
-  } catch (const EStructureImportError& error) {
-    WarnLeftOutRecords(key, fileName, report, reporter);
-    reporter.Say(ReaderErrorText(key, fileName, error, report, EntriesOf(set)));
-    return false;
-  } catch (const std::exception& error) {
-    // An internal error (out of memory, say) still ends the run as one, naming what it loaded.
-    throw std::runtime_error(KeyAndFile(key, fileName) + error.what());
-=======
  private:
   TBatchEnd Steps() {
     ReadSettings();
     if (std::optional<TBatchEnd> end = CheckFiles()) return *end;
     if (std::optional<TBatchEnd> end = Import()) return *end;
     return Run();
->>>>>>> batchsteps
   }
 
   /// Reads the command file, when it names an existing file, and warns about what it cannot use.

@@ -32,21 +32,9 @@ void KeepNotes(TImportCounters& counters, const TLineSource& file, std::int32_t 
   for (std::string& line : RecordNoteLines(file.FileName(), number, notes)) counters.ReaderNotes.push_back(std::move(line));
 }
 
-/// The longest list of reader notes one warning box shows.
-constexpr std::size_t NotesInOneWarning = 30;
-
-/// Shows the readers' notes: one warning each when nobody watches, else one warning listing them.
+/// Shows the readers' notes: one warning each in batch mode, one warning listing them on the desktop.
 void WarnAboutNotes(const std::vector<std::string>& notes, TRunReporter& reporter) {
-  if (notes.empty()) return;
-  if (reporter.Unattended()) {
-    for (const std::string& note : notes) reporter.Warn(note);
-    return;
-  }
-  std::string text = "The structures read differ from the file:";
-  for (std::size_t i = 0; i < notes.size() && i < NotesInOneWarning; ++i) text += '\r' + notes[i];
-  if (notes.size() > NotesInOneWarning)
-    text += '\r' + std::string("... and ") + std::to_string(notes.size() - NotesInOneWarning) + " more.";
-  reporter.Warn(text);
+  reporter.WarnEach("The structures read differ from the file:", notes);
 }
 
 /// Append refused the current entry: notes why in the report.

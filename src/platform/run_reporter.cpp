@@ -34,7 +34,28 @@ void TBatchReporter::Say(const std::string& text) {
   err_.flush();
 }
 
+void TRunReporter::WarnEach(const std::string& heading, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::string text = heading;
+  for (std::size_t i = 0; i < lines.size() && i < MaxLinesInOneWarning; ++i) text += '\r' + lines[i];
+  if (lines.size() > MaxLinesInOneWarning)
+    text += "\r... and " + std::to_string(lines.size() - MaxLinesInOneWarning) + " more.";
+  Warn(text);
+}
+
 void TBatchReporter::Warn(const std::string& text) { Say("Warning: " + text); }
+
+void TBatchReporter::WarnEach(const std::string&, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) Warn(line);
+}
+
+void TRecordingReporter::WarnEach(const std::string& heading, const std::vector<std::string>& lines) {
+  if (!UnattendedRun) {
+    TRunReporter::WarnEach(heading, lines);
+    return;
+  }
+  for (const std::string& line : lines) Warn(line);
+}
 
 std::string TRecordingReporter::ResultNotice(const std::string& text) {
   if (UnattendedRun) return text;

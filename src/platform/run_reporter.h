@@ -14,6 +14,9 @@
 
 namespace kelsor {
 
+/// The most lines one warning box lists.
+inline constexpr std::size_t MaxLinesInOneWarning = 30;
+
 class TRunReporter {
  public:
   virtual ~TRunReporter() = default;
@@ -45,6 +48,9 @@ class TRunReporter {
   virtual void Warn(const std::string& text) = 0;
   /// Why something failed: a box captioned "Error", or a line on standard error.
   virtual void Fail(const std::string& text) = 0;
+  /// A list of warnings of one kind: on the desktop one box, Heading above at most
+  /// MaxLinesInOneWarning lines and the count of the rest; in batch mode one warning line each.
+  virtual void WarnEach(const std::string& heading, const std::vector<std::string>& lines);
   /// A notice about the result being written (such as its transposed layout): a box captioned
   /// "Warning" on the desktop; in batch mode, where nobody reads a box, the notice heads the
   /// result file. Answers the line the run writes at the head of the result file, empty for none.
@@ -76,6 +82,7 @@ class TBatchReporter final : public TRunReporter {
   void Inform(const std::string&, const std::string&) override {}
   void Warn(const std::string& text) override;
   void Fail(const std::string&) override {}
+  void WarnEach(const std::string& heading, const std::vector<std::string>& lines) override;
   std::string ResultNotice(const std::string& text) override { return text; }
   TMessagePump& Pump() override { return pump_; }
 
@@ -129,6 +136,7 @@ class TRecordingReporter final : public TRunReporter {
   void Inform(const std::string& text, const std::string& caption) override { Messages.push_back({text, caption}); }
   void Warn(const std::string& text) override { Messages.push_back({text, "Warning"}); }
   void Fail(const std::string& text) override { Messages.push_back({text, "Error"}); }
+  void WarnEach(const std::string& heading, const std::vector<std::string>& lines) override;
   std::string ResultNotice(const std::string& text) override;
   TMessagePump& Pump() override { return pump_; }
 

@@ -6,9 +6,8 @@ std::vector<TAtomMapping> MatchMappings(const TSubStructure& query) {
   std::vector<TAtomMapping> mappings;
   const int n = query.AtomCount;
   if (n == 0) return mappings;
-  if ((query.SearchOptions & SearchAllMatches) != 0 && query.MatchList != nullptr) {
-    for (const TMatchNode* node = query.MatchList; node != nullptr; node = node->Next)
-      mappings.emplace_back(node->Atoms, node->Atoms + n);
+  if ((query.SearchOptions & SearchAllMatches) != 0 && !query.MatchList.empty()) {
+    for (const TMatch& match : query.MatchList) mappings.emplace_back(match.Atoms, match.Atoms + n);
     return mappings;
   }
   TAtomMapping mapping(static_cast<std::size_t>(n), 0);
