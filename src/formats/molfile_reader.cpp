@@ -88,8 +88,11 @@ void SetGridOrigin(TStructure& structure) {
   structure.MinX = 32000;
   structure.MinY = 32000;
   for (int i = 1; i <= structure.AtomCount; ++i) {
-    structure.MinX = std::min(structure.MinX, structure.Atom(i).X);
-    structure.MinY = std::min(structure.MinY, structure.Atom(i).Y);
+    // Copies: the atom record is packed, so its fields cannot be bound to references.
+    const std::int16_t x = structure.Atom(i).X;
+    const std::int16_t y = structure.Atom(i).Y;
+    if (x < structure.MinX) structure.MinX = x;
+    if (y < structure.MinY) structure.MinY = y;
   }
 }
 
