@@ -36,6 +36,11 @@ TKelsorRun RunDb(const TTempFolder& folder, const std::vector<std::string>& argu
 
 /// Runs kelsor-db with at most SmallAddressSpace of memory.
 TKelsorRun RunDbInLittleMemory(const TTempFolder& folder, const std::vector<std::string>& arguments) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer reserves terabytes of address space for its shadow memory: under it the
+  // limit cannot be set, and the run checks only the messages and the status.
+  return RunDb(folder, arguments);
+#endif
   std::vector<std::string> limited{SmallAddressSpace, KELSOR_DB_BINARY};
   limited.insert(limited.end(), arguments.begin(), arguments.end());
   return testing::WaitForKelsor(folder, testing::StartProgram("/usr/bin/prlimit", folder, limited));

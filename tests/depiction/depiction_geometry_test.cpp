@@ -142,7 +142,10 @@ TEST_F(DepictionGeometryTest, PhenolsOxygenAboveTheRingInTheFileIsDrawnAboveIt) 
   }
   atoms.push_back({"O", 0, 3.0});
   TStructure phenol = ReadStructure(atoms, {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}, {1, 7, 1}});
-  EXPECT_GT(phenol.Atom(7).Y, phenol.Atom(4).Y);
+  // Copies: the packed atom record's fields cannot be bound to references.
+  const int oxygenY = phenol.Atom(7).Y;
+  const int ringTopY = phenol.Atom(4).Y;
+  EXPECT_GT(oxygenY, ringTopY);
   Draw(phenol);
   const TRecordedText oxygen = OnlyText("O");
   for (const TRecordedLine& line : canvas.Lines) {
