@@ -28,7 +28,7 @@
 namespace kelsor {
 namespace {
 
-std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set->Count : 0; }
+std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set->Count() : 0; }
 
 /// "KEY: FILE: " for a line on standard error.
 std::string KeyAndFile(const std::string& key, const std::string& fileName) { return key + ": " + fileName + ": "; }
@@ -372,7 +372,7 @@ int RunBatch(const std::string& commandFileName, const TBatchRunOptions& options
           finishWithCode(BatchResultFileFailed);
           break;
         case TSMatrixOutcome::Cancelled:
-          reporter.Say(StopText(settings, result, substructures->Count, reporter.KeepsPartialResult()));
+          reporter.Say(StopText(settings, result, substructures->Count(), reporter.KeepsPartialResult()));
           progressReported = true;
           status = BatchStopped;
           break;

@@ -11,7 +11,7 @@ namespace kelsor {
 TStructureGrid::TStructureGrid(TDataset* dataSet, std::uint8_t depictionFlags, int clientWidth,
                                int clientHeight)
     : dataSet_(dataSet),
-      shownCount_(dataSet != nullptr ? dataSet->Count : 0),
+      shownCount_(dataSet != nullptr ? dataSet->Count() : 0),
       depictionFlags_(depictionFlags),
       clientWidth_(clientWidth),
       clientHeight_(clientHeight) {
@@ -70,15 +70,17 @@ void TStructureGrid::Paint(TCanvas& canvas) {
   for (;;) {
     canvas.SetTextAlign(TTextAlign::LeftTop);
     if (firstEntry_ > shownCount_ - 1) break;
-    dataSet_->Fetch(firstEntry_, displayParts_);
+    // An entry the set no longer holds is drawn as an empty cell.
+    TEntry entry;
+    if (firstEntry_ < dataSet_->Count()) entry = dataSet_->Read(firstEntry_, displayParts_);
     const std::string label = EntryCaption();
     if (showImplicitHydrogens_) {
       TStructure shown;
-      shown.Assign(dataSet_->Structure);
+      shown.Assign(entry.Structure);
       shown.ComputeHydrogens(255);
       DrawStructure(shown, canvas, x, y + cellHeight_, cellWidth_, cellHeight_ - textHeight, depictionFlags_);
     } else {
-      DrawStructure(dataSet_->Structure, canvas, x, y + cellHeight_, cellWidth_, cellHeight_ - textHeight,
+      DrawStructure(entry.Structure, canvas, x, y + cellHeight_, cellWidth_, cellHeight_ - textHeight,
                     depictionFlags_);
     }
     canvas.SetTextAlign(TTextAlign::LeftTop);

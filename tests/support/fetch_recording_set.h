@@ -1,5 +1,5 @@
 #pragma once
-// A structure set whose every entry is a single nitrogen atom and that records each fetch, for
+// A structure set whose every entry is a single nitrogen atom and that records each read, for
 // checking which entries a drawing reads.
 
 #include <cstdint>
@@ -11,22 +11,22 @@ namespace kelsor::testing {
 
 class TFetchRecordingSet : public TDataset {
  public:
-  explicit TFetchRecordingSet(int count) { Count = count; }
-  /// The entry numbers fetched, in order, and the parts asked for with each.
-  std::vector<int> Fetched;
-  std::vector<TEntryParts> FetchedParts;
+  explicit TFetchRecordingSet(int count) { count_ = count; }
+  void SetCount(int count) { count_ = count; }
+  /// The entry numbers read, in order, and the parts asked for with each (one thread only).
+  mutable std::vector<int> Fetched;
+  mutable std::vector<TEntryParts> FetchedParts;
 
-  bool Fetch(std::int32_t index, TEntryParts parts) override {
+  TEntry Read(std::int32_t index, TEntryParts parts) const override {
     Fetched.push_back(index);
     FetchedParts.push_back(parts);
-    Structure = TStructure{};
-    Structure.AtomCount = 1;
-    Structure.Atom(1).Element = 7;
-    return true;
+    TEntry entry;
+    entry.Ident = index + 1;
+    entry.Structure.AtomCount = 1;
+    entry.Structure.Atom(1).Element = 7;
+    return entry;
   }
   bool FindIdent(std::int32_t, std::int32_t&) override { return false; }
-  bool FetchAt(std::int32_t, TEntryParts) override { return false; }
-  std::int32_t CurrentPosition() override { return 0; }
   bool Append() override { return false; }
 };
 
