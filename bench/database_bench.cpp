@@ -1,4 +1,4 @@
-// Fetch speed of the structure database: entries per second of a walk with PartStructure, as the
+// Read speed of the structure database: entries per second of a walk with PartStructure, as the
 // S-matrix run does it, over a database of a few thousand generated entries.
 
 #include <benchmark/benchmark.h>
@@ -78,16 +78,14 @@ void WalkDataBase(benchmark::State& state, TEntryParts parts) {
     return;
   }
   for (auto _ : state) {
-    std::int32_t i = 0;
-    while (db->Fetch(i, parts)) ++i;
-    benchmark::DoNotOptimize(db->Structure.AtomCount);
+    for (std::int32_t i = 0; i < db->Count(); ++i) benchmark::DoNotOptimize(db->Read(i, parts).Structure.AtomCount);
   }
-  state.SetItemsProcessed(state.iterations() * db->Count);
+  state.SetItemsProcessed(state.iterations() * db->Count());
   state.counters["blocks"] = db->BlockCount();
 }
 
-void BM_FetchStructure(benchmark::State& state) { WalkDataBase(state, PartStructure); }
-void BM_FetchAllParts(benchmark::State& state) {
+void BM_ReadStructure(benchmark::State& state) { WalkDataBase(state, PartStructure); }
+void BM_ReadAllParts(benchmark::State& state) {
   WalkDataBase(state, PartFormula | PartSpectrum | PartStructure | PartExtra | PartName);
 }
 
@@ -103,8 +101,8 @@ void BM_FindIdent(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_FetchStructure)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FetchAllParts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStructure)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAllParts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindIdent);
 
 }  // namespace

@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
   // Targets in both forms the run keeps: without and with the hydrogens the valence rules give.
   std::vector<TStructure> plain;
   std::vector<TStructure> withHydrogens;
-  for (std::int32_t j = 0; molecules->Fetch(j, PartStructure); ++j) {
+  for (std::int32_t j = 0; j < molecules->Count(); ++j) {
     TStructure target;
-    target.Assign(molecules->Structure);
+    target.Assign(molecules->Read(j, PartStructure).Structure);
     TStructure computed = target;
     if ((options & SearchExactDegree) == 0) {
       computed.ComputeHydrogens(255);
@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
 
   long long pairs = 0, passCounts = 0, passScreen = 0, matches = 0, missed = 0;
   TSubStructure query;
-  for (std::int32_t k = 0; fragments->Fetch(k, PartStructure); ++k) {
+  for (std::int32_t k = 0; k < fragments->Count(); ++k) {
     query.ClearMatchList();
-    query.Assign(fragments->Structure);
+    query.Assign(fragments->Read(k, PartStructure).Structure);
     query.SearchOptions = options;
     query.PrepareQuery();
     bool hasHydrogens = false;

@@ -76,9 +76,8 @@ bool SmallEnoughForAllMatches(const fs::path& structures) {
   }
   if (!set) return true;
   int together = 0;
-  for (std::int32_t i = 0; i < set->Count; ++i) {
-    if (!set->Fetch(i, PartStructure)) return false;
-    const int atoms = set->Structure.AtomCount;
+  for (std::int32_t i = 0; i < set->Count(); ++i) {
+    const int atoms = set->Read(i, PartStructure).Structure.AtomCount;
     together += atoms;
     if (atoms > AllMatchesAtomsEach || together > AllMatchesAtomsTogether) return false;
   }

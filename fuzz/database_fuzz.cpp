@@ -24,12 +24,12 @@ const fuzz::TTempFile DataFile(".SLB");
 const fuzz::TTempFile IndexFile(".IDN");
 const std::string BaseName = DataFile.Path().substr(0, DataFile.Path().size() - 4);
 
-void CheckEntry(const TStructureDatabase& base) {
-  if (base.EntryFault() == TEntryFault::None) KELSOR_FUZZ_CHECK(base.EntryError().empty());
-  KELSOR_FUZZ_CHECK(base.Structure.IsValid());
-  KELSOR_FUZZ_CHECK(base.Formula.EntryCount <= MaxFormulaEntries);
-  if (base.Spectrum) KELSOR_FUZZ_CHECK(base.Spectrum->PeakCount >= 0 && base.Spectrum->PeakCount <= MaxPeaks);
-  fuzz::ExerciseStructure(base.Structure);
+void CheckEntry(const TEntry& entry) {
+  if (entry.Fault == TEntryFault::None) KELSOR_FUZZ_CHECK(entry.Error.empty());
+  KELSOR_FUZZ_CHECK(entry.Structure.IsValid());
+  KELSOR_FUZZ_CHECK(entry.Formula.EntryCount <= MaxFormulaEntries);
+  KELSOR_FUZZ_CHECK(entry.Spectrum && entry.Spectrum->PeakCount >= 0 && entry.Spectrum->PeakCount <= MaxPeaks);
+  fuzz::ExerciseStructure(entry.Structure);
 }
 }  // namespace
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   KELSOR_FUZZ_CHECK(base != nullptr);
   const TEntryParts all = PartFormula | PartSpectrum | PartStructure | PartExtra | PartName;
-  const std::int32_t count = base->Count;
+  const std::int32_t count = base->Count();
   KELSOR_FUZZ_CHECK(count == static_cast<std::int32_t>(indexLength / 8));
   // The identifiers of the index records, as the input holds them (int32 LE, first of 8 bytes).
   std::vector<std::int32_t> indexIdents(static_cast<std::size_t>(count));
@@ -83,25 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   };
   for (std::int32_t i = 0; i < count; ++i) {
-    KELSOR_FUZZ_CHECK(base->Fetch(i, all));
-    CheckEntry(*base);
+    const TEntry entry = base->Read(i, all);
+    CheckEntry(entry);
     // Entry i is found again by its index identifier; the identifier its record holds (the same
     // one in a sound database) is found whenever the index lists it.
     checkFound(indexIdents[i], ascending);
-    const bool listed = std::find(indexIdents.begin(), indexIdents.end(), base->Ident) != indexIdents.end();
-    checkFound(base->Ident, ascending && listed);
-  }
-  KELSOR_FUZZ_CHECK(!base->Fetch(count, all));
-
-  // Walk the data file record by record, as a scan of the whole database does.
-  int steps = 0;
-  if (base->FetchAt(BlockSize + 1, all)) {
-    do {
-      CheckEntry(*base);
-      const std::int32_t before = base->CurrentPosition();
-      if (!base->FetchAt(before + 2 + base->RecordLength(), all)) break;
-      KELSOR_FUZZ_CHECK(base->CurrentPosition() > before);
-    } while (++steps < 10000);
+    const bool listed = std::find(indexIdents.begin(), indexIdents.end(), entry.Ident) != indexIdents.end();
+    checkFound(entry.Ident, ascending && listed);
   }
   return 0;
 }

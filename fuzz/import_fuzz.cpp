@@ -29,11 +29,11 @@ void Import(const std::string& path) {
     // Ends the import; the records stored before it stay in the set.
   }
   if (!set) return;
-  KELSOR_FUZZ_CHECK(set->Count >= 0 && set->Count <= MaxSetEntries);
-  for (std::int32_t i = 0; i < set->Count; ++i) {
-    KELSOR_FUZZ_CHECK(set->Fetch(i, PartStructure));
-    KELSOR_FUZZ_CHECK(set->Structure.IsValid());
-    fuzz::ExerciseStructure(set->Structure);
+  KELSOR_FUZZ_CHECK(set->Count() >= 0 && set->Count() <= MaxSetEntries);
+  for (std::int32_t i = 0; i < set->Count(); ++i) {
+    const TEntry entry = set->Read(i, PartStructure);
+    KELSOR_FUZZ_CHECK(entry.Structure.IsValid());
+    fuzz::ExerciseStructure(entry.Structure);
   }
 }
 

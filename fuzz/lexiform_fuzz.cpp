@@ -32,15 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (set.Spectrum) KELSOR_FUZZ_CHECK(set.Spectrum->PeakCount >= 0 && set.Spectrum->PeakCount <= MaxPeaks);
       fuzz::ExerciseStructure(set.Structure);
       if (!(result & ResultNoRecord)) set.Append();
-      KELSOR_FUZZ_CHECK(set.Count <= MaxSetEntries);
+      KELSOR_FUZZ_CHECK(set.Count() <= MaxSetEntries);
       if (result & ResultEndOfFile) break;
     }
   } catch (const EStructureImportError&) {
     // A connection table the data model cannot hold ends the import with its message.
   }
-  for (int i = 0; i < set.Count; ++i) {
-    KELSOR_FUZZ_CHECK(set.Fetch(i, PartStructure));
-    KELSOR_FUZZ_CHECK(set.Structure.IsValid());
+  for (int i = 0; i < set.Count(); ++i) {
+    KELSOR_FUZZ_CHECK(set.Read(i, PartStructure).Structure.IsValid());
   }
   return 0;
 }

@@ -177,7 +177,7 @@ const char* CompressionOf(const std::string& firstLine) {
 bool ImportDatabase(const std::string& importFileName, std::unique_ptr<TDataset>& set, TRunReporter& reporter) {
   set = TStructureDatabase::OpenExisting(FileNameWithoutExtension(importFileName));
   if (!set) return false;
-  reporter.Inform("Database with " + IntToText(set->Count, 0) + " entries opened.", "Import Result");
+  reporter.Inform("Database with " + IntToText(set->Count(), 0) + " entries opened.", "Import Result");
   return true;
 }
 
@@ -241,14 +241,14 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
   counters.Report = report;
   // Ends the import on every path, also when a reader raised an error.
   auto finish = [&] {
-    if (structures.Count == 0) set.reset();
+    if (structures.Count() == 0) set.reset();
     if (report) {
       report->Errors = counters.Errors;
       report->CutShortRecord = counters.CutShortRecord;
       report->ReaderNotes = counters.ReaderNotes;
     }
     const bool canceled = counters.Refused || counters.Cancelled;
-    const std::int32_t imported = set ? set->Count : 0;
+    const std::int32_t imported = set ? set->Count() : 0;
     reporter.CloseProgress();
     reporter.Inform(ImportSummaryText(canceled, imported, counters.Errors), "Kelsor");
     WarnAboutNotes(counters.ReaderNotes, reporter);

@@ -4,7 +4,7 @@
 
 namespace kelsor {
 namespace {
-bool HasEntries(const TDataset* set) { return set != nullptr && set->Count > 0; }
+bool HasEntries(const TDataset* set) { return set != nullptr && set->Count() > 0; }
 }  // namespace
 
 TMenuState UpdateMenuState(const TDataset* substructureSet, const TDataset* molecularSet) {

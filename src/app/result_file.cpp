@@ -58,9 +58,10 @@ void WriteSizeLines(TResultFile& file, std::int32_t substructures, std::int32_t 
   file.WriteLine("Number of molecular structures=" + IntToText(molecules, 6));
 }
 
-std::vector<std::int32_t> CollectIdents(TDataset& set) {
+std::vector<std::int32_t> CollectIdents(const TDataset& set) {
   std::vector<std::int32_t> idents;
-  for (std::int32_t index = 0; set.Fetch(index, PartStructure); ++index) idents.push_back(set.Ident);
+  idents.reserve(static_cast<std::size_t>(set.Count()));
+  for (std::int32_t index = 0; index < set.Count(); ++index) idents.push_back(set.Read(index, PartStructure).Ident);
   return idents;
 }
 
@@ -74,7 +75,7 @@ std::string IdentifierLine(const std::vector<std::int32_t>& idents, bool corner,
   return line;
 }
 
-void WriteNormalMatrix(TResultFile& file, TDataset& substructures, TDataset& molecules,
+void WriteNormalMatrix(TResultFile& file, const TDataset& substructures, const TDataset& molecules,
                        const std::vector<TBitVector>& matrix, std::int32_t completed,
                        TResultOptions options, const std::vector<std::int32_t>* moleculeIdents, int threads) {
   const std::string delimiter = ValueDelimiter(options);
@@ -101,9 +102,9 @@ void WriteNormalMatrix(TResultFile& file, TDataset& substructures, TDataset& mol
   };
   if (moleculeIdents == nullptr) {
     std::string line;
-    for (std::int32_t j = 0; molecules.Fetch(j, PartStructure); ++j) {
+    for (std::int32_t j = 0; j < molecules.Count(); ++j) {
       line.clear();
-      formatLine(line, j, molecules.Ident);
+      formatLine(line, j, molecules.Read(j, PartStructure).Ident);
       file.Write(line);
     }
     return;

@@ -66,8 +66,8 @@ class TResultFile {
 /// "Number of substructures=" and "Number of molecular structures=" with their counts.
 void WriteSizeLines(TResultFile& file, std::int32_t substructures, std::int32_t molecules);
 
-/// The identifiers of all entries of Set in set order (Fetch 0, 1, ... until it fails).
-std::vector<std::int32_t> CollectIdents(TDataset& set);
+/// The identifiers of all entries of Set in set order.
+std::vector<std::int32_t> CollectIdents(const TDataset& set);
 
 /// An identifier line: optionally the corner cell "0" and Separator, then the identifiers in
 /// decimal without padding, Separator between two of them and nothing after the last.
@@ -80,7 +80,7 @@ std::string IdentifierLine(const std::vector<std::int32_t>& idents, bool corner,
 /// MoleculeIdents, when given, holds what fetching every molecular structure would give (its
 /// identifier, one per entry), which then spares the fetches; its lines are then formatted on
 /// Threads threads.
-void WriteNormalMatrix(TResultFile& file, TDataset& substructures, TDataset& molecules,
+void WriteNormalMatrix(TResultFile& file, const TDataset& substructures, const TDataset& molecules,
                        const std::vector<TBitVector>& matrix, std::int32_t completed,
                        TResultOptions options, const std::vector<std::int32_t>* moleculeIdents = nullptr,
                        int threads = 1);

@@ -39,8 +39,8 @@ bool AllocateBitMatrix(std::vector<TBitVector>& matrix, std::int32_t n, std::int
 
 /// Loads a substructure into the query object and prepares it once for all molecular structures.
 /// Answers whether any query atom carries a hydrogen count.
-bool PrepareQuery(const TDataset& subSet, TSubStructure& query, TResultOptions options) {
-  query.Assign(subSet.Structure);
+bool PrepareQuery(const TStructure& substructure, TSubStructure& query, TResultOptions options) {
+  query.Assign(substructure);
   // OptIdentity lands on SearchExactDegree, which also keeps the query's hydrogens unfolded.
   query.SearchOptions = SearchOptionsOf(options);
   query.PrepareQuery();
@@ -51,10 +51,9 @@ bool PrepareQuery(const TDataset& subSet, TSubStructure& query, TResultOptions o
 
 /// Counts a database entry whose structure could not be read: it takes part as an empty structure,
 /// which must not go unnoticed.
-void NoteUnreadableEntry(const TDataset& set, TSMatrixResult& result) {
-  const TEntryFault fault = set.EntryFault();
-  if (fault != TEntryFault::Corrupt && fault != TEntryFault::TooManyAtoms) return;
-  if (result.UnreadableEntries++ == 0) result.FirstUnreadableEntry = set.EntryError();
+void NoteUnreadableEntry(const TEntry& entry, TSMatrixResult& result) {
+  if (!entry.Unreadable()) return;
+  if (result.UnreadableEntries++ == 0) result.FirstUnreadableEntry = entry.Error;
 }
 
 }  // namespace
@@ -113,11 +112,11 @@ std::string SearchTimeText(std::int32_t elapsedMs, char decimalSeparator) {
   return "Search time:" + seconds + " s.";
 }
 
-TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::string& fileName,
+TSMatrixResult ComputeSMatrix(const TDataset& subSet, const TDataset& molSet, const std::string& fileName,
                               TResultOptions options, const TSMatrixEnvironment& environment) {
   TRunReporter& reporter = *environment.Reporter;
-  const std::int32_t n = subSet.Count;
-  const std::int32_t m = molSet.Count;
+  const std::int32_t n = subSet.Count();
+  const std::int32_t m = molSet.Count();
   TSMatrixResult result;
 
   TResultFile file;
@@ -152,13 +151,12 @@ TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::str
 
     const std::int32_t start = MillisecondsToday();
     std::int32_t number = 0;  // the 1-based number of the substructure being searched
-    for (std::int32_t k = 0; subSet.Fetch(k, PartStructure) && goOn; ++k) {
-      // The matrix has a row for each of the Count entries; a set must not deliver more.
-      if (!direct && k >= n) break;
+    for (std::int32_t k = 0; k < n && goOn; ++k) {
       number = k + 1;
-      const std::int32_t ident = subSet.Ident;
-      NoteUnreadableEntry(subSet, result);
-      const bool queryHasHydrogens = PrepareQuery(subSet, query, options);
+      const TEntry entry = subSet.Read(k, PartStructure);
+      const std::int32_t ident = entry.Ident;
+      NoteUnreadableEntry(entry, result);
+      const bool queryHasHydrogens = PrepareQuery(entry.Structure, query, options);
       if (direct && (options & OptSubstructureIds)) file.Write(IntToText(ident, 0) + separator);
 
       const int percent = SMatrixPercentage(number, n);

@@ -60,7 +60,7 @@ std::string UnreadableEntriesText(const TSMatrixResult& result);
 /// sets must exist (they may be the same set). The molecular structures are decoded once per run
 /// (TMolecularBlock); each cell is the search of the query in that one readied molecular structure.
 /// Raises whatever the sets raise on read errors; the result file is then removed.
-TSMatrixResult ComputeSMatrix(TDataset& subSet, TDataset& molSet, const std::string& fileName,
+TSMatrixResult ComputeSMatrix(const TDataset& subSet, const TDataset& molSet, const std::string& fileName,
                               TResultOptions options, const TSMatrixEnvironment& environment);
 
 /// One cell of the S-matrix: readies the copied molecular structure Target as the options ask

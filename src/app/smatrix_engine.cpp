@@ -9,7 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/physical_memory.h"
 #include "platform/run_reporter.h"
 #include "search/substructure.h"
 #include "structure/dataset.h"
@@ -75,19 +74,17 @@ int SMatrixThreadCount(int requested) {
   return hardware > 0 ? static_cast<int>(hardware) : 1;
 }
 
-bool TMolecularBlock::Load(TDataset& set, TResultOptions options, int threads, TRunReporter& reporter) {
+bool TMolecularBlock::Load(const TDataset& set, TResultOptions options, int threads, TRunReporter& reporter) {
   identity_ = (options & OptIdentity) != 0;
-  bool goOn = true;
-  if (threads > 1 && LoadInParallel(set, threads, reporter, goOn)) return goOn;
+  if (threads > 1 && set.Count() > LoadPoll) return LoadInParallel(set, threads, reporter);
   TStructure work;
   TStructure withHydrogens;
-  for (std::int32_t j = 0; set.Fetch(j, PartStructure); ++j) {
-    const TEntryFault fault = set.EntryFault();
-    if (fault == TEntryFault::Corrupt || fault == TEntryFault::TooManyAtoms) {
-      if (unreadable_++ == 0) firstUnreadable_ = set.EntryError();
-    }
-    idents_.push_back(set.Ident);
-    Ready(set.Structure, identity_, work, withHydrogens, atoms_, screens_, computedHCounts_);
+  const std::int32_t total = set.Count();
+  for (std::int32_t j = 0; j < total; ++j) {
+    const TEntry entry = set.Read(j, PartStructure);
+    if (entry.Unreadable() && unreadable_++ == 0) firstUnreadable_ = entry.Error;
+    idents_.push_back(entry.Ident);
+    Ready(entry.Structure, identity_, work, withHydrogens, atoms_, screens_, computedHCounts_);
     start_.push_back(static_cast<std::uint32_t>(atoms_.size()));
     if ((j + 1) % LoadPoll == 0 && !reporter.KeepGoing()) return false;
   }
@@ -111,18 +108,12 @@ void TMolecularBlock::Append(TPart& part) {
   idents_.insert(idents_.end(), part.Idents.begin(), part.Idents.end());
 }
 
-bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& reporter, bool& goOn) {
-  // What the reader holds while the entries are decoded is bounded; a larger set is read entry by entry.
-  const std::uint64_t physical = PhysicalMemoryBytes();
-  const std::uint64_t limit = physical > 0 ? physical / 8 : std::uint64_t{256} << 20;
-  const std::unique_ptr<TConcurrentStructureReader> reader = set.ConcurrentStructureReader(limit);
-  if (!reader) return false;
-
+bool TMolecularBlock::LoadInParallel(const TDataset& set, int threads, TRunReporter& reporter) {
   // Parts of LoadPoll entries are decoded by the helper threads at most Window parts ahead of the
   // block; the calling thread joins them to the block in order (decoding parts itself while the
   // next one is not ready) and asks Reporter after each whole part, as the entry by entry load does.
   constexpr std::int32_t Window = 32;
-  const std::int32_t total = set.Count;
+  const std::int32_t total = set.Count();
   const std::int32_t partCount = (total + LoadPoll - 1) / LoadPoll;
   std::vector<TPart> slots(static_cast<std::size_t>(std::min(Window, partCount)));
   const auto slotCount = static_cast<std::int32_t>(slots.size());
@@ -135,7 +126,7 @@ bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& r
   std::exception_ptr failure;
   std::mutex failureLock;
 
-  auto decode = [&](std::int32_t p, TStructure& decoded, TStructure& readied, TStructure& withHydrogens) {
+  auto decode = [&](std::int32_t p, TStructure& readied, TStructure& withHydrogens) {
     // A slot's buffers are kept from part to part: fresh ones would be faulted in again.
     TPart& part = slots[static_cast<std::size_t>(p % slotCount)];
     try {
@@ -146,20 +137,17 @@ bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& r
       part.Idents.clear();
       part.Unreadable.clear();
       part.Errors.clear();
-      std::int32_t ident = 0;
-      TEntryFault fault = TEntryFault::None;
-      std::string error;
       const std::int32_t begin = p * LoadPoll;
       const std::int32_t end = std::min(total, begin + LoadPoll);
       for (std::int32_t j = begin; j < end; ++j) {
-        reader->Decode(j, decoded, ident, fault, error);
-        if (fault == TEntryFault::Corrupt || fault == TEntryFault::TooManyAtoms) {
+        const TEntry entry = set.Read(j, PartStructure);
+        if (entry.Unreadable()) {
           part.Unreadable.push_back(j - begin);
-          part.Errors.push_back(error);
+          part.Errors.push_back(entry.Error);
         }
-        part.Idents.push_back(ident);
+        part.Idents.push_back(entry.Ident);
         const std::size_t before = part.Atoms.size();
-        Ready(decoded, identity_, readied, withHydrogens, part.Atoms, part.Screens, part.ComputedHCounts);
+        Ready(entry.Structure, identity_, readied, withHydrogens, part.Atoms, part.Screens, part.ComputedHCounts);
         part.Sizes.push_back(static_cast<std::uint32_t>(part.Atoms.size() - before));
       }
     } catch (...) {
@@ -171,7 +159,7 @@ bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& r
     ready[p % slotCount].notify_all();
   };
   auto helper = [&] {
-    TStructure decoded, readied, withHydrogens;
+    TStructure readied, withHydrogens;
     for (;;) {
       if (stop.load()) return;
       const std::int32_t p = next.fetch_add(1);
@@ -182,7 +170,7 @@ bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& r
         if (stop.load()) return;
         joined.wait(j, std::memory_order_acquire);
       }
-      decode(p, decoded, readied, withHydrogens);
+      decode(p, readied, withHydrogens);
     }
   };
   std::vector<std::thread> helpers;
@@ -195,7 +183,7 @@ bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& r
     if (failure) std::rethrow_exception(failure);
   };
 
-  TStructure decoded, readied, withHydrogens;
+  TStructure readied, withHydrogens;
   for (std::int32_t p = 0; p < partCount; ++p) {
     std::atomic<std::int32_t>& slotReady = ready[p % slotCount];
     for (std::int32_t seen = slotReady.load(std::memory_order_acquire); seen != p;
@@ -203,7 +191,7 @@ bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& r
       // Help with a part inside the window; with none left, wait for this one.
       std::int32_t q = next.load();
       if (q < partCount && q < p + slotCount && next.compare_exchange_weak(q, q + 1))
-        decode(q, decoded, readied, withHydrogens);
+        decode(q, readied, withHydrogens);
       else if (q >= partCount || q >= p + slotCount)
         slotReady.wait(seen, std::memory_order_acquire);
     }
@@ -225,19 +213,13 @@ bool TMolecularBlock::LoadInParallel(TDataset& set, int threads, TRunReporter& r
     const std::int32_t done = (p + 1) * LoadPoll;
     if (done <= total && !reporter.KeepGoing()) {
       finish();
-      // The set holds the last entry loaded, as after the entry by entry load.
-      set.Fetch(done - 1, PartStructure);
-      goOn = false;
-      return true;
+      return false;
     }
   }
   finish();
-  // The set holds what the fetch past the last entry leaves.
-  set.Fetch(total, PartStructure);
   // Copying a block of a few hundred megabytes to give back a little room is not worth it.
   if (atoms_.capacity() - atoms_.size() > atoms_.size() / 8) atoms_.shrink_to_fit();
   if (computedHCounts_.capacity() - computedHCounts_.size() > computedHCounts_.size() / 8) computedHCounts_.shrink_to_fit();
-  goOn = true;
   return true;
 }
 

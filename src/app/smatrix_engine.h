@@ -34,11 +34,11 @@ int SMatrixThreadCount(int requested);
 /// (1 byte per atom).
 class TMolecularBlock {
  public:
-  /// Fetches the entries of Set from 0 until a fetch fails. Every Poll entries it asks Reporter
-  /// whether to go on (a desktop stays responsive); false when it was told to stop. With Threads
-  /// above 1 the entries of a database are decoded on that many threads, with the same block,
-  /// faults, questions to Reporter and current entry of Set afterwards as one thread gives.
-  bool Load(TDataset& set, TResultOptions options, int threads, TRunReporter& reporter);
+  /// Reads the entries of Set in order. Every LoadPoll entries it asks Reporter whether to go on
+  /// (a desktop stays responsive); false when it was told to stop. With Threads above 1 the
+  /// entries are read on that many threads, with the same block, faults and questions to
+  /// Reporter as one thread gives.
+  bool Load(const TDataset& set, TResultOptions options, int threads, TRunReporter& reporter);
 
   std::int32_t Count() const { return static_cast<std::int32_t>(start_.size()) - 1; }
   /// The identifier of each structure as its fetch gave it.
@@ -68,7 +68,7 @@ class TMolecularBlock {
   };
 
  private:
-  bool LoadInParallel(TDataset& set, int threads, TRunReporter& reporter, bool& goOn);
+  bool LoadInParallel(const TDataset& set, int threads, TRunReporter& reporter);
   void Append(TPart& part);
 
   bool identity_ = false;

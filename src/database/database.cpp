@@ -1,6 +1,7 @@
 #include "database/database.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <limits>
 #include <new>
@@ -38,6 +39,9 @@ std::vector<TIndexRecord> ReadIndexFile(const TBinaryFile& file, std::int32_t co
 constexpr std::int32_t MinRecordBytes = 2 + static_cast<std::int32_t>(RecordHeaderSize) + 4;
 constexpr std::int64_t MaxRecordsPerBlock = (BlockSize - 1) / MinRecordBytes;
 
+/// Serial numbers of the opened databases, for the threads' block caches.
+std::atomic<std::uint64_t> NextDatabaseSerial{1};
+
 EStructureImportError IndexRefusal(const std::string& indexFileName, const std::string& reason) {
   EStructureImportError error("The index file is not the index of this data file: " + reason + ".");
   error.FileName = indexFileName;
@@ -73,38 +77,38 @@ std::unique_ptr<TStructureDatabase> TStructureDatabase::OpenExisting(const std::
     throw IndexRefusal(indexFile->Path(), "it holds " + std::to_string(indexRecords) +
                                               " entries, more than the data file " + dataFile->Path() + " of " +
                                               std::to_string(base->blockCount_) + " blocks can hold");
-  base->Count = static_cast<std::int32_t>(indexRecords);
+  base->count_ = static_cast<std::int32_t>(indexRecords);
   base->dataFile_ = std::move(dataFile);
   base->indexFileName_ = indexFile->Path();
   try {
-    // Fetch and FindIdent run once per pair of an S-matrix run: a file read each time would dominate it.
-    base->index_ = ReadIndexFile(*indexFile, base->Count);
+    // Reads and FindIdent run once per entry: a file read each time would dominate it.
+    base->index_ = ReadIndexFile(*indexFile, base->count_);
   } catch (const std::bad_alloc&) {
-    throw IndexRefusal(indexFile->Path(), "there is not memory enough for its " + std::to_string(base->Count) +
+    throw IndexRefusal(indexFile->Path(), "there is not memory enough for its " + std::to_string(base->count_) +
                                               " entries");
   }
-  base->blockBuffer_ = std::vector<std::uint8_t>(BlockSize);
-  base->loadedBlock_ = 0;
+  base->serial_ = NextDatabaseSerial.fetch_add(1);
   base->Spectrum = std::make_unique<TMassPeaks>();
   base->mismatch_ = base->CompareIndexWithData();
   return base;
 }
 
 std::string TStructureDatabase::CompareIndexWithData() {
-  if (Count == 0 && blockCount_ == 0) return {};
+  if (count_ == 0 && blockCount_ == 0) return {};
   // The writer starts a block only for a record that does not fit the one before: every block
   // holds at least one record, the first at offset 1 of block 1, the last in the last block.
-  if (Count < blockCount_)
-    return "the index names " + std::to_string(Count) + " entries, fewer than the " + std::to_string(blockCount_) +
+  if (count_ < blockCount_)
+    return "the index names " + std::to_string(count_) + " entries, fewer than the " + std::to_string(blockCount_) +
            " blocks of the data file hold: the index is cut short, and the entries it lost are not searched";
   const auto [lowest, highest] = std::minmax_element(
       index_.begin(), index_.end(),
       [](const TIndexRecord& a, const TIndexRecord& b) { return a.EntryPosition < b.EntryPosition; });
   // The last record of the data file.
-  LoadBlock(blockCount_);
+  std::vector<std::uint8_t> blockBuffer_(BlockSize);
+  dataFile_->ReadAt(static_cast<std::int64_t>(blockCount_ - 1) * BlockSize, blockBuffer_.data(), BlockSize);
   std::int32_t offset = 1;
   std::int32_t lastOffset = 0;
-  bool damaged = false;  // a record runs past the block: Fetch names it, and the last record is unknown
+  bool damaged = false;  // a record runs past the block: Read names it, and the last record is unknown
   while (offset <= BlockSize - 2) {
     const std::int32_t length = ReadUInt16LE(blockBuffer_.data() + offset - 1);
     if (length == 0) break;
@@ -116,13 +120,13 @@ std::string TStructureDatabase::CompareIndexWithData() {
     offset += length + 2;
   }
   const std::int32_t lastPosition = blockCount_ * BlockSize + lastOffset;
-  auto identAt = [this](std::int32_t position) -> std::int64_t {
+  auto identAt = [&](std::int32_t position) -> std::int64_t {
     const std::int32_t block = position / BlockSize;
     const std::int32_t at = position % BlockSize;
     constexpr std::int64_t None = std::int64_t{1} << 40;
     if (block < 1 || block > blockCount_ || at < 1 || at + 1 + static_cast<std::int32_t>(RecordNumbersSize) > BlockSize)
       return None;
-    LoadBlock(block);
+    dataFile_->ReadAt(static_cast<std::int64_t>(block - 1) * BlockSize, blockBuffer_.data(), BlockSize);
     return ReadInt32LE(blockBuffer_.data() + at + 1);
   };
   // The first and the last entry of the data file's order must name the records they point to.
@@ -139,15 +143,6 @@ std::string TStructureDatabase::CompareIndexWithData() {
 
 TStructureDatabase::~TStructureDatabase() = default;
 
-void TStructureDatabase::SetPosition(std::int32_t position) {
-  curBlock_ = position / BlockSize;
-  curOffset_ = position % BlockSize;
-}
-
-std::int32_t TStructureDatabase::CurrentPosition() {
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(curBlock_) * BlockSize + curOffset_);
-}
-
 bool TStructureDatabase::Append() { return false; }
 
 TIndexRecord TStructureDatabase::IndexRecordAt(std::int32_t number) {
@@ -155,10 +150,28 @@ TIndexRecord TStructureDatabase::IndexRecordAt(std::int32_t number) {
   return index_[static_cast<std::size_t>(number)];
 }
 
-void TStructureDatabase::LoadBlock(std::int32_t block) {
-  loadedBlock_ = 0;  // the buffer is undefined if the read fails
-  dataFile_->ReadAt(static_cast<std::int64_t>(block - 1) * BlockSize, blockBuffer_.data(), BlockSize);
-  loadedBlock_ = block;
+namespace {
+
+/// The block a thread read last, and from which database. Reads of consecutive entries mostly
+/// stay in one block: one file read per block, and no lock between the threads.
+struct TBlockCache {
+  std::uint64_t Database = 0;  ///< serial number of the database; 0 = none
+  std::int32_t Block = 0;
+  std::vector<std::uint8_t> Bytes;
+};
+
+}  // namespace
+
+const std::uint8_t* TStructureDatabase::BlockBytes(std::int32_t block) const {
+  thread_local TBlockCache cache;
+  if (cache.Database != serial_ || cache.Block != block) {
+    cache.Database = 0;  // the bytes are undefined if the read fails
+    cache.Bytes.resize(BlockSize);
+    dataFile_->ReadAt(static_cast<std::int64_t>(block - 1) * BlockSize, cache.Bytes.data(), BlockSize);
+    cache.Database = serial_;
+    cache.Block = block;
+  }
+  return cache.Bytes.data();
 }
 
 std::string TStructureDatabase::RecordFaultText(std::int32_t block, std::int32_t offset,
@@ -181,181 +194,97 @@ std::string TStructureDatabase::PositionFault(std::int32_t block, std::int32_t o
   return {};
 }
 
-void TStructureDatabase::NoteFault(TEntryFault fault, const std::string& detail) {
-  if (fault <= entryFault_) return;
-  entryFault_ = fault;
-  entryError_ = RecordFaultText(curBlock_, curOffset_, detail);
-}
-
-void TStructureDatabase::MarkCorrupt(const std::string& detail, TEntryParts parts) {
-  ClearEntry(parts);
-  NoteFault(TEntryFault::Corrupt, detail);
-}
-
-bool TStructureDatabase::Fetch(std::int32_t index, TEntryParts parts) {
-  ClearEntry(parts);
-  entryFault_ = TEntryFault::None;
-  entryError_.clear();
-  if (index < 0 || index >= Count) return false;
-  const TIndexRecord record = IndexRecordAt(index);
-  SetPosition(record.EntryPosition);
-
-  // The texts are built only for a fault: Fetch runs once per pair of an S-matrix run.
-  std::string indexFault = PositionFault(curBlock_, curOffset_);
-  if (indexFault.empty() && !ReadCurrent(parts)) indexFault = ", after the last record of the data file";
-  if (!indexFault.empty()) {
-    ClearEntry(parts);
-    entryFault_ = TEntryFault::Corrupt;
-    entryError_ = IndexFaultText(index, record, indexFault);
-  }
-  // A corrupt record's own identifier is not to be trusted; the index names the entry.
-  if (entryFault_ == TEntryFault::Corrupt) Ident = record.Ident;
-  return true;
-}
-
-bool TStructureDatabase::FetchAt(std::int32_t position, TEntryParts parts) {
-  SetPosition(position);
-  return ReadCurrent(parts);
-}
-
-bool TStructureDatabase::ReadCurrent(TEntryParts parts) {
-  entryFault_ = TEntryFault::None;
-  entryError_.clear();
-  for (;;) {
-    if (curBlock_ < 1 || curBlock_ > blockCount_) return false;
-    if (curBlock_ != loadedBlock_) LoadBlock(curBlock_);
-    recordLength_ = (curOffset_ >= 1 && curOffset_ <= BlockSize - 1) ? ReadUInt16LE(blockBuffer_.data() + curOffset_ - 1) : 0;
-    if (recordLength_ > 0) {
-      const std::int32_t payloadStart = curOffset_ + 1;  // 0-based index of the first payload byte
-      if (payloadStart + recordLength_ > BlockSize) {
-        MarkCorrupt("its length " + std::to_string(recordLength_) + " runs past the end of the block", parts);
-        return true;
-      }
-      DecodeEntry(std::span<const std::uint8_t>(blockBuffer_.data() + payloadStart, recordLength_), parts);
-      return true;
-    }
-    ++curBlock_;
-    curOffset_ = 1;
-  }
-}
-
-void TStructureDatabase::DecodeEntry(std::span<const std::uint8_t> payload, TEntryParts parts) {
-  TRecordSections sections;
-  std::string error;
-  const bool split = SplitRecord(payload, sections, error);
-  TEntryFault fault = TEntryFault::None;
-  if (split) {
-    if ((parts & PartExtra) != 0) std::copy(sections.ExtraData.begin(), sections.ExtraData.end(), ExtraData.begin());
-    if ((parts & PartFormula) != 0) fault = DecodeFormulaCodes(sections.Formula, Formula, error);
-    if (fault != TEntryFault::Corrupt && (parts & PartName) != 0) DecodeNameCodes(sections.Name, Name);
-    if (fault != TEntryFault::Corrupt && (parts & PartStructure) != 0) {
-      fault = DecodeStructureCodes(sections.Structure, Structure, error);
-      if (fault == TEntryFault::TooManyAtoms) {
-        NoteFault(fault, error);
-        fault = TEntryFault::None;
-      }
-    }
-    if (fault != TEntryFault::Corrupt && (parts & PartSpectrum) != 0) {
-      Spectrum->PeakCount = 0;
-      if (sections.HasSpectrum) fault = DecodeSpectrumCodes(sections.Spectrum, *Spectrum, error);
-      if (fault == TEntryFault::TooManyPeaks) NoteFault(fault, error);
-    }
-  }
-  if (!split || fault == TEntryFault::Corrupt) MarkCorrupt(error, parts);
-  // The fixed numbers come with every entry, also with one whose codes cannot be read.
-  if (payload.size() >= RecordNumbersSize) {
-    Ident = ReadInt32LE(payload.data());
-    CasNumber = ReadInt32LE(payload.data() + 4);
-    MolWeight = static_cast<std::int16_t>(ReadUInt16LE(payload.data() + 8));
-  }
-}
-
 namespace {
 
-/// The data file of a database in memory, decoded entry by entry on any thread.
-class TDatabaseStructureReader final : public TConcurrentStructureReader {
- public:
-  explicit TDatabaseStructureReader(const TStructureDatabase& database)
-      : database_(database), blocks_(database.ReadDataBlocks()) {}
-  bool Decode(std::int32_t index, TStructure& structure, std::int32_t& ident, TEntryFault& fault,
-              std::string& error) const override {
-    return database_.DecodeStructure(blocks_, index, structure, ident, fault, error);
-  }
-
- private:
-  const TStructureDatabase& database_;
-  const std::vector<std::uint8_t> blocks_;
-};
+/// Entry as a read that loads nothing leaves it: the parts asked for empty.
+void ClearParts(TEntry& entry, TEntryParts parts) {
+  entry = TEntry{};
+  if ((parts & PartSpectrum) != 0) entry.Spectrum = std::make_unique<TMassPeaks>();
+}
 
 }  // namespace
 
-std::unique_ptr<TConcurrentStructureReader> TStructureDatabase::ConcurrentStructureReader(
-    std::uint64_t memoryLimit) const {
-  if (Count <= 0 || static_cast<std::uint64_t>(blockCount_) * BlockSize > memoryLimit) return nullptr;
-  return std::make_unique<TDatabaseStructureReader>(*this);
-}
-
-std::vector<std::uint8_t> TStructureDatabase::ReadDataBlocks() const {
-  std::vector<std::uint8_t> blocks(static_cast<std::size_t>(blockCount_) * BlockSize);
-  dataFile_->ReadAt(0, blocks.data(), blocks.size());
-  return blocks;
-}
-
-bool TStructureDatabase::DecodeStructure(std::span<const std::uint8_t> blocks, std::int32_t index,
-                                         TStructure& structure, std::int32_t& ident, TEntryFault& fault,
-                                         std::string& error) const {
-  // The steps of Fetch, ReadCurrent and DecodeEntry for PartStructure alone, on local state.
-  structure.AtomCount = 0;
-  ident = 0;
-  fault = TEntryFault::None;
-  error.clear();
-  if (index < 0 || index >= Count) return false;
+TEntry TStructureDatabase::Read(std::int32_t index, TEntryParts parts) const {
+  if (index < 0 || index >= count_) RaiseNoEntry(index);
   const TIndexRecord record = index_[static_cast<std::size_t>(index)];
   std::int32_t block = record.EntryPosition / BlockSize;
   std::int32_t offset = record.EntryPosition % BlockSize;
+  TEntry entry;
+  if ((parts & PartSpectrum) != 0) entry.Spectrum = std::make_unique<TMassPeaks>();
+
+  // The texts are built only for a fault: reads run once per entry of an S-matrix run.
   std::string indexFault = PositionFault(block, offset);
-  bool found = indexFault.empty();
-  while (found) {
-    if (block < 1 || block > blockCount_) {
-      found = false;
-      break;
-    }
-    const std::uint8_t* data = blocks.data() + static_cast<std::size_t>(block - 1) * BlockSize;
+  bool found = false;
+  // A position at the end of a block's used part leads to the first record of the next block.
+  while (indexFault.empty() && block >= 1 && block <= blockCount_) {
+    const std::uint8_t* data = BlockBytes(block);
     const std::int32_t length = (offset >= 1 && offset <= BlockSize - 1) ? ReadUInt16LE(data + offset - 1) : 0;
     if (length > 0) {
-      const std::int32_t payloadStart = offset + 1;
+      found = true;
+      const std::int32_t payloadStart = offset + 1;  // 0-based index of the first payload byte
       if (payloadStart + length > BlockSize) {
-        structure.AtomCount = 0;
-        fault = TEntryFault::Corrupt;
-        error = RecordFaultText(block, offset,
-                                "its length " + std::to_string(length) + " runs past the end of the block");
-        break;
+        ClearParts(entry, parts);
+        entry.Fault = TEntryFault::Corrupt;
+        entry.Error = RecordFaultText(block, offset,
+                                      "its length " + std::to_string(length) + " runs past the end of the block");
+      } else {
+        DecodeEntry(std::span<const std::uint8_t>(data + payloadStart, static_cast<std::size_t>(length)), parts,
+                    block, offset, entry);
       }
-      const std::span<const std::uint8_t> payload(data + payloadStart, static_cast<std::size_t>(length));
-      TRecordSections sections;
-      std::string detail;
-      TEntryFault decoded = TEntryFault::Corrupt;
-      if (SplitRecord(payload, sections, detail)) decoded = DecodeStructureCodes(sections.Structure, structure, detail);
-      if (decoded != TEntryFault::None) {
-        if (decoded == TEntryFault::Corrupt) structure.AtomCount = 0;
-        fault = decoded;
-        error = RecordFaultText(block, offset, detail);
-      }
-      if (payload.size() >= RecordNumbersSize) ident = ReadInt32LE(payload.data());
       break;
     }
     ++block;
     offset = 1;
   }
-  if (!found) {
-    if (indexFault.empty()) indexFault = ", after the last record of the data file";
-    structure.AtomCount = 0;
-    ident = 0;
-    fault = TEntryFault::Corrupt;
-    error = IndexFaultText(index, record, indexFault);
+  if (indexFault.empty() && !found) indexFault = ", after the last record of the data file";
+  if (!indexFault.empty()) {
+    ClearParts(entry, parts);
+    entry.Fault = TEntryFault::Corrupt;
+    entry.Error = IndexFaultText(index, record, indexFault);
   }
-  if (fault == TEntryFault::Corrupt) ident = record.Ident;
-  return true;
+  // A corrupt record's own identifier is not to be trusted; the index names the entry.
+  if (entry.Fault == TEntryFault::Corrupt) entry.Ident = record.Ident;
+  return entry;
+}
+
+void TStructureDatabase::DecodeEntry(std::span<const std::uint8_t> payload, TEntryParts parts, std::int32_t block,
+                                     std::int32_t offset, TEntry& entry) const {
+  // The first fault of the highest rank names the entry.
+  auto note = [&](TEntryFault fault, const std::string& detail) {
+    if (fault <= entry.Fault) return;
+    entry.Fault = fault;
+    entry.Error = RecordFaultText(block, offset, detail);
+  };
+  TRecordSections sections;
+  std::string error;
+  const bool split = SplitRecord(payload, sections, error);
+  TEntryFault fault = TEntryFault::None;
+  if (split) {
+    if ((parts & PartExtra) != 0) std::copy(sections.ExtraData.begin(), sections.ExtraData.end(), entry.ExtraData.begin());
+    if ((parts & PartFormula) != 0) fault = DecodeFormulaCodes(sections.Formula, entry.Formula, error);
+    if (fault != TEntryFault::Corrupt && (parts & PartName) != 0) DecodeNameCodes(sections.Name, entry.Name);
+    if (fault != TEntryFault::Corrupt && (parts & PartStructure) != 0) {
+      fault = DecodeStructureCodes(sections.Structure, entry.Structure, error);
+      if (fault == TEntryFault::TooManyAtoms) {
+        note(fault, error);
+        fault = TEntryFault::None;
+      }
+    }
+    if (fault != TEntryFault::Corrupt && (parts & PartSpectrum) != 0) {
+      if (sections.HasSpectrum) fault = DecodeSpectrumCodes(sections.Spectrum, *entry.Spectrum, error);
+      if (fault == TEntryFault::TooManyPeaks) note(fault, error);
+    }
+  }
+  if (!split || fault == TEntryFault::Corrupt) {
+    ClearParts(entry, parts);
+    note(TEntryFault::Corrupt, error);
+  }
+  // The fixed numbers come with every entry, also with one whose codes cannot be read.
+  if (payload.size() >= RecordNumbersSize) {
+    entry.Ident = ReadInt32LE(payload.data());
+    entry.CasNumber = ReadInt32LE(payload.data() + 4);
+    entry.MolWeight = static_cast<std::int16_t>(ReadUInt16LE(payload.data() + 8));
+  }
 }
 
 const std::string& TStructureDatabase::DataFileName() const { return dataFile_->Path(); }
@@ -377,7 +306,7 @@ bool TStructureDatabase::FindIdent(std::int32_t ident, std::int32_t& entryNumber
 }
 
 bool TStructureDatabase::FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t& recordNumber) {
-  const std::int32_t n = Count;
+  const std::int32_t n = count_;
   indexPosition_ = 0;
   recordNumber = 0;
   if (n == 0) return false;

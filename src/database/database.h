@@ -25,17 +25,16 @@ struct TIndexRecord;
 ///
 /// Index file: 8-byte records (int32 LE Ident, int32 LE EntryPosition) in ascending identifier
 /// order, one per entry; EntryPosition = block * BlockSize + offset of the record's length prefix.
-/// Entry i of Fetch is index record i. The whole index is read into memory at opening.
+/// Entry i of Read is index record i. The whole index is read into memory at opening.
 ///
-/// Bad files. The database is outside input, and every entry that Fetch reaches is either read or
-/// reported: Fetch returns false only past the last index record. When the entry it reaches
-/// cannot be decoded (its index position lies outside the data file or past its last record, its
+/// Bad files. The database is outside input, and every entry that Read reaches is either read or
+/// reported. When the entry cannot be decoded (its index position lies outside the data file or past its last record, its
 /// record runs past its block, a section runs past its record, a code group is cut off, an atom
 /// has more than MaxNeighbours neighbours or names an atom above the atom count, the bonds do not
-/// agree on both sides, more than MaxFormulaEntries formula groups), Fetch still returns true,
-/// with EntryFault() == TEntryFault::Corrupt, EntryError() telling the file, position and fault,
-/// the current entry cleared (no atoms, empty formula, name and spectrum; ExtraData zero when
-/// asked for) and Ident taken from the index record. A record of more than MaxAtoms atoms gives
+/// agree on both sides, more than MaxFormulaEntries formula groups), Read gives an entry with
+/// Fault == TEntryFault::Corrupt, Error telling the file, position and fault, its parts empty
+/// (no atoms, empty formula, name and spectrum, ExtraData zero) and Ident taken from the index
+/// record. A record of more than MaxAtoms atoms gives
 /// TEntryFault::TooManyAtoms and an empty structure; more than MaxPeaks peaks give
 /// TEntryFault::TooManyPeaks and the first MaxPeaks peaks. A structure that is delivered always
 /// passes TStructure::IsValid. Read errors of the files themselves (a data file that shrinks
@@ -47,30 +46,19 @@ class TStructureDatabase : public TDataset {
   static std::unique_ptr<TStructureDatabase> OpenExisting(const std::string& baseName);
   ~TStructureDatabase() override;
 
-  /// Slot 0: clears the current entry and loads entry Index (0-based, identifier order);
-  /// false only when there is no such index record.
-  bool Fetch(std::int32_t index, TEntryParts parts) override;
-  /// Slot 1: binary search of the index. Found: EntryNumber is the entry's. Not found:
+  /// Entry Index (0-based, identifier order) with the parts asked for; see the class comment for
+  /// a damaged entry. Several threads may read at once: each reads the data file at explicit
+  /// offsets and keeps the block it read last.
+  TEntry Read(std::int32_t index, TEntryParts parts) const override;
+  /// Binary search of the index. Found: EntryNumber is the entry's. Not found:
   /// EntryNumber (and IndexPosition()) is the insertion point, the record number before which
   /// Ident would go.
   bool FindIdent(std::int32_t ident, std::int32_t& entryNumber) override;
   /// The same search, also giving the index record found (or the last one probed).
   bool FindIdent(std::int32_t ident, TIndexRecord& record, std::int32_t& recordNumber);
-  /// Slot 2: loads the entry whose length prefix stands at Position, without clearing the
-  /// current entry first. A position at the end of a block's used part (or at offset 0 or past
-  /// 16383) moves on to the first record of the next block; false past the last block.
-  bool FetchAt(std::int32_t position, TEntryParts parts) override;
-  /// Slot 3: the current block * 16384 + the current offset.
-  std::int32_t CurrentPosition() override;
-  /// Slot 4: a database opened here is read only; entries are stored with TStructureDatabaseWriter.
+  /// A database opened here is read only; entries are stored with TStructureDatabaseWriter.
   bool Append() override;
-  /// Slot 5: loads the record at the current position (or the next one, see FetchAt).
-  virtual bool ReadCurrent(TEntryParts parts);
 
-  /// How the entry of the last Fetch, FetchAt or ReadCurrent came through.
-  TEntryFault EntryFault() const override { return entryFault_; }
-  /// Why, when EntryFault() is not None: names the data file and the record's block and offset.
-  std::string EntryError() const override { return entryError_; }
   /// Names the index file when it ends inside a record, when it is cut short at a record boundary
   /// (it names fewer entries than the data file holds) and when the index and the data file do
   /// not agree on their first and last records (two files of different databases). An index of
@@ -88,54 +76,32 @@ class TStructureDatabase : public TDataset {
   std::int32_t BlockCount() const { return blockCount_; }
   /// The index file ends inside a record, which Count leaves out.
   bool IndexCutShort() const { return indexCutShort_; }
-  /// Length prefix at the current position, as last read.
-  std::int32_t RecordLength() const { return recordLength_; }
   /// Index record the last FindIdent ended at.
   std::int32_t IndexPosition() const { return indexPosition_; }
-
-  /// Reads the whole data file into memory when it takes at most MemoryLimit bytes, and decodes
-  /// entries from there with DecodeStructure.
-  std::unique_ptr<TConcurrentStructureReader> ConcurrentStructureReader(std::uint64_t memoryLimit) const override;
-
-  /// The whole blocks of the data file (BlockCount() * BlockSize bytes), for DecodeStructure;
-  /// raises EKelsorException as Fetch does when the file cannot be read.
-  std::vector<std::uint8_t> ReadDataBlocks() const;
-  /// What Fetch(Index, PartStructure) leaves in Structure, Ident, EntryFault() and EntryError(),
-  /// taken from Blocks (as ReadDataBlocks gave them) without touching this object, so that
-  /// several threads may decode different entries at once. False when there is no such entry.
-  bool DecodeStructure(std::span<const std::uint8_t> blocks, std::int32_t index, TStructure& structure,
-                       std::int32_t& ident, TEntryFault& fault, std::string& error) const;
 
  private:
   // Wider than 16 bits so that every block an int32 position can address is reachable.
   std::int32_t blockCount_ = 0;
   bool indexCutShort_ = false;
-  std::int32_t recordLength_ = 0;
-  std::int32_t loadedBlock_ = 0;    ///< block now in the block buffer; 0 = none
-  std::int32_t curBlock_ = 0;       ///< block of the current position
-  std::int32_t curOffset_ = 0;      ///< 1-based offset of the current position's length prefix
   std::int32_t indexPosition_ = 0;
 
 
   TStructureDatabase() = default;
   std::string CompareIndexWithData();
-  void SetPosition(std::int32_t position);
   TIndexRecord IndexRecordAt(std::int32_t number);
-  void LoadBlock(std::int32_t block);
-  void DecodeEntry(std::span<const std::uint8_t> payload, TEntryParts parts);
-  void NoteFault(TEntryFault fault, const std::string& detail);
+  /// Block Block of the data file, as this thread read it last.
+  const std::uint8_t* BlockBytes(std::int32_t block) const;
+  void DecodeEntry(std::span<const std::uint8_t> payload, TEntryParts parts, std::int32_t block, std::int32_t offset,
+                   TEntry& entry) const;
   std::string RecordFaultText(std::int32_t block, std::int32_t offset, const std::string& detail) const;
   std::string IndexFaultText(std::int32_t index, const TIndexRecord& record, const std::string& fault) const;
   std::string PositionFault(std::int32_t block, std::int32_t offset) const;
-  void MarkCorrupt(const std::string& detail, TEntryParts parts);
 
-  std::vector<std::uint8_t> blockBuffer_;  ///< one block of the data file
+  std::uint64_t serial_ = 0;  ///< tells this database's blocks from another's in the threads' block caches
   std::unique_ptr<TBinaryFile> dataFile_;
   std::string indexFileName_;
   std::vector<TIndexRecord> index_;  ///< the Count whole records of the index file
   std::string mismatch_;             ///< how the index and the data file disagree; empty when they agree
-  TEntryFault entryFault_ = TEntryFault::None;
-  std::string entryError_;
 };
 
 /// The file name of one database file: BaseName + UpperExtension, or BaseName + the lower-case

@@ -43,13 +43,14 @@ std::uintmax_t SizeOf(const std::string& fileName) {
 int ListDatabase(const std::string& baseName, std::ostream& out, std::ostream& err) {
   return WithDatabase(baseName, err, [&](TStructureDatabase& database) {
     int status = 0;
-    for (std::int32_t i = 0; database.Fetch(i, PartStructure | PartName | PartFormula); ++i) {
-      if (database.EntryFault() == TEntryFault::Corrupt || database.EntryFault() == TEntryFault::TooManyAtoms) {
-        err << database.EntryError() << '\n';
+    for (std::int32_t i = 0; i < database.Count(); ++i) {
+      const TEntry entry = database.Read(i, PartStructure | PartName | PartFormula);
+      if (entry.Unreadable()) {
+        err << entry.Error << '\n';
         status = 1;
       }
-      out << database.Ident << '\t' << database.Name << '\t' << CompactFormulaText(database.Formula) << '\t'
-          << static_cast<int>(database.Structure.AtomCount) << '\n';
+      out << entry.Ident << '\t' << entry.Name << '\t' << CompactFormulaText(entry.Formula) << '\t'
+          << static_cast<int>(entry.Structure.AtomCount) << '\n';
     }
     return status;
   });
@@ -57,7 +58,7 @@ int ListDatabase(const std::string& baseName, std::ostream& out, std::ostream& e
 
 int DatabaseInfo(const std::string& baseName, std::ostream& out, std::ostream& err) {
   return WithDatabase(baseName, err, [&](TStructureDatabase& database) {
-    out << "Entries: " << database.Count << '\n'
+    out << "Entries: " << database.Count() << '\n'
         << "Blocks: " << database.BlockCount() << '\n'
         << "Data file: " << database.DataFileName() << ", " << SizeOf(database.DataFileName()) << " bytes\n"
         << "Index file: " << database.IndexFileName() << ", " << SizeOf(database.IndexFileName()) << " bytes\n";
@@ -69,26 +70,27 @@ int CheckDatabase(const std::string& baseName, std::ostream& out, std::ostream& 
   return WithDatabase(baseName, err, [&](TStructureDatabase& database) {
     std::int32_t damaged = 0;
     std::int32_t previous = 0;
-    for (std::int32_t i = 0; database.Fetch(i, AllParts); ++i) {
-      if (database.EntryFault() != TEntryFault::None) {
+    for (std::int32_t i = 0; i < database.Count(); ++i) {
+      const TEntry entry = database.Read(i, AllParts);
+      if (entry.Fault != TEntryFault::None) {
         ++damaged;
-        err << "Entry " << i + 1 << " (identifier " << database.Ident << "): " << database.EntryError() << '\n';
-      } else if (database.Ident != database.IndexIdent(i)) {
+        err << "Entry " << i + 1 << " (identifier " << entry.Ident << "): " << entry.Error << '\n';
+      } else if (entry.Ident != database.IndexIdent(i)) {
         // The index names the entry by another identifier than its record holds: the index
         // belongs to another data file, or one of them was changed.
         ++damaged;
         err << "Entry " << i + 1 << " (identifier " << database.IndexIdent(i) << " in the index): its record holds "
-            << "identifier " << database.Ident << ".\n";
-      } else if (i > 0 && database.Ident <= previous) {
+            << "identifier " << entry.Ident << ".\n";
+      } else if (i > 0 && entry.Ident <= previous) {
         ++damaged;
-        err << "Entry " << i + 1 << " (identifier " << database.Ident
+        err << "Entry " << i + 1 << " (identifier " << entry.Ident
             << "): the index is not in ascending identifier order here.\n";
       }
-      previous = database.Ident;
+      previous = entry.Ident;
     }
     const bool cutShort = database.IndexCutShort();
     const bool mismatch = database.IndexMismatch();
-    out << baseName << ": " << database.Count << " entries, " << damaged << " damaged"
+    out << baseName << ": " << database.Count() << " entries, " << damaged << " damaged"
         << (cutShort ? ", the index file ends inside a record" : "")
         << (mismatch && !cutShort ? ", the index does not agree with the data file" : "") << ".\n";
     return damaged == 0 && !mismatch ? 0 : 1;

@@ -11,7 +11,7 @@ namespace kelsor {
 TStructureGrid::TStructureGrid(TDataset* dataSet, std::uint8_t depictionFlags, int clientWidth,
                                int clientHeight)
     : dataSet_(dataSet),
-      setCount_(dataSet != nullptr ? std::max(0, dataSet->Count) : 0),
+      setCount_(dataSet != nullptr ? std::max(0, dataSet->Count()) : 0),
       shownCount_(setCount_),
       depictionFlags_(depictionFlags),
       clientWidth_(clientWidth),
@@ -153,16 +153,18 @@ void TStructureGrid::Paint(TCanvas& canvas) {
     canvas.SetTextAlign(TTextAlign::LeftTop);
     if (firstEntry_ > shownCount_ - 1) break;
     const int entry = firstShown_ + firstEntry_;
-    dataSet_->Fetch(entry, displayParts_);
-    drawnIdent_ = dataSet_->Ident;
+    // An entry the set no longer holds is drawn as an empty cell.
+    TEntry read;
+    if (entry < dataSet_->Count()) read = dataSet_->Read(entry, displayParts_);
+    drawnIdent_ = read.Ident;
     const std::string label = EntryCaption();
     if (showImplicitHydrogens_) {
       TStructure shown;
-      shown.Assign(dataSet_->Structure);
+      shown.Assign(read.Structure);
       shown.ComputeHydrogens(255);
       DrawStructure(shown, canvas, x, y + cellHeight_, cellWidth_, cellHeight_ - textHeight, depictionFlags_);
     } else {
-      DrawStructure(dataSet_->Structure, canvas, x, y + cellHeight_, cellWidth_, cellHeight_ - textHeight,
+      DrawStructure(read.Structure, canvas, x, y + cellHeight_, cellWidth_, cellHeight_ - textHeight,
                     depictionFlags_);
     }
     canvas.SetTextAlign(TTextAlign::LeftTop);

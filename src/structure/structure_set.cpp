@@ -7,18 +7,18 @@ TStructureList::~TStructureList() {
   for (auto& item : items_) item.reset();
 }
 
-bool TStructureSet::Fetch(std::int32_t index, TEntryParts parts) {
-  ClearEntry(parts);
+TEntry TStructureSet::Read(std::int32_t index, TEntryParts) const {
   // A negative index names no entry either; it must never reach the list.
-  if (index < 0 || index >= List.Count()) return false;
-  Ident = index + 1;
-  Structure.Assign(List[index]);
-  return true;
+  if (index < 0 || index >= List.Count()) RaiseNoEntry(index);
+  TEntry entry;
+  entry.Ident = index + 1;
+  entry.Structure.Assign(List[index]);
+  return entry;
 }
 
 bool TStructureSet::FindIdent(std::int32_t ident, std::int32_t& entryNumber) {
-  const bool found = ident >= 1 && ident <= Count;
-  entryNumber = found ? ident - 1 : ident < 1 ? 0 : Count;
+  const bool found = ident >= 1 && ident <= Count();
+  entryNumber = found ? ident - 1 : ident < 1 ? 0 : Count();
   return found;
 }
 
@@ -27,7 +27,7 @@ bool TStructureSet::Append() {
   auto stored = std::make_unique<TStructure>();
   stored->Assign(Structure);
   List.Add(std::move(stored));
-  Count = List.Count();
+  count_ = List.Count();
   return true;
 }
 

@@ -36,14 +36,10 @@ class TStructureSet : public TDataset {
 
   TStructureList List;
 
-  /// Loads entry Index (0-based) into the current entry; false (and a cleared entry) past the end.
-  bool Fetch(std::int32_t index, TEntryParts parts) override;
+  /// Entry Index (0-based): its structure, whatever the parts, and Index + 1 as its identifier.
+  TEntry Read(std::int32_t index, TEntryParts parts) const override;
   /// Identifiers are the positions 1..Count: entry Ident - 1 when it exists.
   bool FindIdent(std::int32_t ident, std::int32_t& entryNumber) override;
-  /// A position is the entry's 0-based number.
-  bool FetchAt(std::int32_t position, TEntryParts parts) override { return Fetch(position, parts); }
-  /// The 0-based number of the current entry; -1 when none is loaded.
-  std::int32_t CurrentPosition() override { return Ident - 1; }
   /// Stores a copy of the current structure; false when it is not valid or the set is full.
   bool Append() override;
 };

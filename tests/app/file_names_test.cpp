@@ -34,7 +34,7 @@ TEST(FileNames, ExtensionIsTheTextAfterTheLastDotOfTheWholeName) {
 
 TEST(MenuState, FollowsWhichSetsHoldEntries) {
   TStructureSet empty, filled;
-  filled.Count = 3;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(filled.Append());
   struct TCase {
     const char* Name;
     const TDataset* Sub;

@@ -59,7 +59,7 @@ class Import : public ::testing::Test {
 TEST_F(Import, StopsAfterElevenRecordsAndCountsTheEleventhAsAnError) {
   EXPECT_TRUE(Run("DATA.sdf", Repeat(Ethanol, 25)));
   ASSERT_TRUE(set);
-  EXPECT_EQ(set->Count, 10);
+  EXPECT_EQ(set->Count(), 10);
   EXPECT_EQ(Summary(), "Import complete.\rNumber of imported items:   10. Number of errors:   1");
   EXPECT_EQ(ui.ProgressTexts.front(), "ID-Number:");
   EXPECT_EQ(ui.ProgressTexts[1], "       1");
@@ -69,14 +69,14 @@ TEST_F(Import, StopsAfterElevenRecordsAndCountsTheEleventhAsAnError) {
 TEST_F(Import, CountsARecordTheSetRefusesAndGoesOn) {
   EXPECT_TRUE(Run("data", Ethanol + SelfBonded + Ethanol));
   ASSERT_TRUE(set);
-  EXPECT_EQ(set->Count, 2);
+  EXPECT_EQ(set->Count(), 2);
   EXPECT_EQ(Summary(), "Import complete.\rNumber of imported items:    2. Number of errors:   1");
 }
 
 TEST_F(Import, EndsAtARefusedRecordKeepingTheEntriesBeforeIt) {
   EXPECT_FALSE(Run("data.Sdf", Repeat(Ethanol, 3) + Refused + Ethanol));
   ASSERT_TRUE(set);
-  EXPECT_EQ(set->Count, 3);
+  EXPECT_EQ(set->Count(), 3);
   EXPECT_EQ(Summary(), "Import canceled.\rNumber of imported items:    3. Number of errors:   0");
 }
 
@@ -93,7 +93,7 @@ TEST_F(Import, CancelKeepsTheRecordsReadSoFar) {
   ui.CancelAfterUpdates = 5;  // title, then item and count of the first two records
   EXPECT_TRUE(Run("data.sdf", Repeat(Ethanol, 6)));
   ASSERT_TRUE(set);
-  EXPECT_EQ(set->Count, 2);
+  EXPECT_EQ(set->Count(), 2);
   EXPECT_EQ(Summary().rfind("Import canceled.", 0), 0u);
 }
 
@@ -114,7 +114,7 @@ TEST_F(Import, PassesAReaderErrorOnAfterTheSummaryKeepingTheStoredEntries) {
     EXPECT_NE(std::string(error.what()).find("Illegal number of atoms (allowed 1 - 10)."), std::string::npos);
   }
   ASSERT_TRUE(set);
-  EXPECT_EQ(set->Count, 2);
+  EXPECT_EQ(set->Count(), 2);
   EXPECT_EQ(Summary(), "Import complete.\rNumber of imported items:    2. Number of errors:   0");
 }
 
@@ -167,7 +167,7 @@ TEST_F(Import, ReportsTheRecordOfAReaderErrorWithItsAtomCount) {
   EXPECT_EQ(report.StopRecordName, "record");
   EXPECT_EQ(report.StopRecordAtoms, 12);
   ASSERT_TRUE(set);
-  EXPECT_EQ(set->Count, 2);
+  EXPECT_EQ(set->Count(), 2);
 }
 
 TEST_F(Import, NamesKeywordRecordsBeyondTheCapacity) {
@@ -210,7 +210,7 @@ TEST_F(Import, ShowsNothingInBatchMode) {
   EXPECT_TRUE(ui.Messages.empty());
   EXPECT_TRUE(ui.ProgressTexts.empty());
   EXPECT_EQ(batchOutput.str(), "");
-  EXPECT_EQ(set->Count, 3);
+  EXPECT_EQ(set->Count(), 3);
 }
 
 TEST_F(Import, RecodesKekuleRingsAsAromatic) {
@@ -229,7 +229,7 @@ TEST_F(Import, ReadsKeywordFilesWholeAndCountsRecordsBeyondTen) {
   for (int i = 1; i <= 15; ++i) text += LexiformRecord(1000 + i);
   EXPECT_TRUE(Run("X.lxf", text + "/ENDE\r\n"));
   ASSERT_TRUE(set);
-  EXPECT_EQ(set->Count, 10);
+  EXPECT_EQ(set->Count(), 10);
   EXPECT_EQ(Summary(), "Import complete.\rNumber of imported items:   10. Number of errors:   5");
 }
 
@@ -245,7 +245,7 @@ TEST_F(Import, OpensADatabaseByItsBaseName) {
 
   EXPECT_TRUE(ImportAll(folder / "lib.SLB", set, ui));
   ASSERT_TRUE(set);
-  EXPECT_EQ(set->Count, 2);
+  EXPECT_EQ(set->Count(), 2);
   ASSERT_EQ(ui.Messages.size(), 1u);
   EXPECT_EQ(ui.Messages[0].Text, "Database with 2 entries opened.");
   EXPECT_EQ(ui.Messages[0].Caption, "Import Result");

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "chem/kelsor_exception.h"
 #include "database/database.h"
 #include "database/database_record.h"
 #include "support/temp_folder.h"
@@ -120,6 +122,10 @@ DbImage ThreeEntryImage() {
   return image;
 }
 
+void SetIndexPosition(DbImage& image, int entry, std::int32_t position) {
+  for (int k = 0; k < 4; ++k) image.Index[entry * 8 + 4 + k] = static_cast<std::uint8_t>(position >> (8 * k));
+}
+
 class DataBaseFiles : public ::testing::Test {
  protected:
   std::string Base() const { return folder_ / "db"; }
@@ -140,7 +146,7 @@ class DataBaseFiles : public ::testing::Test {
 TEST_F(DataBaseFiles, ReadsEveryPartOfAHandMadeRecord) {
   auto db = Open(ThreeEntryImage());
   ASSERT_NE(db, nullptr);
-  EXPECT_EQ(db->Count, 3);
+  EXPECT_EQ(db->Count(), 3);
   EXPECT_EQ(db->BlockCount(), 2);
   ASSERT_TRUE(db->Fetch(0, AllParts));
   EXPECT_EQ(db->EntryFault(), TEntryFault::None) << db->EntryError();
@@ -190,10 +196,18 @@ TEST_F(DataBaseFiles, ReadsEveryPartOfAHandMadeRecord) {
   EXPECT_EQ(db->Spectrum->PeakCount, 0);
 }
 
-TEST_F(DataBaseFiles, FetchLoadsOnlyTheRequestedParts) {
+TEST_F(DataBaseFiles, ReadLoadsOnlyTheRequestedParts) {
   auto db = Open(ThreeEntryImage());
+  const TEntry entry = db->Read(0, PartStructure);
+  EXPECT_EQ(entry.Structure.AtomCount, 3);
+  EXPECT_EQ(entry.Name, "");
+  EXPECT_EQ(entry.Formula.EntryCount, 0);
+  EXPECT_EQ(entry.Spectrum, nullptr);
+  EXPECT_EQ(entry.ExtraData[0], 0);
+  EXPECT_EQ(entry.CasNumber, 123456);  // the fixed numbers come with every read
+  EXPECT_EQ(entry.Ident, 10);
+
   ASSERT_TRUE(db->Fetch(0, AllParts));
-  ASSERT_TRUE(db->FetchAt(db->CurrentPosition(), PartStructure));  // no clearing: other parts stay
   EXPECT_EQ(db->Name, "METHYLETHER");
   ASSERT_TRUE(db->Fetch(0, PartStructure));  // Fetch clears what it does not load, except ExtraData
   EXPECT_EQ(db->Structure.AtomCount, 3);
@@ -216,21 +230,40 @@ TEST_F(DataBaseFiles, WalksEntriesInIndexOrderAndFollowsPositions) {
   EXPECT_EQ(i, 3);
   EXPECT_EQ(db->Structure.AtomCount, 0);  // past the end the entry is cleared
   EXPECT_FALSE(db->Fetch(-1, PartStructure));
+  EXPECT_THROW(db->Read(3, PartStructure), EKelsorException);
+  EXPECT_THROW(db->Read(-1, PartStructure), EKelsorException);
+}
 
-  ASSERT_TRUE(db->Fetch(1, PartStructure));
-  const std::int32_t b = db->CurrentPosition();
-  EXPECT_EQ(b / 16384, 1);
-  // Just behind record B the used part of block 1 ends: the next record is the first of block 2.
-  ASSERT_TRUE(db->FetchAt(b + 2 + db->RecordLength(), PartStructure));
-  EXPECT_EQ(db->Ident, 30);
-  EXPECT_EQ(db->CurrentPosition(), 2 * 16384 + 1);
-  EXPECT_TRUE(db->FetchAt(1 * 16384 + 16383, PartStructure));  // last two bytes of block 1 are zero
-  EXPECT_EQ(db->Ident, 30);
-  EXPECT_TRUE(db->FetchAt(1 * 16384, PartStructure));  // offset 0 is no record position either
-  EXPECT_EQ(db->Ident, 30);
-  EXPECT_FALSE(db->FetchAt(2 * 16384 + 9, PartStructure));  // behind the last record
-  EXPECT_FALSE(db->FetchAt(7 * 16384 + 1, PartStructure));
-  EXPECT_FALSE(db->FetchAt(-5, PartStructure));
+TEST_F(DataBaseFiles, PositionAtTheEndOfABlocksUsedPartLeadsToTheNextBlock) {
+  const std::int32_t endOfB = 1 * 16384 + 1 + 2 * 2 + static_cast<std::int32_t>(Payload(RecordA()).size() +
+                                                                                   Payload(RecordB()).size());
+  for (const std::int32_t position : {endOfB, 1 * 16384 + 16383}) {
+    SCOPED_TRACE(position);
+    DbImage image = ThreeEntryImage();
+    SetIndexPosition(image, 1, position);
+    auto db = Open(image);
+    const TEntry entry = db->Read(1, PartStructure);
+    EXPECT_EQ(entry.Fault, TEntryFault::None) << entry.Error;
+    EXPECT_EQ(entry.Ident, 30);
+  }
+}
+
+TEST_F(DataBaseFiles, DatabasesOpenTogetherReadTheirOwnBlocks) {
+  auto first = Open(ThreeEntryImage());
+  DbImage image;
+  RawRecord record = RecordC();
+  record.Ident = 77;
+  image.AddIndex(77, image.Place(1, 1, Payload(record)));
+  WriteFile(folder_.Path() / "second.SLB", image.Data);
+  WriteFile(folder_.Path() / "second.IDN", image.Index);
+  for (int round = 0; round < 2; ++round) {
+    // Block 1 of each in turn: neither may be given the other's.
+    auto second = TStructureDatabase::OpenExisting((folder_.Path() / "second").string());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->Read(0, PartStructure).Ident, 10);
+    EXPECT_EQ(second->Read(0, PartStructure).Ident, 77);
+    EXPECT_EQ(first->Read(1, PartStructure).Ident, 20);
+  }
 }
 
 TEST_F(DataBaseFiles, FindIdentGivesRecordOrInsertionPoint) {
@@ -248,8 +281,7 @@ TEST_F(DataBaseFiles, FindIdentGivesRecordOrInsertionPoint) {
     EXPECT_EQ(number, c.number);
     if (c.found) {
       EXPECT_EQ(record.Ident, c.ident);
-      ASSERT_TRUE(db->FetchAt(record.EntryPosition, PartName));
-      EXPECT_EQ(db->Ident, c.ident);
+      EXPECT_EQ(db->Read(number, PartName).Ident, c.ident);
     } else {
       EXPECT_EQ(db->IndexPosition(), c.number);
     }
@@ -275,7 +307,7 @@ TEST_F(DataBaseFiles, FindIdentSearchesLargeIndex) {
 TEST_F(DataBaseFiles, EmptyIndexHasNoEntries) {
   auto db = Open(DbImage{});
   ASSERT_NE(db, nullptr);
-  EXPECT_EQ(db->Count, 0);
+  EXPECT_EQ(db->Count(), 0);
   EXPECT_FALSE(db->Fetch(0, AllParts));
   TIndexRecord record;
   std::int32_t number = -1;
@@ -291,7 +323,7 @@ TEST_F(DataBaseFiles, OpensLowerCaseExtensionsAndRefusesMissingFiles) {
   auto db = Open(ThreeEntryImage(), ".slb", ".idn");
   ASSERT_NE(db, nullptr);
   EXPECT_EQ(db->DataFileName(), Base() + ".slb");
-  EXPECT_EQ(db->Count, 3);
+  EXPECT_EQ(db->Count(), 3);
   fs::create_directory(Base() + "2.SLB");
   WriteFile(Base() + "2.IDN", {});
   EXPECT_EQ(TStructureDatabase::OpenExisting(Base() + "2"), nullptr);  // a folder is no data file
@@ -301,7 +333,7 @@ TEST(StoredDataBase, ReadsTheThreeEntryFixture) {
   // tests/data/database/three.{SLB,IDN}: written by the database writer, kept to catch format drift.
   auto db = TStructureDatabase::OpenExisting(std::string(KELSOR_TEST_DATA_DIR) + "/database/three");
   ASSERT_NE(db, nullptr);
-  ASSERT_EQ(db->Count, 3);
+  ASSERT_EQ(db->Count(), 3);
   const char* names[] = {"ETHANOL", "ACETATE-1-13C", "BENZENE"};
   const int atoms[] = {3, 4, 6};
   for (std::int32_t i = 0; i < 3; ++i) {
@@ -330,26 +362,52 @@ TEST(StoredDataBase, ReadsTheThreeEntryFixture) {
 
 // ---- Damaged files: every entry is still reached, and a damaged one says why ----
 
-/// DecodeStructure gives for every entry what Fetch(PartStructure) gives: structure, identifier,
-/// fault and its text; and nothing past the last entry.
-void ExpectDecodeAgreesWithFetch(TStructureDatabase& db) {
-  const std::vector<std::uint8_t> blocks = db.ReadDataBlocks();
-  TStructure decoded;
-  std::int32_t ident = -1;
-  TEntryFault fault = TEntryFault::None;
-  std::string error;
-  for (std::int32_t i = 0; i < db.Count; ++i) {
-    SCOPED_TRACE("entry " + std::to_string(i));
-    ASSERT_TRUE(db.Fetch(i, PartStructure));
-    ASSERT_TRUE(db.DecodeStructure(blocks, i, decoded, ident, fault, error));
-    EXPECT_EQ(fault, db.EntryFault());
-    EXPECT_EQ(error, db.EntryError());
-    EXPECT_EQ(ident, db.Ident);
-    ASSERT_EQ(decoded.AtomCount, db.Structure.AtomCount);
-    EXPECT_EQ(std::memcmp(decoded.Atoms, db.Structure.Atoms, sizeof(TAtom) * decoded.AtomCount), 0);
+void ExpectSameEntry(const TEntry& a, const TEntry& b) {
+  EXPECT_EQ(a.Ident, b.Ident);
+  EXPECT_EQ(a.CasNumber, b.CasNumber);
+  EXPECT_EQ(a.MolWeight, b.MolWeight);
+  EXPECT_EQ(a.Fault, b.Fault);
+  EXPECT_EQ(a.Error, b.Error);
+  EXPECT_EQ(a.Name, b.Name);
+  EXPECT_EQ(a.ExtraData, b.ExtraData);
+  ASSERT_EQ(a.Formula.EntryCount, b.Formula.EntryCount);
+  EXPECT_EQ(std::memcmp(&a.Formula, &b.Formula, sizeof(TFormula)), 0);
+  ASSERT_EQ(a.Structure.AtomCount, b.Structure.AtomCount);
+  EXPECT_EQ(std::memcmp(a.Structure.Atoms, b.Structure.Atoms, sizeof(TAtom) * a.Structure.AtomCount), 0);
+  ASSERT_EQ(a.Spectrum != nullptr, b.Spectrum != nullptr);
+  if (a.Spectrum) {
+    ASSERT_EQ(a.Spectrum->PeakCount, b.Spectrum->PeakCount);
+    for (int k = 0; k < a.Spectrum->PeakCount; ++k) {
+      EXPECT_EQ(a.Spectrum->Masses[k], b.Spectrum->Masses[k]);
+      EXPECT_EQ(a.Spectrum->Intensities[k], b.Spectrum->Intensities[k]);
+    }
   }
-  EXPECT_FALSE(db.DecodeStructure(blocks, db.Count, decoded, ident, fault, error));
-  EXPECT_FALSE(db.DecodeStructure(blocks, -1, decoded, ident, fault, error));
+}
+
+/// Read gives every entry the same on any thread and in any order: one thread reads the entries
+/// backwards while this one reads them forwards, so that the blocks they read alternate; and the
+/// current-entry walk leaves what Read gives.
+void ExpectReadsAgree(TStructureDatabase& db) {
+  const auto n = static_cast<std::size_t>(db.Count());
+  std::vector<TEntry> serial;
+  for (std::int32_t i = 0; i < db.Count(); ++i) serial.push_back(db.Read(i, AllParts));
+  std::vector<TEntry> forward(n), backward(n);
+  std::thread other([&] {
+    for (std::size_t i = n; i-- > 0;) backward[i] = db.Read(static_cast<std::int32_t>(i), AllParts);
+  });
+  for (std::size_t i = 0; i < n; ++i) forward[i] = db.Read(static_cast<std::int32_t>(i), AllParts);
+  other.join();
+  for (std::size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE("entry " + std::to_string(i));
+    ExpectSameEntry(serial[i], forward[i]);
+    ExpectSameEntry(serial[i], backward[i]);
+    ASSERT_TRUE(db.Fetch(static_cast<std::int32_t>(i), AllParts));
+    EXPECT_EQ(db.Ident, serial[i].Ident);
+    EXPECT_EQ(db.EntryFault(), serial[i].Fault);
+    EXPECT_EQ(db.EntryError(), serial[i].Error);
+    ASSERT_EQ(db.Structure.AtomCount, serial[i].Structure.AtomCount);
+    EXPECT_EQ(std::memcmp(db.Structure.Atoms, serial[i].Structure.Atoms, sizeof(TAtom) * db.Structure.AtomCount), 0);
+  }
 }
 
 struct DamageCase {
@@ -394,7 +452,7 @@ TEST_P(DamagedDataBase, ReportsTheDamagedEntryAndReadsTheOthers) {
     ++i;
   }
   EXPECT_EQ(i, 3);
-  ExpectDecodeAgreesWithFetch(*db);
+  ExpectReadsAgree(*db);
 }
 
 /// Offset (1-based, in block 1) of the first payload byte of record A.
@@ -405,9 +463,6 @@ constexpr int AName = AFormula + 1 + 5;
 constexpr int AStructure = AName + 1 + 2;
 constexpr int ASpectrum = AStructure + 2 + 18;
 
-void SetIndexPosition(DbImage& image, int entry, std::int32_t position) {
-  for (int k = 0; k < 4; ++k) image.Index[entry * 8 + 4 + k] = static_cast<std::uint8_t>(position >> (8 * k));
-}
 void ReplaceStructureOfC(DbImage& image, const Bytes& codes) {
   RawRecord c = RecordC();
   c.Structure = codes;
@@ -471,7 +526,7 @@ TEST_F(DataBaseFiles, IgnoresPartialIndexRecord) {
   DbImage image = ThreeEntryImage();
   image.Index.resize(image.Index.size() - 3);
   auto db = Open(image);
-  EXPECT_EQ(db->Count, 2);
+  EXPECT_EQ(db->Count(), 2);
   EXPECT_TRUE(db->IndexCutShort());
   EXPECT_TRUE(db->Fetch(1, PartStructure));
   EXPECT_FALSE(db->Fetch(2, PartStructure));
@@ -507,7 +562,7 @@ TEST_F(DataBaseFiles, SurvivesGarbageRecords) {
     if (round % 2 == 1) image.Data[next() * 100u % image.Data.size()] = 0xFF;
     auto db = Open(image);
     ASSERT_NE(db, nullptr);
-    for (std::int32_t i = 0; i < db->Count; ++i) {
+    for (std::int32_t i = 0; i < db->Count(); ++i) {
       ASSERT_TRUE(db->Fetch(i, AllParts));
       ASSERT_TRUE(db->Structure.IsValid());
       ASSERT_LE(db->Structure.AtomCount, MaxAtoms);
@@ -515,7 +570,7 @@ TEST_F(DataBaseFiles, SurvivesGarbageRecords) {
         ASSERT_FALSE(db->EntryError().empty());
       }
     }
-    ExpectDecodeAgreesWithFetch(*db);
+    ExpectReadsAgree(*db);
   }
 }
 

@@ -51,7 +51,7 @@ TEST(DataBaseWriterReplacing, LeavesTheOldDatabaseWholeUntilCloseAndWhenGivenUp)
   writer->Close();
   const auto database = TStructureDatabase::OpenExisting(base);
   ASSERT_NE(database, nullptr);
-  EXPECT_EQ(database->Count, 2);
+  EXPECT_EQ(database->Count(), 2);
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(DataBaseWriter, EverythingWrittenReadsBack) {
 
   auto db = TStructureDatabase::OpenExisting(Base());
   ASSERT_NE(db, nullptr);
-  ASSERT_EQ(db->Count, 300);
+  ASSERT_EQ(db->Count(), 300);
   EXPECT_GT(db->BlockCount(), 3);
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.Ident < b.Ident; });
   for (int i = 0; i < 300; ++i) {
@@ -179,20 +179,34 @@ TEST_F(DataBaseWriter, PacksRecordsIntoBlocksInAppendOrder) {
   ASSERT_EQ(data.size() % 16384, 0u);
   auto db = TStructureDatabase::OpenExisting(Base());
   // Walking the data file from its first record visits the entries in the order they came.
-  std::int32_t position = 1 * 16384 + 1;
+  auto byteAt = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(data[at])); };
+  std::int32_t block = 1;
+  std::int32_t offset = 1;
   for (const std::int32_t ident : appended) {
-    ASSERT_TRUE(db->FetchAt(position, PartName));
-    ASSERT_EQ(db->Ident, ident);
-    position = db->CurrentPosition();
-    EXPECT_LE(position % 16384 + 1 + db->RecordLength(), 16384) << "record crosses its block end";
+    std::size_t at = static_cast<std::size_t>(block - 1) * 16384 + static_cast<std::size_t>(offset - 1);
+    if (offset > 16382 || (byteAt(at) | byteAt(at + 1) << 8) == 0) {  // the used part of the block ends
+      ++block;
+      offset = 1;
+      at = static_cast<std::size_t>(block - 1) * 16384;
+    }
+    ASSERT_LT(at + 6, data.size());
+    const std::int32_t length = static_cast<std::int32_t>(byteAt(at) | byteAt(at + 1) << 8);
+    EXPECT_LE(offset + 1 + length, 16384) << "record crosses its block end";
+    const auto recordIdent =
+        static_cast<std::int32_t>(byteAt(at + 2) | byteAt(at + 3) << 8 | byteAt(at + 4) << 16 | byteAt(at + 5) << 24);
+    ASSERT_EQ(recordIdent, ident);
     TIndexRecord record;
     std::int32_t number = 0;
     ASSERT_TRUE(db->FindIdent(ident, record, number));
-    EXPECT_EQ(record.EntryPosition, position);
+    EXPECT_EQ(record.EntryPosition, block * 16384 + offset);
     EXPECT_EQ(number, ident - 801);
-    position += 2 + db->RecordLength();
+    EXPECT_EQ(db->Read(number, PartName).Ident, ident);
+    offset += 2 + length;
   }
-  EXPECT_FALSE(db->FetchAt(position, PartName));
+  // Nothing follows the last record.
+  const std::size_t end = static_cast<std::size_t>(block - 1) * 16384 + static_cast<std::size_t>(offset - 1);
+  EXPECT_EQ(static_cast<std::int32_t>(data.size() / 16384), block);
+  if (offset <= 16382) EXPECT_EQ(byteAt(end) | byteAt(end + 1) << 8, 0u);
 }
 
 TEST_F(DataBaseWriter, CopiesTheCurrentEntryOfASet) {
@@ -235,17 +249,17 @@ TEST_F(DataBaseWriter, RefusesEntriesItCannotStore) {
   EXPECT_EQ(writer->RefusalReason(), "Entry 6: the database is already closed.");
 
   auto db = TStructureDatabase::OpenExisting(Base());
-  EXPECT_EQ(db->Count, 2);
+  EXPECT_EQ(db->Count(), 2);
 }
 
 TEST_F(DataBaseWriter, EmptyDatabaseOpensWithNoEntries) {
   TStructureDatabaseWriter::CreateNew(Base())->Close();
   auto db = TStructureDatabase::OpenExisting(Base());
   ASSERT_NE(db, nullptr);
-  EXPECT_EQ(db->Count, 0);
+  EXPECT_EQ(db->Count(), 0);
   EXPECT_EQ(db->BlockCount(), 0);
   EXPECT_FALSE(db->Fetch(0, AllParts));
-  EXPECT_FALSE(db->FetchAt(16385, AllParts));
+  EXPECT_THROW(db->Read(0, AllParts), EKelsorException);
 }
 
 TEST_F(DataBaseWriter, ReportsFilesThatCannotBeCreated) {

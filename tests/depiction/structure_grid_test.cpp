@@ -203,7 +203,7 @@ TEST_F(StructureGridTest, ImplicitHydrogensAreDrawnOnlyWhenAskedAndNeverStored) 
 
 TEST_F(StructureGridTest, CountIsTakenWhenTheGridIsMade) {
   TStructureGrid grid = GridOf(&set, 400, 300);
-  set.Count = 2;
+  set.SetCount(20);
   PaintClip(grid, {0, 0, 400, 300});
   EXPECT_EQ(set.Fetched.size(), 10u);
 }

@@ -257,7 +257,7 @@ TEST_F(LexiformReader, LoadsLibraryRecordByRecordWithCrLfOrLf) {
                              LexiformFitted | LexiformHasWeight,
                          LexiformHasName | LexiformHasStructure | LexiformFitted,
                          LexiformHasName | LexiformHasStructure | LexiformHasWeight | ResultEndOfFile}));
-    EXPECT_EQ(set.Count, 3);
+    EXPECT_EQ(set.Count(), 3);
     EXPECT_EQ(set.Name, "Ammonium");
     EXPECT_EQ(set.Structure.Atom(1).Charge, 1);
     ASSERT_TRUE(set.Fetch(0, PartStructure));

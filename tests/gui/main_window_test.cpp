@@ -72,7 +72,7 @@ class MainWindowTest final : public QObject {
 
     Item(window, "LoadSubstructures1")->trigger();
     QVERIFY(window.SubstructureSet() != nullptr);
-    QCOMPARE(window.SubstructureSet()->Count, 6);
+    QCOMPARE(window.SubstructureSet()->Count(), 6);
     QCOMPARE(dialogs.Messages.size(), size_t{1});
     QCOMPARE(dialogs.Messages[0].Text, SixFragmentsImported);
     QCOMPARE(dialogs.Messages[0].Caption, QStringLiteral("Kelsor"));
@@ -83,7 +83,7 @@ class MainWindowTest final : public QObject {
     QVERIFY(!Item(window, "ViewMolecularStructures1")->isEnabled());
 
     Item(window, "LoadMolecularStructures1")->trigger();
-    QCOMPARE(window.MolecularSet()->Count, 10);
+    QCOMPARE(window.MolecularSet()->Count(), 10);
     QCOMPARE(dialogs.Messages.back().Text,
              QStringLiteral("Import complete.\rNumber of imported items:   10. Number of errors:   0"));
     for (const char* name : {"ViewSubstructures1", "ViewMolecularStructures1", "SMatrix1", "AutoSMatrix1"})
@@ -152,12 +152,12 @@ class MainWindowTest final : public QObject {
     QCOMPARE(dialogs.Messages[1].Text, QStringLiteral("Illegal number of atoms (allowed 1 - 10).\n") + file +
                                            QStringLiteral(", line 26"));
     // The records stored before the error stay, and the menu follows them.
-    QCOMPARE(window.SubstructureSet()->Count, 2);
+    QCOMPARE(window.SubstructureSet()->Count(), 2);
     QVERIFY(Item(window, "AutoSMatrix1")->isEnabled());
     QVERIFY(window.menuBar()->isEnabled());
 
     Item(window, "LoadSubstructures1")->trigger();
-    QCOMPARE(window.SubstructureSet()->Count, 6);
+    QCOMPARE(window.SubstructureSet()->Count(), 6);
   }
 
   void cancelDuringAnImportKeepsTheRecordsReadSoFar() {
@@ -189,7 +189,7 @@ class MainWindowTest final : public QObject {
     QVERIFY(!closedDuringRun);
     QCOMPARE(dialogs.Messages.back().Text,
              QStringLiteral("Import canceled.\rNumber of imported items:    2. Number of errors:   0"));
-    QCOMPARE(window.SubstructureSet()->Count, 2);
+    QCOMPARE(window.SubstructureSet()->Count(), 2);
     QVERIFY(window.findChild<ProgressDialog*>() == nullptr);
     QVERIFY(window.menuBar()->isEnabled());
     QVERIFY(window.isVisible());

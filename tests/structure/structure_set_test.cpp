@@ -21,7 +21,7 @@ void MakePair(TStructure& s, std::uint8_t element, std::uint8_t code = BondSingl
 
 TEST(StructureSet, NewSetIsEmptyAndFetchFails) {
   TStructureSet set;
-  EXPECT_EQ(set.Count, 0);
+  EXPECT_EQ(set.Count(), 0);
   EXPECT_FALSE(set.Fetch(0, PartStructure));
   EXPECT_FALSE(set.Fetch(-1, PartStructure));
   EXPECT_EQ(set.Structure.AtomCount, 0);
@@ -30,7 +30,7 @@ TEST(StructureSet, NewSetIsEmptyAndFetchFails) {
 TEST(StructureSet, AppendsEmptyStructureAsValidEntry) {
   TStructureSet set;
   EXPECT_TRUE(set.Append());
-  EXPECT_EQ(set.Count, 1);
+  EXPECT_EQ(set.Count(), 1);
 }
 
 TEST(StructureSet, RefusesInvalidStructureAndEleventhEntry) {
@@ -38,7 +38,7 @@ TEST(StructureSet, RefusesInvalidStructureAndEleventhEntry) {
   MakePair(set.Structure, 6);
   set.Structure.Atom(2).Bond(1) = BondDouble;  // the two ends disagree
   EXPECT_FALSE(set.Append());
-  EXPECT_EQ(set.Count, 0);
+  EXPECT_EQ(set.Count(), 0);
 
   for (int i = 0; i < MaxSetEntries; ++i) {
     MakePair(set.Structure, static_cast<std::uint8_t>(i + 1));
@@ -46,7 +46,7 @@ TEST(StructureSet, RefusesInvalidStructureAndEleventhEntry) {
   }
   MakePair(set.Structure, 20);
   EXPECT_FALSE(set.Append());
-  EXPECT_EQ(set.Count, MaxSetEntries);
+  EXPECT_EQ(set.Count(), MaxSetEntries);
 }
 
 TEST(StructureSet, FetchNumbersEntriesAndDropsReaderData) {

@@ -1,5 +1,5 @@
 #pragma once
-// A structure set whose every entry is a single nitrogen atom and that records each fetch, for
+// A structure set whose every entry is a single nitrogen atom and that records each read, for
 // checking which entries a drawing reads. Entry i has the identifier IdentBase + i.
 
 #include <algorithm>
@@ -14,27 +14,26 @@ namespace kelsor::testing {
 class TFetchRecordingSet : public TDataset {
  public:
   static constexpr std::int32_t IdentBase = 101;
-  explicit TFetchRecordingSet(int count) { Count = count; }
-  /// The entry numbers fetched, in order, and the parts asked for with each.
-  std::vector<int> Fetched;
-  std::vector<TEntryParts> FetchedParts;
+  explicit TFetchRecordingSet(int count) { count_ = count; }
+  void SetCount(int count) { count_ = count; }
+  /// The entry numbers read, in order, and the parts asked for with each (one thread only).
+  mutable std::vector<int> Fetched;
+  mutable std::vector<TEntryParts> FetchedParts;
 
-  bool Fetch(std::int32_t index, TEntryParts parts) override {
+  TEntry Read(std::int32_t index, TEntryParts parts) const override {
     Fetched.push_back(index);
     FetchedParts.push_back(parts);
-    Structure = TStructure{};
-    Structure.AtomCount = 1;
-    Structure.Atom(1).Element = 7;
-    Ident = IdentBase + index;
-    if ((parts & PartName) != 0) Name = "entry " + std::to_string(index);
-    return true;
+    TEntry entry;
+    entry.Ident = IdentBase + index;
+    entry.Structure.AtomCount = 1;
+    entry.Structure.Atom(1).Element = 7;
+    if ((parts & PartName) != 0) entry.Name = "entry " + std::to_string(index);
+    return entry;
   }
   bool FindIdent(std::int32_t ident, std::int32_t& entryNumber) override {
-    entryNumber = std::clamp(ident - IdentBase, 0, Count);
-    return ident >= IdentBase && ident < IdentBase + Count;
+    entryNumber = std::clamp(ident - IdentBase, 0, count_);
+    return ident >= IdentBase && ident < IdentBase + count_;
   }
-  bool FetchAt(std::int32_t, TEntryParts) override { return false; }
-  std::int32_t CurrentPosition() override { return 0; }
   bool Append() override { return false; }
 };
 
