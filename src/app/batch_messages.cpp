@@ -62,7 +62,7 @@ std::string ReaderErrorText(const std::string& key, const std::string& fileName,
 
 }  // namespace
 
-std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set->Count : 0; }
+std::int32_t EntriesOf(const std::unique_ptr<TDataset>& set) { return set ? set->Count() : 0; }
 
 std::string KeyAndFile(const std::string& key, const std::string& fileName) { return key + ": " + fileName + ": "; }
 

@@ -247,7 +247,7 @@ class TBatchRun {
         reporter_.Say(KeyAndFile("Result File", settings_.ResultFileName) + "the result file cannot be written.");
         return EndWithCode(BatchResultFileFailed);
       case TSMatrixOutcome::Cancelled:
-        reporter_.Say(StopText(settings_, result, substructures_->Count, reporter_.KeepsPartialResult()));
+        reporter_.Say(StopText(settings_, result, substructures_->Count(), reporter_.KeepsPartialResult()));
         return {std::nullopt, BatchStopped};
       default:
         // An empty substructure set reports no percentage during the run.

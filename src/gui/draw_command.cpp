@@ -135,7 +135,7 @@ int RunDrawCommand(int argc, char** argv) {
   TStructureGrid grid(set.get(), 0, options.Columns * options.CellWidth, options.CellHeight);
   grid.SetShowImplicitHydrogens(options.Hydrogens);
   grid.SetFixedLayout(options.Columns, options.CellWidth, options.CellHeight);
-  grid.SetEntryRange(options.First - 1, options.Count < 0 ? set->Count : options.Count);
+  grid.SetEntryRange(options.First - 1, options.Count < 0 ? set->Count() : options.Count);
 
   const QString outFile = QString::fromLocal8Bit(options.OutFile.c_str());
   QString error;

@@ -202,7 +202,7 @@ void MainWindow::RunSMatrix(bool againstItself) {
   environment.KeepMatrix = &matrix;
   const TSMatrixResult result =
       ComputeSMatrix(*substructures, *molecules, choice.FileName, choice.ResultOptions, environment);
-  if (result.Outcome == TSMatrixOutcome::Complete && !result.DirectOutput && matrix.size() == std::size_t(substructures->Count))
+  if (result.Outcome == TSMatrixOutcome::Complete && !result.DirectOutput && matrix.size() == std::size_t(substructures->Count()))
     ShowSMatrix(std::move(matrix), *substructures, *molecules, choice.ResultOptions);
 }
 

@@ -132,7 +132,7 @@ void MainWindow::ShowLoaded(Which which, const QString& path, const TImportRepor
   if (set != nullptr) {
     info.FileName = QFileInfo(path).absoluteFilePath();
     info.Database = IsDatabaseFileName(LocalName(path));
-    info.Entries = set->Count;
+    info.Entries = set->Count();
     info.Warnings = ImportWarnings(report, set);
     RememberRecentFile(which == Which::Substructures ? TSetRole::Substructures : TSetRole::MolecularStructures,
                        info.FileName);

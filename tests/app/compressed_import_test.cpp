@@ -46,7 +46,7 @@ TEST(CompressedImport, ReadsAGzipFileAsThePlainFile) {
     std::unique_ptr<TDataset> set;
     ASSERT_TRUE(ImportAll(folder.Write(name, std::strcmp(name, "m.sdf") == 0 ? text : Gzip(text)), set, ui));
     ASSERT_TRUE(set);
-    EXPECT_EQ(set->Count, 3);
+    EXPECT_EQ(set->Count(), 3);
     ASSERT_TRUE(set->Fetch(1, PartStructure));
     EXPECT_EQ(set->Structure.AtomCount, 7);
     ASSERT_EQ(ui.Messages.size(), 1u);

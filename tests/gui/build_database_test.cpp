@@ -49,7 +49,7 @@ class BuildDatabaseTest final : public QObject {
     QCOMPARE(dialogs.Questions.at(0).Text,
              QStringLiteral("This file holds 30 structures; a structure file loads at most 10. Build a database from it?"));
     QVERIFY(window.MolecularSet() != nullptr);
-    QCOMPARE(window.MolecularSet()->Count, 30);
+    QCOMPARE(window.MolecularSet()->Count(), 30);
     QVERIFY(window.MolecularInfo().Database);
     QCOMPARE(window.MolecularInfo().FileName, folder.filePath(QStringLiteral("many.SLB")));
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral(".many.building.SLB"))));
@@ -72,7 +72,7 @@ class BuildDatabaseTest final : public QObject {
     dialogs.AskAnswers = {1};
     dialogs.FolderAnswers = {elsewhere.path()};
     window.findChild<QAction*>("LoadSubstructures1")->trigger();
-    QCOMPARE(window.SubstructureSet()->Count, 20);
+    QCOMPARE(window.SubstructureSet()->Count(), 20);
     QVERIFY(QFile::exists(elsewhere.filePath(QStringLiteral("many.IDN"))));
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("many.SLB"))));
   }
@@ -103,7 +103,7 @@ class BuildDatabaseTest final : public QObject {
     dialogs.OpenAnswers = {ManyMolecules(folder, 2)};
     dialogs.AskAnswers = {2};
     window.findChild<QAction*>("LoadMolecularStructures1")->trigger();
-    QCOMPARE(window.MolecularSet()->Count, 10);
+    QCOMPARE(window.MolecularSet()->Count(), 10);
     QVERIFY(!window.MolecularInfo().Database);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("many.sdf")});
   }

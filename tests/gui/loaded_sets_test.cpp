@@ -119,7 +119,7 @@ class LoadedSetsTest final : public QObject {
     dialogs.OpenAnswers = {compressed, ExampleFile("molecules.sdf")};
     window.findChild<QAction*>("LoadMolecularStructures1")->trigger();
     QVERIFY(window.MolecularSet() != nullptr);
-    QCOMPARE(window.MolecularSet()->Count, 10);
+    QCOMPARE(window.MolecularSet()->Count(), 10);
     QCOMPARE(dialogs.Messages.back().Text,
              QStringLiteral("Import complete.\rNumber of imported items:   10. Number of errors:   0"));
     // The same structures as from the plain file.
@@ -147,7 +147,7 @@ class LoadedSetsTest final : public QObject {
     QCOMPARE(texts, QStringList({"Molecular structures: molecules.sdf", "Substructures: fragments.sdf"}));
     recent->actions().at(1)->trigger();
     QVERIFY(later.SubstructureSet() != nullptr);
-    QCOMPARE(later.SubstructureSet()->Count, 6);
+    QCOMPARE(later.SubstructureSet()->Count(), 6);
     QVERIFY(later.MolecularSet() == nullptr);
   }
 
@@ -160,7 +160,7 @@ class LoadedSetsTest final : public QObject {
     QTRY_VERIFY(window.MolecularSet() != nullptr);
     QCOMPARE(dialogs.Questions.at(0).Text, QStringLiteral("Load molecules.sdf as"));
     QCOMPARE(dialogs.Questions.at(0).Answers, QStringList({"Substructures", "Molecular structures"}));
-    QCOMPARE(window.MolecularSet()->Count, 10);
+    QCOMPARE(window.MolecularSet()->Count(), 10);
     QVERIFY(window.SubstructureSet() == nullptr);
   }
 
@@ -169,8 +169,8 @@ class LoadedSetsTest final : public QObject {
     MainWindow window(dialogs);
     window.OpenFiles({ExampleFile("fragments.sdf"), ExampleFile("molecules.sdf")});
     QVERIFY(dialogs.Questions.empty());
-    QCOMPARE(window.SubstructureSet()->Count, 6);
-    QCOMPARE(window.MolecularSet()->Count, 10);
+    QCOMPARE(window.SubstructureSet()->Count(), 6);
+    QCOMPARE(window.MolecularSet()->Count(), 10);
     // One file and no answer: nothing is loaded.
     MainWindow other(dialogs);
     other.OpenFiles({ExampleFile("fragments.sdf")});
