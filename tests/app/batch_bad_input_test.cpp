@@ -25,16 +25,12 @@ using testing::ReadWholeFile;
 using testing::TKelsorRun;
 using testing::TTempFolder;
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-  return text;
-}
+using testing::Replaced;
 
 /// Three molecules (ethanol, chloroethane, methanol) with LF line ends.
 std::string ThreeMolecules() {
   using testing::SdRecord;
-  return Replace(SdRecord({"C", "C", "O"}, {{1, 2, 1}, {2, 3, 1}}) + SdRecord({"C", "C", "Cl"}, {{1, 2, 1}, {2, 3, 1}}) +
+  return Replaced(SdRecord({"C", "C", "O"}, {{1, 2, 1}, {2, 3, 1}}) + SdRecord({"C", "C", "Cl"}, {{1, 2, 1}, {2, 3, 1}}) +
                      SdRecord({"C", "O"}, {{1, 2, 1}}),
                  "\r\n", "\n");
 }
@@ -53,7 +49,7 @@ TKelsorRun RunBatch(const TTempFolder& folder, const std::string& substructures,
 TEST(BatchBadInput, TextFilesOfOtherLineEndsAndEncodings) {
   TTempFolder folder;
   const std::string molecules = ThreeMolecules();
-  folder.Write("fragment.sdf", Replace(testing::SdRecord({"C", "O"}, {{1, 2, 1}}), "\r\n", "\n"));
+  folder.Write("fragment.sdf", Replaced(testing::SdRecord({"C", "O"}, {{1, 2, 1}}), "\r\n", "\n"));
   std::string utf16 = "\xFF\xFE";
   for (char c : molecules) utf16 += std::string{c, '\0'};
   struct Case {
@@ -64,8 +60,8 @@ TEST(BatchBadInput, TextFilesOfOtherLineEndsAndEncodings) {
     const char* Message;
   };
   const Case cases[] = {
-      {"cr.sdf", Replace(molecules, "\n", "\r"), 0, " 100\r\n", ""},
-      {"crlf.sdf", Replace(molecules, "\n", "\r\n"), 0, " 100\r\n", ""},
+      {"cr.sdf", Replaced(molecules, "\n", "\r"), 0, " 100\r\n", ""},
+      {"crlf.sdf", Replaced(molecules, "\n", "\r\n"), 0, " 100\r\n", ""},
       {"utf16.sdf", utf16, 1, "-30001\r\n", "Structure File: utf16.sdf, line 1: "},
       // The endless line stands where the third record's data items may begin: the import ends
       // in that record, with two entries stored.
@@ -105,7 +101,7 @@ void WriteDatabase(const TTempFolder& folder, const std::string& base, int count
 
 TEST(BatchBadInput, DatabasesWhoseIndexDoesNotFitTheirDataFile) {
   TTempFolder folder;
-  folder.Write("fragment.sdf", Replace(testing::SdRecord({"C", "O"}, {{1, 2, 1}}), "\r\n", "\n"));
+  folder.Write("fragment.sdf", Replaced(testing::SdRecord({"C", "O"}, {{1, 2, 1}}), "\r\n", "\n"));
   WriteDatabase(folder, "db", 2000);
   const std::string index = ReadWholeFile(folder / "db.IDN");
 
@@ -132,7 +128,7 @@ TEST(BatchBadInput, DatabasesWhoseIndexDoesNotFitTheirDataFile) {
 TEST(BatchBadInput, ThreadCountsBeyondReasonAreCapped) {
   // Enough molecules that every thread asked for would get work.
   TTempFolder folder;
-  folder.Write("fragment.sdf", Replace(testing::SdRecord({"C", "O"}, {{1, 2, 1}}), "\r\n", "\n"));
+  folder.Write("fragment.sdf", Replaced(testing::SdRecord({"C", "O"}, {{1, 2, 1}}), "\r\n", "\n"));
   WriteDatabase(folder, "db", 20000);
   std::string rows;
   for (int k = 0; k < 20000; ++k) rows += "1\r\n";

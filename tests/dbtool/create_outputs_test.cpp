@@ -30,10 +30,7 @@ using testing::TTempFolder;
 
 namespace fs = std::filesystem;
 
-TKelsorRun RunDb(const TTempFolder& folder, const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::string>& environment = {}) {
-  return testing::WaitForKelsor(folder, testing::StartProgram(KELSOR_DB_BINARY, folder, arguments, environment));
-}
+using testing::RunKelsorDb;
 
 const std::string Ethanol = SdRecord({"C", "C", "O"}, {{1, 2, 1}, {2, 3, 1}});
 const std::string Propane = SdRecord({"C", "C", "C"}, {{1, 2, 1}, {2, 3, 1}});
@@ -53,7 +50,7 @@ std::map<std::string, std::string> FilesOf(const TTempFolder& folder) {
 void PrepareFolder(const TTempFolder& folder) {
   folder.Write("old.sdf", Ethanol);
   folder.Write("new.sdf", Propane + Ethanol);
-  const TKelsorRun build = RunDb(folder, {"create", "lib", "old.sdf"});
+  const TKelsorRun build = RunKelsorDb(folder, {"create", "lib", "old.sdf"});
   ASSERT_EQ(build.Status, 0) << build.Err;
 }
 
@@ -98,7 +95,7 @@ TEST(KelsorDbCreate, RefusesOutputsThatWouldDestroyAFileAndChangesNothing) {
     if (c.Setup) c.Setup(folder);
     const auto before = FilesOf(folder);
 
-    const TKelsorRun run = RunDb(folder, c.Arguments);
+    const TKelsorRun run = RunKelsorDb(folder, c.Arguments);
 
     EXPECT_EQ(run.Status, 1);
     EXPECT_THAT(run.Err, HasSubstr(c.ErrHas));
@@ -111,11 +108,11 @@ TEST(KelsorDbCreate, ReplacesAFileThatIsNoDatabaseOnlyWithForceAndSaysWhatItRepl
   PrepareFolder(folder);
   folder.Write("report.SLB", "Q3\n");
 
-  const TKelsorRun forced = RunDb(folder, {"create", "--force", "report", "new.sdf"});
+  const TKelsorRun forced = RunKelsorDb(folder, {"create", "--force", "report", "new.sdf"});
   EXPECT_EQ(forced.Status, 0) << forced.Err;
   EXPECT_THAT(forced.Err, HasSubstr("report.SLB: replaced although it was not a Kelsor database file (--force)."));
 
-  const TKelsorRun again = RunDb(folder, {"create", "lib", "new.sdf"});
+  const TKelsorRun again = RunKelsorDb(folder, {"create", "lib", "new.sdf"});
   EXPECT_EQ(again.Status, 0) << again.Err;
   EXPECT_THAT(again.Err, HasSubstr("lib.SLB and lib.IDN: the database that stood there was replaced."));
   EXPECT_EQ(ReadWholeFile(folder / "lib.SLB"), ReadWholeFile(folder / "report.SLB"));
@@ -130,16 +127,16 @@ TEST(KelsorDbCreate, KilledBeforeItsRenameLeavesTheOldDatabaseWhole) {
     const std::string data = ReadWholeFile(folder / "lib.SLB");
     const std::string index = ReadWholeFile(folder / "lib.IDN");
 
-    const TKelsorRun killed = RunDb(folder, {"create", "lib", "new.sdf"}, {{StopBeforeRenameVariable, stopAt}});
+    const TKelsorRun killed = RunKelsorDb(folder, {"create", "lib", "new.sdf"}, {{StopBeforeRenameVariable, stopAt}});
 
     EXPECT_EQ(killed.Status, -1) << "not killed: " << killed.Err;
     EXPECT_EQ(ReadWholeFile(folder / "lib.SLB"), data);
     EXPECT_EQ(ReadWholeFile(folder / "lib.IDN"), index);
-    const TKelsorRun check = RunDb(folder, {"check", "lib"});
+    const TKelsorRun check = RunKelsorDb(folder, {"check", "lib"});
     EXPECT_EQ(check.Status, 0) << check.Err;
 
     // The lock of the killed build went with it; the next build replaces the database whole.
-    const TKelsorRun next = RunDb(folder, {"create", "lib", "new.sdf"});
+    const TKelsorRun next = RunKelsorDb(folder, {"create", "lib", "new.sdf"});
     EXPECT_EQ(next.Status, 0) << next.Err;
     EXPECT_NE(ReadWholeFile(folder / "lib.IDN"), index);
     EXPECT_EQ(ReadWholeFile(folder / "lib.IDN").size(), 16u);

@@ -29,17 +29,14 @@ using testing::TTempFolder;
 /// Address space granted to a run that must stay small: the gzip bombs below expand to far more.
 constexpr const char* SmallAddressSpace = "--as=400000000";
 
-TKelsorRun RunDb(const TTempFolder& folder, const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::string>& environment = {}) {
-  return testing::WaitForKelsor(folder, testing::StartProgram(KELSOR_DB_BINARY, folder, arguments, environment));
-}
+using testing::RunKelsorDb;
 
 /// Runs kelsor-db with at most SmallAddressSpace of memory.
 TKelsorRun RunDbInLittleMemory(const TTempFolder& folder, const std::vector<std::string>& arguments) {
 #if defined(__SANITIZE_ADDRESS__)
   // AddressSanitizer reserves terabytes of address space for its shadow memory: under it the
   // limit cannot be set, and the run checks only the messages and the status.
-  return RunDb(folder, arguments);
+  return RunKelsorDb(folder, arguments);
 #endif
   std::vector<std::string> limited{SmallAddressSpace, KELSOR_DB_BINARY};
   limited.insert(limited.end(), arguments.begin(), arguments.end());
@@ -59,11 +56,7 @@ void WriteGzipBomb(const std::string& path, const std::string& head, char fill, 
   gzclose(file);
 }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-  return text;
-}
+using testing::Replaced;
 
 std::string Utf16Le(const std::string& text) {
   std::string wide = "\xFF\xFE";
@@ -73,7 +66,7 @@ std::string Utf16Le(const std::string& text) {
 
 TEST(KelsorDbBadInput, TextFilesOfOtherLineEndsAndEncodings) {
   TTempFolder folder;
-  const std::string molecules = Replace(RandomSdFile(11, 5), "\r\n", "\n");
+  const std::string molecules = Replaced(RandomSdFile(11, 5), "\r\n", "\n");
   struct Case {
     const char* File;
     std::string Content;
@@ -81,8 +74,8 @@ TEST(KelsorDbBadInput, TextFilesOfOtherLineEndsAndEncodings) {
     const char* Message;
   };
   const Case cases[] = {
-      {"cr.sdf", Replace(molecules, "\n", "\r"), 0, "5 records stored, 0 skipped"},
-      {"cr.sdf.gz", Replace(molecules, "\n", "\r"), 0, "5 records stored, 0 skipped"},
+      {"cr.sdf", Replaced(molecules, "\n", "\r"), 0, "5 records stored, 0 skipped"},
+      {"cr.sdf.gz", Replaced(molecules, "\n", "\r"), 0, "5 records stored, 0 skipped"},
       {"utf16.sdf", Utf16Le(molecules), 1, "utf16.sdf: reading stopped after record 0: the file is UTF-16 text"},
       {"utf16.lxf", Utf16Le("/NAME x\n/EOR\n"), 1, "utf16.lxf: reading stopped after record 0: The file is UTF-16"},
       {"long.sdf", molecules + std::string(2 << 20, 'x') + "\n" + molecules, 1,
@@ -98,7 +91,7 @@ TEST(KelsorDbBadInput, TextFilesOfOtherLineEndsAndEncodings) {
     } else {
       folder.Write(name, c.Content);
     }
-    const TKelsorRun run = RunDb(folder, {"create", "db", name});
+    const TKelsorRun run = RunKelsorDb(folder, {"create", "db", name});
     EXPECT_EQ(run.Status, c.Status) << run.Err;
     EXPECT_THAT(run.Err, HasSubstr(c.Message));
   }
@@ -136,7 +129,7 @@ TEST(KelsorDbBadInput, GzipBombsEndInAMessageInLittleMemory) {
 /// Builds BASE from Count random molecules; answers the number of its index records.
 void BuildDatabase(const TTempFolder& folder, const std::string& base, unsigned seed, int count) {
   folder.Write(base + ".sdf", RandomSdFile(seed, count));
-  const TKelsorRun run = RunDb(folder, {"create", "-q", base, base + ".sdf"});
+  const TKelsorRun run = RunKelsorDb(folder, {"create", "-q", base, base + ".sdf"});
   ASSERT_EQ(run.Status, 0) << run.Err;
 }
 
@@ -178,10 +171,10 @@ TEST(KelsorDbBadInput, CheckRefusesAnIndexThatDoesNotBelongToItsDataFile) {
       {"mixed", "they are not the two files of one database"},
       {"swapped", "Entry 11 (identifier 11 in the index): its record holds identifier 12."},
   };
-  EXPECT_EQ(RunDb(folder, {"check", "big"}).Status, 0);
+  EXPECT_EQ(RunKelsorDb(folder, {"check", "big"}).Status, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Base);
-    const TKelsorRun check = RunDb(folder, {"check", c.Base});
+    const TKelsorRun check = RunKelsorDb(folder, {"check", c.Base});
     EXPECT_EQ(check.Status, 1) << check.Out;
     EXPECT_THAT(check.Err, HasSubstr(c.Message));
   }
@@ -208,7 +201,7 @@ TEST(KelsorDbBadInput, AHugeSparseIndexIsRefusedAtOnce) {
 TEST(KelsorDbBadInput, AHugeThreadCountIsCapped) {
   TTempFolder folder;
   folder.Write("molecules.sdf", RandomSdFile(24, 3000));
-  const TKelsorRun run = RunDb(folder, {"create", "db", "molecules.sdf"}, {{"KELSOR_THREADS", "100000"}});
+  const TKelsorRun run = RunKelsorDb(folder, {"create", "db", "molecules.sdf"}, {{"KELSOR_THREADS", "100000"}});
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_THAT(run.Err, HasSubstr("3000 records stored"));
 }

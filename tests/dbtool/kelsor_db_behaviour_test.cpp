@@ -23,9 +23,7 @@ using testing::SdRecord;
 using testing::TKelsorRun;
 using testing::TTempFolder;
 
-TKelsorRun RunDb(const TTempFolder& folder, const std::vector<std::string>& arguments) {
-  return testing::WaitForKelsor(folder, testing::StartProgram(KELSOR_DB_BINARY, folder, arguments));
-}
+using testing::RunKelsorDb;
 
 std::string Tagged(const std::string& record, const std::string& tag, const std::string& value) {
   std::string text = record;
@@ -37,10 +35,10 @@ TEST(KelsorDbBehaviour, IdentifierTagsWithASignAreWholeNumbers) {
   TTempFolder folder;
   const std::string methane = SdRecord({"C"}, {});
   folder.Write("tagged.sdf", Tagged(methane, "REGNO", "+42") + Tagged(methane, "REGNO", " -7 "));
-  const TKelsorRun run = RunDb(folder, {"create", "--id-tag", "REGNO", "tagged", "tagged.sdf"});
+  const TKelsorRun run = RunKelsorDb(folder, {"create", "--id-tag", "REGNO", "tagged", "tagged.sdf"});
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_THAT(run.Err, HasSubstr("2 records stored, 0 skipped"));
-  EXPECT_EQ(RunDb(folder, {"list", "tagged"}).Out, "-7\trecord\tCH4\t1\n42\trecord\tCH4\t1\n");
+  EXPECT_EQ(RunKelsorDb(folder, {"list", "tagged"}).Out, "-7\trecord\tCH4\t1\n42\trecord\tCH4\t1\n");
 }
 
 TEST(KelsorDbBehaviour, ARefusedRecordIsNamedWithTheLineOfItsFault) {
@@ -56,7 +54,7 @@ TEST(KelsorDbBehaviour, ARefusedRecordIsNamedWithTheLineOfItsFault) {
       "M  END\n$$$$\n";
   TTempFolder folder;
   folder.Write("two.sdf", methane + noAtoms + methane);
-  const TKelsorRun run = RunDb(folder, {"create", "two", "two.sdf"});
+  const TKelsorRun run = RunKelsorDb(folder, {"create", "two", "two.sdf"});
   EXPECT_THAT(run.Err, HasSubstr("two.sdf, record 2: skipped: Illegal number of atoms (allowed 1 - 10). (line 11)"));
   EXPECT_THAT(run.Err, Not(HasSubstr("(line 10)")));
   EXPECT_THAT(run.Err, Not(HasSubstr("(line 12)")));
@@ -76,8 +74,8 @@ void WriteLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value) 
 TEST(KelsorDbBehaviour, CheckNamesAnEntryThatRepeatsTheIdentifierBeforeIt) {
   TTempFolder folder;
   folder.Write("three.sdf", SdRecord({"C"}, {}) + SdRecord({"O"}, {}) + SdRecord({"N"}, {}));
-  ASSERT_EQ(RunDb(folder, {"create", "db", "three.sdf"}).Status, 0);
-  ASSERT_EQ(RunDb(folder, {"check", "db"}).Status, 0);
+  ASSERT_EQ(RunKelsorDb(folder, {"create", "db", "three.sdf"}).Status, 0);
+  ASSERT_EQ(RunKelsorDb(folder, {"check", "db"}).Status, 0);
 
   // Entry 2 takes identifier 1, in the index and in its record alike.
   std::string index = ReadWholeFile(folder / "db.IDN");
@@ -93,7 +91,7 @@ TEST(KelsorDbBehaviour, CheckNamesAnEntryThatRepeatsTheIdentifierBeforeIt) {
   folder.Write("db.IDN", index);
   folder.Write("db.SLB", data);
 
-  const TKelsorRun check = RunDb(folder, {"check", "db"});
+  const TKelsorRun check = RunKelsorDb(folder, {"check", "db"});
   EXPECT_EQ(check.Status, 1);
   EXPECT_THAT(check.Err, HasSubstr("Entry 2 (identifier 1): "));
   EXPECT_THAT(check.Err, Not(HasSubstr("Entry 1 ")));
@@ -110,14 +108,14 @@ TEST(KelsorDbBehaviour, ACompressedLexiformFileGivesTheSameDatabaseAsThePlainOne
   ASSERT_EQ(gzwrite(packed, library.data(), static_cast<unsigned>(library.size())), static_cast<int>(library.size()));
   gzclose(packed);
 
-  const TKelsorRun plain = RunDb(folder, {"create", "plain", "library.lxf"});
-  const TKelsorRun compressed = RunDb(folder, {"create", "compressed", "library.lxf.gz"});
+  const TKelsorRun plain = RunKelsorDb(folder, {"create", "plain", "library.lxf"});
+  const TKelsorRun compressed = RunKelsorDb(folder, {"create", "compressed", "library.lxf.gz"});
   ASSERT_EQ(plain.Status, 0) << plain.Err;
   EXPECT_EQ(compressed.Status, 0) << compressed.Err;
   EXPECT_THAT(plain.Err, Not(HasSubstr(" 0 records stored")));
-  const std::string plainList = RunDb(folder, {"list", "plain"}).Out;
+  const std::string plainList = RunKelsorDb(folder, {"list", "plain"}).Out;
   ASSERT_FALSE(plainList.empty());
-  EXPECT_EQ(RunDb(folder, {"list", "compressed"}).Out, plainList);
+  EXPECT_EQ(RunKelsorDb(folder, {"list", "compressed"}).Out, plainList);
 }
 
 }  // namespace

@@ -23,9 +23,7 @@ using testing::SdRecord;
 using testing::TKelsorRun;
 using testing::TTempFolder;
 
-TKelsorRun RunDb(const TTempFolder& folder, const std::vector<std::string>& arguments) {
-  return testing::WaitForKelsor(folder, testing::StartProgram(KELSOR_DB_BINARY, folder, arguments));
-}
+using testing::RunKelsorDb;
 
 void WriteGzip(const std::string& path, const std::string& content) {
   gzFile file = gzopen(path.c_str(), "wb");
@@ -56,10 +54,10 @@ TEST(KelsorDb, SMatrixAgainstTheDatabaseEqualsTheOneAgainstTheFilePlainAndCompre
     const std::string molecules = RandomSdFile(seed, 10);
     folder.Write("molecules.sdf", molecules);
     WriteGzip(folder / "molecules.sdf.gz", molecules);
-    const TKelsorRun plain = RunDb(folder, {"create", "plain", "molecules.sdf"});
+    const TKelsorRun plain = RunKelsorDb(folder, {"create", "plain", "molecules.sdf"});
     ASSERT_EQ(plain.Status, 0) << plain.Err;
     EXPECT_THAT(plain.Err, HasSubstr("10 records stored, 0 skipped"));
-    const TKelsorRun packed = RunDb(folder, {"create", "packed", "molecules.sdf.gz"});
+    const TKelsorRun packed = RunKelsorDb(folder, {"create", "packed", "molecules.sdf.gz"});
     ASSERT_EQ(packed.Status, 0) << packed.Err;
     EXPECT_EQ(ReadWholeFile(folder / "plain.SLB"), ReadWholeFile(folder / "packed.SLB"));
     EXPECT_EQ(ReadWholeFile(folder / "plain.IDN"), ReadWholeFile(folder / "packed.IDN"));
@@ -79,7 +77,7 @@ TEST(KelsorDb, ThreadedRunIsByteIdenticalToTheSingleThreadedOne) {
   TTempFolder folder;
   folder.Write("molecules.sdf", RandomSdFile(7, 3000));
   folder.Write("fragments.sdf", RandomSdFile(8, 10, 5));
-  const TKelsorRun build = RunDb(folder, {"create", "--quiet", "molecules", "molecules.sdf"});
+  const TKelsorRun build = RunKelsorDb(folder, {"create", "--quiet", "molecules", "molecules.sdf"});
   ASSERT_EQ(build.Status, 0) << build.Err;
   for (int options : {0, 23, 256, 512}) {
     SCOPED_TRACE("options " + std::to_string(options));
@@ -154,14 +152,14 @@ TEST(KelsorDb, SkippedRecordsAreNamedAndHydrogenRichRecordsStoredFolded) {
   const std::string undecane = SdRecord({"C", "C", "C", "C", "C", "C", "C", "C", "C", "C", "C"}, chain11);
   folder.Write("mixed.sdf", ethanolH + undecane + propaneH);
 
-  const TKelsorRun run = RunDb(folder, {"create", "mixed", "mixed.sdf"});
+  const TKelsorRun run = RunKelsorDb(folder, {"create", "mixed", "mixed.sdf"});
   EXPECT_EQ(run.Status, 0);
   EXPECT_THAT(run.Err, HasSubstr("mixed.sdf, record 2: skipped: the record has 11 atoms, 11 of them not terminal hydrogens"));
   EXPECT_THAT(run.Err, HasSubstr("mixed: 2 records stored, 1 skipped (1 stored without their terminal hydrogens)."));
-  const TKelsorRun list = RunDb(folder, {"list", "mixed"});
+  const TKelsorRun list = RunKelsorDb(folder, {"list", "mixed"});
   EXPECT_EQ(list.Out, "1\trecord\tC2H6O\t9\n3\trecord\tC3H8\t3\n");
 
-  const TKelsorRun quiet = RunDb(folder, {"create", "--quiet", "mixed", "mixed.sdf"});
+  const TKelsorRun quiet = RunKelsorDb(folder, {"create", "--quiet", "mixed", "mixed.sdf"});
   EXPECT_EQ(quiet.Err, "mixed: 2 records stored, 1 skipped (1 stored without their terminal hydrogens).\n");
 }
 
@@ -174,14 +172,14 @@ TEST(KelsorDb, IdentifiersFromADataItem) {
     return record;
   };
   folder.Write("tagged.sdf", tagged("42") + tagged("x7") + methane + tagged("7") + tagged("42"));
-  const TKelsorRun run = RunDb(folder, {"create", "--id-tag", "REGNO", "tagged", "tagged.sdf"});
+  const TKelsorRun run = RunKelsorDb(folder, {"create", "--id-tag", "REGNO", "tagged", "tagged.sdf"});
   EXPECT_EQ(run.Status, 0);
   EXPECT_THAT(run.Err, HasSubstr("record 2: skipped: the data item <REGNO> holds \"x7\", not a whole number"));
   EXPECT_THAT(run.Err, HasSubstr("record 3: skipped: the record has no data item <REGNO>"));
   EXPECT_THAT(run.Err, HasSubstr("record 5: skipped: Entry 42: the identifier is already stored."));
   EXPECT_THAT(run.Err, HasSubstr("2 records stored, 3 skipped"));
-  EXPECT_EQ(RunDb(folder, {"list", "tagged"}).Out, "7\trecord\tCH4\t1\n42\trecord\tCH4\t1\n");
-  EXPECT_EQ(RunDb(folder, {"info", "tagged"}).Out.substr(0, 11), "Entries: 2\n");
+  EXPECT_EQ(RunKelsorDb(folder, {"list", "tagged"}).Out, "7\trecord\tCH4\t1\n42\trecord\tCH4\t1\n");
+  EXPECT_EQ(RunKelsorDb(folder, {"info", "tagged"}).Out.substr(0, 11), "Entries: 2\n");
 }
 
 TEST(KelsorDb, InputsNotReadToTheirEndGiveAFailureStatus) {
@@ -190,27 +188,27 @@ TEST(KelsorDb, InputsNotReadToTheirEndGiveAFailureStatus) {
   WriteGzip(folder / "whole.sdf.gz", molecules);
   const std::string packed = ReadWholeFile(folder / "whole.sdf.gz");
   folder.Write("cut.sdf.gz", packed.substr(0, packed.size() / 2));
-  const TKelsorRun cut = RunDb(folder, {"create", "cut", "cut.sdf.gz"});
+  const TKelsorRun cut = RunKelsorDb(folder, {"create", "cut", "cut.sdf.gz"});
   EXPECT_EQ(cut.Status, 1);
   EXPECT_THAT(cut.Err, HasSubstr("cut.sdf.gz: reading stopped after record"));
-  const TKelsorRun missing = RunDb(folder, {"create", "none", "whole.sdf.gz", "missing.sdf"});
+  const TKelsorRun missing = RunKelsorDb(folder, {"create", "none", "whole.sdf.gz", "missing.sdf"});
   EXPECT_EQ(missing.Status, 1);
   EXPECT_THAT(missing.Err, HasSubstr("missing.sdf: the file cannot be opened."));
   EXPECT_THAT(missing.Err, HasSubstr("none: 200 records stored, 0 skipped."));
-  EXPECT_EQ(RunDb(folder, {"create"}).Status, 106);  // CLI11's code for a missing argument
+  EXPECT_EQ(RunKelsorDb(folder, {"create"}).Status, 106);  // CLI11's code for a missing argument
 }
 
 TEST(KelsorDb, CheckNamesDamagedEntries) {
   TTempFolder folder;
   folder.Write("molecules.sdf", RandomSdFile(9, 20));
-  ASSERT_EQ(RunDb(folder, {"create", "db", "molecules.sdf"}).Status, 0);
-  EXPECT_EQ(RunDb(folder, {"check", "db"}).Status, 0);
+  ASSERT_EQ(RunKelsorDb(folder, {"create", "db", "molecules.sdf"}).Status, 0);
+  EXPECT_EQ(RunKelsorDb(folder, {"check", "db"}).Status, 0);
   std::string data = ReadWholeFile(folder / "db.SLB");
   // The first record's length prefix: it now runs past its block.
   data[0] = '\xff';
   data[1] = '\x7f';
   folder.Write("db.SLB", data);
-  const TKelsorRun check = RunDb(folder, {"check", "db"});
+  const TKelsorRun check = RunKelsorDb(folder, {"check", "db"});
   EXPECT_EQ(check.Status, 1);
   EXPECT_THAT(check.Err, HasSubstr("Entry 1 (identifier 1): "));
   EXPECT_THAT(check.Out, HasSubstr("db: 20 entries, 1 damaged."));

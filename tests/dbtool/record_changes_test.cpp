@@ -24,7 +24,7 @@ TKelsorRun RunDb(const TTempFolder& folder, const std::vector<std::string>& argu
                  const std::string& threads = "") {
   std::map<std::string, std::string> environment;
   if (!threads.empty()) environment["KELSOR_THREADS"] = threads;
-  return testing::WaitForKelsor(folder, testing::StartProgram(KELSOR_DB_BINARY, folder, arguments, environment));
+  return testing::RunKelsorDb(folder, arguments, environment);
 }
 
 std::string Examples(const std::string& name) {

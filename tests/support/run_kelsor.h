@@ -79,6 +79,21 @@ inline TKelsorRun RunKelsor(const TTempFolder& folder, const std::vector<std::st
   return WaitForKelsor(folder, StartKelsor(folder, arguments, environment));
 }
 
+#ifdef KELSOR_DB_BINARY
+/// Runs kelsor-db in the folder and collects its exit status and output.
+inline TKelsorRun RunKelsorDb(const TTempFolder& folder, const std::vector<std::string>& arguments,
+                              const std::map<std::string, std::string>& environment = {}) {
+  return WaitForKelsor(folder, StartProgram(KELSOR_DB_BINARY, folder, arguments, environment));
+}
+#endif
+
+/// Text with every From replaced by To, left to right.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 /// Copies a fixture of tests/data/app into the folder under its own name.
 inline void CopyFixture(const TTempFolder& folder, const std::string& name) {
   folder.Write(name, ReadWholeFile(DataFile("app/" + name)));
