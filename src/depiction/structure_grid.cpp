@@ -8,12 +8,11 @@
 
 namespace kelsor {
 
-TStructureGrid::TStructureGrid(TDataset* dataSet, std::uint8_t depictionFlags, int clientWidth,
+TStructureGrid::TStructureGrid(TDataset* dataSet, int clientWidth,
                                int clientHeight)
     : dataSet_(dataSet),
       setCount_(dataSet != nullptr ? std::max(0, dataSet->Count()) : 0),
       shownCount_(setCount_),
-      depictionFlags_(depictionFlags),
       clientWidth_(clientWidth),
       clientHeight_(clientHeight) {
   UpdateLayout();
@@ -162,10 +161,10 @@ void TStructureGrid::Paint(TCanvas& canvas) {
       TStructure shown;
       shown.Assign(read.Structure);
       shown.ComputeHydrogens(255);
-      DrawStructure(shown, canvas, x, y + cellHeight_, cellWidth_, cellHeight_ - textHeight, depictionFlags_);
+      DrawStructure(shown, canvas, x, y + cellHeight_, cellWidth_, cellHeight_ - textHeight, 0);
     } else {
       DrawStructure(read.Structure, canvas, x, y + cellHeight_, cellWidth_, cellHeight_ - textHeight,
-                    depictionFlags_);
+                    0);
     }
     canvas.SetTextAlign(TTextAlign::LeftTop);
     canvas.SetFontHeight(fontHeight);

@@ -35,7 +35,7 @@ class TStructureGrid {
 
   /// Shows DataSet (borrowed; may be none) in a client area of the given size. The number of
   /// entries is taken now; later changes of the set are not followed.
-  TStructureGrid(TDataset* dataSet, std::uint8_t depictionFlags, int clientWidth, int clientHeight);
+  TStructureGrid(TDataset* dataSet, int clientWidth, int clientHeight);
 
   /// The client area got a new size: recompute cells, scroll range and position so that the
   /// row at the top stays at the top.
@@ -99,7 +99,6 @@ class TStructureGrid {
   /// 0-based number (in the set) of the first entry of the top row in view; while painting,
   /// the entry drawn.
   int FirstEntry() const { return firstShown_ + firstEntry_; }
-  std::uint8_t DepictionFlags() const { return depictionFlags_; }
   int ClientWidth() const { return clientWidth_; }
 
  private:
@@ -113,7 +112,6 @@ class TStructureGrid {
   bool fixedLayout_ = false;
   int cellWidth_ = 1;
   int cellHeight_ = 1;
-  std::uint8_t depictionFlags_;
   int firstEntry_ = 0;  ///< counted from FirstShown
   int clientWidth_;
   int clientHeight_;

@@ -132,7 +132,7 @@ int RunDrawCommand(int argc, char** argv) {
   QGuiApplication application(qtArgc, argv);
   const QFont font = PixelSizedFont(QGuiApplication::font());
 
-  TStructureGrid grid(set.get(), 0, options.Columns * options.CellWidth, options.CellHeight);
+  TStructureGrid grid(set.get(), options.Columns * options.CellWidth, options.CellHeight);
   grid.SetShowImplicitHydrogens(options.Hydrogens);
   grid.SetFixedLayout(options.Columns, options.CellWidth, options.CellHeight);
   grid.SetEntryRange(options.First - 1, options.Count < 0 ? set->Count() : options.Count);

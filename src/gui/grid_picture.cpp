@@ -96,7 +96,7 @@ bool WriteGridPng(const TStructureGrid& grid, const QFont& font, int visibleHeig
 
 QImage EntryImage(TDataset& set, int entry, bool showImplicitHydrogens, const QFont& font, int size,
                   qreal devicePixelRatio) {
-  TStructureGrid grid(&set, 0, size, size);
+  TStructureGrid grid(&set, size, size);
   grid.SetShowImplicitHydrogens(showImplicitHydrogens);
   grid.SetFixedLayout(1, size, size);
   grid.SetEntryRange(entry, 1);

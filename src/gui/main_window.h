@@ -47,8 +47,6 @@ class MainWindow : public QMainWindow {
   const TLoadedSetInfo& SubstructureInfo() const { return substructureInfo_; }
   const TLoadedSetInfo& MolecularInfo() const { return molecularInfo_; }
 
-  /// True while an import or an S-matrix run is in progress.
-  bool Busy() const { return busy_; }
   /// True when a close waits for the run in progress to end (the person agreed to cancel it).
   bool CloseWhenIdle() const { return closeWhenIdle_; }
   /// The dialog of the Tools menu's "Balance Chemical Equation..." (Ctrl+Shift+E).

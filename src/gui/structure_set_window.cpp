@@ -32,9 +32,8 @@ constexpr int CopiedCellSize = 300;
 
 }  // namespace
 
-StructureSetWindow::StructureSetWindow(TDataset* set, const QString& caption, QWidget* parent,
-                                       std::uint8_t depictionFlags)
-    : QAbstractScrollArea(parent), grid_(set, depictionFlags, 0, 0) {
+StructureSetWindow::StructureSetWindow(TDataset* set, const QString& caption, QWidget* parent)
+    : QAbstractScrollArea(parent), grid_(set, 0, 0) {
   setWindowFlags(windowFlags() | Qt::Window);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(caption);

@@ -26,8 +26,7 @@ class StructureSetWindow : public QAbstractScrollArea {
  public:
   /// A top-level window (owned by Parent when one is given) showing Set, which may be none.
   /// It deletes itself when closed.
-  StructureSetWindow(TDataset* set, const QString& caption, QWidget* parent = nullptr,
-                     std::uint8_t depictionFlags = 0);
+  StructureSetWindow(TDataset* set, const QString& caption, QWidget* parent = nullptr);
 
   const TStructureGrid& Grid() const { return grid_; }
   /// Draws the hydrogens the valences imply (for molecular structures; the set is not changed).
@@ -53,7 +52,6 @@ class StructureSetWindow : public QAbstractScrollArea {
   void SetCellSize(int size);
 
   QAction* CopyAction() const { return copyAction_; }
-  QAction* SaveImageAction() const { return saveImageAction_; }
   QAction* FindAction() const { return findAction_; }
   QLineEdit* FindField() const { return findField_; }
 

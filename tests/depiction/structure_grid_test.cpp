@@ -28,7 +28,7 @@ std::vector<TRecordedText> EntryNumbers(const TRecordingCanvas& canvas) {
 
 /// A grid of cells 100 pixels wide (as many to a row as Width holds).
 TStructureGrid GridOf(TDataset* set, int width, int height) {
-  TStructureGrid grid(set, 0, width, height);
+  TStructureGrid grid(set, width, height);
   grid.SetCellSize(100);
   return grid;
 }
