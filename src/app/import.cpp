@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/compressed_text.h"
 #include "app/file_names.h"
+#include "chem/gzip_input.h"
 #include "chem/kelsor_exception.h"
 #include "chem/line_source.h"
 #include "chem/scanning.h"
@@ -149,6 +149,14 @@ void ReadLexiformRecords(TLineSource& file, TStructureSet& set, TImportCounters&
   counters.Cancelled = !goOn;
 }
 
+/// Reads the rest of Input (to tell a damaged compressed file from a damaged record); its read error.
+const std::string& ReadToEnd(TStructureFileInput& input) {
+  std::istream& stream = input.Stream();
+  while (stream.get() != std::char_traits<char>::eof()) {
+  }
+  return input.ReadError();
+}
+
 EStructureImportError CompressedDataError(const std::string& fileName, const std::string& reason) {
   EStructureImportError error("The compressed data cannot be read to its end (" + reason +
                               "); the records before that point were read.");
@@ -210,8 +218,8 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
   const std::string extension = UpperCase(FileExtension(plainName));
 
   // A gzip-compressed file is read through zlib; the reader sees its text.
-  std::unique_ptr<TCompressedTextInput> compressed;
-  if (IsGzipFile(importFileName)) compressed = std::make_unique<TCompressedTextInput>(importFileName);
+  std::unique_ptr<TStructureFileInput> compressed;
+  if (IsGzipFile(importFileName)) compressed = std::make_unique<TStructureFileInput>(importFileName);
   std::unique_ptr<TLineSource> source = compressed && compressed->IsOpen()
                                             ? std::make_unique<TLineSource>(compressed->Stream(), importFileName)
                                             : std::make_unique<TLineSource>(importFileName);
@@ -262,7 +270,7 @@ bool ImportAll(const std::string& importFileName, std::unique_ptr<TDataset>& set
   } catch (const EStructureImportError&) {
     finish();
     // Garbage from a damaged compressed file makes a record look broken: name the real cause.
-    if (compressed && !compressed->ReadToEnd().empty()) throw CompressedDataError(importFileName, compressed->ReadError());
+    if (compressed && !ReadToEnd(*compressed).empty()) throw CompressedDataError(importFileName, compressed->ReadError());
     throw;
   } catch (...) {
     finish();

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/compressed_text.h"
+#include "chem/gzip_input.h"
 #include "app/file_names.h"
 #include "chem/line_source.h"
 #include "chem/scanning.h"
@@ -15,7 +15,7 @@ std::int32_t CountMolfileRecords(const std::string& fileName) {
   std::string plainName = fileName;
   if (UpperCase(FileExtension(plainName)) == "GZ") plainName = FileNameWithoutExtension(plainName);
   if (UpperCase(FileExtension(plainName)) == "LXF") return -1;
-  TCompressedTextInput input(fileName);
+  TStructureFileInput input(fileName);
   if (!input.IsOpen()) return -1;
   TLineSource file(input.Stream(), fileName);
   std::int32_t records = 0;

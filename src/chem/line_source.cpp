@@ -62,6 +62,14 @@ bool LooksLikeUtf16(std::string_view bytes) {
   return lowNul || highNul;
 }
 
+void TLineSource::FailLineTooLong() {
+  const auto lineNumber = static_cast<std::int32_t>(
+      std::min<std::int64_t>(linesTaken_ + 1, std::numeric_limits<std::int32_t>::max()));
+  Fail("The line is longer than " + std::to_string(MaxLineLength) +
+           " bytes; the file is no text file of a kind read here.",
+       lineNumber);
+}
+
 void TLineSource::Fail(const std::string& text, std::int32_t lineNumber) {
   failure_ = text;
   streamEnded_ = true;
@@ -128,12 +136,8 @@ bool TLineSource::StreamLine(std::string& line) {
     const std::size_t length = found != nullptr ? static_cast<std::size_t>(found - start) : available;
     tookAny = true;
     if (line.size() + length > MaxLineLength + 1) {
-      const auto lineNumber = static_cast<std::int32_t>(
-          std::min<std::int64_t>(linesTaken_ + 1, std::numeric_limits<std::int32_t>::max()));
       line.clear();
-      Fail("The line is longer than " + std::to_string(MaxLineLength) +
-               " bytes; the file is no text file of a kind read here.",
-           lineNumber);
+      FailLineTooLong();
     }
     line.append(start, length);
     if (found != nullptr) {
@@ -147,12 +151,8 @@ bool TLineSource::StreamLine(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   // A CR LF line end leaves one more byte than the cap allows.
   if (line.size() > MaxLineLength) {
-    const auto lineNumber = static_cast<std::int32_t>(
-        std::min<std::int64_t>(linesTaken_ + 1, std::numeric_limits<std::int32_t>::max()));
     line.clear();
-    Fail("The line is longer than " + std::to_string(MaxLineLength) +
-             " bytes; the file is no text file of a kind read here.",
-         lineNumber);
+    FailLineTooLong();
   }
   ++linesTaken_;
   return true;

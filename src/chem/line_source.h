@@ -75,6 +75,8 @@ class TLineSource {
   bool Fill();
   void Inspect();
   [[noreturn]] void Fail(const std::string& text, std::int32_t lineNumber);
+  /// Fails for the line being taken: longer than MaxLineLength.
+  [[noreturn]] void FailLineTooLong();
   void CountLine();
 
   std::unique_ptr<std::ifstream> owned_;

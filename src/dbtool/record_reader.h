@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chem/line_source.h"
-#include "dbtool/gzip_input.h"
+#include "chem/gzip_input.h"
 #include "formats/reader_notes.h"
 #include "structure/structure_set.h"
 

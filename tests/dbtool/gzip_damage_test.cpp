@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "dbtool/gzip_input.h"
+#include "chem/gzip_input.h"
 #include "support/temp_folder.h"
 
 namespace kelsor {

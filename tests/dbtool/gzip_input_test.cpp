@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dbtool/gzip_input.h"
+#include "chem/gzip_input.h"
 #include "support/temp_folder.h"
 
 namespace kelsor {

@@ -11,6 +11,9 @@
 
 namespace kelsor {
 
+/// True when the file Path begins with the gzip signature (bytes 1F 8B).
+bool IsGzipFile(const std::string& path);
+
 /// A stream buffer over one file read through zlib.
 class TGzipBuffer final : public std::streambuf {
  public:

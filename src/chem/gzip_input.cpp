@@ -1,9 +1,10 @@
-#include "dbtool/gzip_input.h"
+#include "chem/gzip_input.h"
 
 #include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "chem/line_source.h"
@@ -21,6 +22,13 @@ std::string ZlibMessage(gzFile file, const std::string& path) {
 }
 
 }  // namespace
+
+bool IsGzipFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char magic[2] = {};
+  return file.read(magic, 2) && static_cast<unsigned char>(magic[0]) == 0x1F &&
+         static_cast<unsigned char>(magic[1]) == 0x8B;
+}
 
 TGzipBuffer::~TGzipBuffer() {
   if (file_ != nullptr) gzclose(static_cast<gzFile>(file_));
