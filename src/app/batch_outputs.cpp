@@ -21,18 +21,6 @@ std::vector<std::string> DatabaseFileNames(const std::string& fileName) {
   return {DataBaseFileName(base, ".SLB"), DataBaseFileName(base, ".IDN")};
 }
 
-/// FileName is BaseName.SLB or BaseName.IDN, whatever the case of the extension, in the same folder.
-bool IsInDatabaseSet(const std::string& fileName, const std::string& baseName) {
-  const fs::path output = ResolvedOutputPath(fileName);
-  const fs::path base = ResolvedOutputPath(baseName + ".SLB");
-  if (output.parent_path() != base.parent_path()) return false;
-  const std::string name = output.filename().string();
-  const std::string stem = base.stem().string();
-  if (name.size() != stem.size() + 4 || name.compare(0, stem.size(), stem) != 0) return false;
-  const std::string extension = UpperCase(name.substr(stem.size()));
-  return extension == ".SLB" || extension == ".IDN";
-}
-
 }  // namespace
 
 std::vector<TRunFile> BatchInputFiles(const std::string& commandFileName, const TBatchSettings& settings) {
@@ -59,7 +47,7 @@ std::vector<TRunFile> OpenedFilesOf(const std::string& key, const TDataset* set)
 
 std::string OutputClash(const std::string& fileName, const std::vector<TRunFile>& files) {
   for (const TRunFile& file : files) {
-    const bool same = file.Role == TRunFile::TRole::DatabaseSet ? IsInDatabaseSet(fileName, file.FileName)
+    const bool same = file.Role == TRunFile::TRole::DatabaseSet ? IsFileOfDatabase(fileName, file.FileName)
                                                                  : IsSameFile(fileName, file.FileName);
     if (!same) continue;
     const std::string what = file.Key == "the command file" ? file.Key : "the " + file.Key;

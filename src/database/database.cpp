@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <filesystem>
 #include <limits>
 #include <new>
 
@@ -58,6 +59,19 @@ std::string DataBaseFileName(const std::string& baseName, const std::string& upp
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const std::string lower = baseName + lowerExtension;
   return FileExists(lower) ? lower : upper;
+}
+
+bool IsFileOfDatabase(const std::string& fileName, const std::string& baseName) {
+  const std::filesystem::path file = ResolvedOutputPath(fileName);
+  const std::filesystem::path base = ResolvedOutputPath(baseName + ".SLB");
+  if (file.parent_path() != base.parent_path()) return false;
+  const std::string name = file.filename().string();
+  const std::string stem = base.stem().string();
+  if (name.size() != stem.size() + 4 || name.compare(0, stem.size(), stem) != 0) return false;
+  std::string extension = name.substr(stem.size());
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return extension == ".SLB" || extension == ".IDN";
 }
 
 std::unique_ptr<TStructureDatabase> TStructureDatabase::OpenExisting(const std::string& baseName) {

@@ -108,4 +108,8 @@ class TStructureDatabase : public TDataset {
 /// extension when only that file exists.
 std::string DataBaseFileName(const std::string& baseName, const std::string& upperExtension);
 
+/// FileName is BaseName.SLB or BaseName.IDN, whatever the case of the extension, in the folder of
+/// BaseName (names resolved as ResolvedOutputPath resolves them, so also for files not yet written).
+bool IsFileOfDatabase(const std::string& fileName, const std::string& baseName);
+
 }  // namespace kelsor

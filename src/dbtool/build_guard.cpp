@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/file_names.h"
 #include "database/binary_file.h"
+#include "database/database.h"
 #include "database/database_record.h"
 #include "database/little_endian.h"
 #include "dbtool/database_tool.h"
@@ -24,18 +24,6 @@ std::int64_t SizeOf(const std::string& path) {
   std::error_code error;
   const auto size = fs::file_size(path, error);
   return error ? -1 : static_cast<std::int64_t>(size);
-}
-
-/// FileName is Base.SLB or Base.IDN, in any case of the extension, in the folder of Base.
-bool IsOutputOfBase(const std::string& fileName, const std::string& baseName) {
-  const fs::path file = ResolvedOutputPath(fileName);
-  const fs::path base = ResolvedOutputPath(baseName + ".SLB");
-  if (file.parent_path() != base.parent_path()) return false;
-  const std::string name = file.filename().string();
-  const std::string stem = base.stem().string();
-  if (name.size() != stem.size() + 4 || name.compare(0, stem.size(), stem) != 0) return false;
-  const std::string extension = UpperCase(name.substr(stem.size()));
-  return extension == ".SLB" || extension == ".IDN";
 }
 
 }  // namespace
@@ -110,7 +98,7 @@ bool TBuildGuard::Prepare(const TCreateOptions& options) {
   const std::string indexName = base + ".IDN";
   for (const std::string& input : options.FileNames) {
     for (const std::string& output : {dataName, indexName}) {
-      if (IsSameFile(output, input) || IsOutputOfBase(input, base)) {
+      if (IsSameFile(output, input) || IsFileOfDatabase(input, base)) {
         problem_ = "kelsor-db: " + output + ": the same file as the input " + input +
                    "; it is refused so that the input is not overwritten.";
         return false;
