@@ -1,13 +1,17 @@
 #include "app/smatrix_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/enumerable_thread_specific.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
 
 #include "platform/run_reporter.h"
 #include "search/substructure.h"
@@ -16,24 +20,32 @@
 namespace kelsor {
 namespace {
 
-/// Structures per chunk of a threaded row; the calling thread checks for Cancel after each of its chunks.
+/// Structures per chunk of a threaded row; the calling thread asks whether to go on after each of its chunks.
 constexpr std::int32_t ChunkSize = 1024;
 /// Entries loaded between two questions whether the run may go on.
 constexpr std::int32_t LoadPoll = 4096;
+/// Entries one thread decodes as one piece of a threaded load; LoadPoll is a multiple of it.
+constexpr std::int32_t LoadPiece = 1024;
+static_assert(LoadPoll % LoadPiece == 0);
 
-/// Answers of structures First..Last-1.
-void ComputeRange(TSubStructure& query, const TMatchScreen& need, const TMolecularBlock::TForm& form,
-                  std::int32_t first, std::int32_t last, std::uint8_t* hits) {
+/// The answers of structures First..Last-1 for every query of Group, structure by structure.
+/// Queries[q] searches for Group[q] (the query itself or a copy of it).
+void ComputeRange(std::span<const TRowQuery> group, TSubStructure* const* queries, const TMatchScreen* needs,
+                  std::int32_t first, std::int32_t last) {
   for (std::int32_t j = first; j < last; ++j) {
-    const std::uint32_t start = form.Start[j];
-    const auto count = static_cast<std::uint8_t>(form.Start[j + 1] - start);
-    if (!MayMatch(need, form.Screens[j])) {
-      hits[j] = 0;
-      continue;
+    for (std::size_t q = 0; q < group.size(); ++q) {
+      const TMolecularBlock::TForm& form = group[q].Form;
+      std::uint8_t& hit = (*group[q].Hits)[static_cast<std::size_t>(j)];
+      if (!MayMatch(needs[q], form.Screens[j])) {
+        hit = 0;
+        continue;
+      }
+      const std::uint32_t start = form.Start[j];
+      const auto count = static_cast<std::uint8_t>(form.Start[j + 1] - start);
+      // The match list holds the matches of one pair alone.
+      queries[q]->ClearMatchList();
+      hit = queries[q]->Matches(form.Atoms + start, count) ? 1 : 0;
     }
-    // The match list holds the matches of one pair alone.
-    query.ClearMatchList();
-    hits[j] = query.Matches(form.Atoms + start, count) ? 1 : 0;
   }
 }
 
@@ -51,6 +63,30 @@ void Ready(const TStructure& source, bool identity, TStructure& work, TStructure
   }
   atoms.insert(atoms.end(), work.Atoms, work.Atoms + work.AtomCount);
   screens.push_back(TargetScreen(work.Atoms, work.AtomCount));
+}
+
+/// Reads and readies entries Begin..End-1 of Set into Part (emptied first; its buffers are kept).
+void Decode(const TDataset& set, bool identity, std::int32_t begin, std::int32_t end, TMolecularBlock::TPart& part) {
+  part.Sizes.clear();
+  part.Atoms.clear();
+  part.Screens.clear();
+  part.ComputedHCounts.clear();
+  part.Idents.clear();
+  part.Unreadable.clear();
+  part.Errors.clear();
+  TStructure readied;
+  TStructure withHydrogens;
+  for (std::int32_t j = begin; j < end; ++j) {
+    const TEntry entry = set.Read(j, PartStructure);
+    if (entry.Unreadable()) {
+      part.Unreadable.push_back(j - begin);
+      part.Errors.push_back(entry.Error);
+    }
+    part.Idents.push_back(entry.Ident);
+    const std::size_t before = part.Atoms.size();
+    Ready(entry.Structure, identity, readied, withHydrogens, part.Atoms, part.Screens, part.ComputedHCounts);
+    part.Sizes.push_back(static_cast<std::uint32_t>(part.Atoms.size() - before));
+  }
 }
 
 }  // namespace
@@ -93,7 +129,7 @@ bool TMolecularBlock::Load(const TDataset& set, TResultOptions options, int thre
   return true;
 }
 
-void TMolecularBlock::Append(TPart& part) {
+void TMolecularBlock::Append(const TPart& part) {
   std::size_t unread = 0;
   for (std::size_t e = 0; e < part.Sizes.size(); ++e) {
     if (unread < part.Unreadable.size() && part.Unreadable[unread] == static_cast<std::int32_t>(e)) {
@@ -108,115 +144,50 @@ void TMolecularBlock::Append(TPart& part) {
   idents_.insert(idents_.end(), part.Idents.begin(), part.Idents.end());
 }
 
+void TMolecularBlock::Reserve(const TPart& first, std::int32_t total) {
+  // Room for the whole block, judged from the first piece, so that it is not copied as it grows.
+  const auto expected =
+      static_cast<std::size_t>(static_cast<double>(first.Atoms.size()) / first.Sizes.size() * total * 1.05) + 64;
+  atoms_.reserve(expected);
+  if (!identity_) computedHCounts_.reserve(expected);
+  screens_.reserve(static_cast<std::size_t>(total));
+  idents_.reserve(static_cast<std::size_t>(total));
+  start_.reserve(static_cast<std::size_t>(total) + 1);
+}
+
 bool TMolecularBlock::LoadInParallel(const TDataset& set, int threads, TRunReporter& reporter) {
-  // Parts of LoadPoll entries are decoded by the helper threads at most Window parts ahead of the
-  // block; the calling thread joins them to the block in order (decoding parts itself while the
-  // next one is not ready) and asks Reporter after each whole part, as the entry by entry load does.
-  constexpr std::int32_t Window = 32;
+  // The entries go in rounds: the threads decode a round's pieces side by side, then the calling
+  // thread joins them to the block in order and asks Reporter after every LoadPoll entries, as
+  // the entry by entry load does. The pieces' buffers are kept from round to round.
   const std::int32_t total = set.Count();
-  const std::int32_t partCount = (total + LoadPoll - 1) / LoadPoll;
-  std::vector<TPart> slots(static_cast<std::size_t>(std::min(Window, partCount)));
-  const auto slotCount = static_cast<std::int32_t>(slots.size());
-  std::unique_ptr<std::atomic<std::int32_t>[]> ready(new std::atomic<std::int32_t>[slots.size()]);
-  for (std::int32_t k = 0; k < slotCount; ++k) ready[k].store(-1);
-  std::atomic<std::int32_t> next{0};    // the next part nobody has taken
-  std::atomic<std::int32_t> joined{0};  // parts joined to the block
-  std::atomic<bool> stop{false};
-  std::atomic<bool> failed{false};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-
-  auto decode = [&](std::int32_t p, TStructure& readied, TStructure& withHydrogens) {
-    // A slot's buffers are kept from part to part: fresh ones would be faulted in again.
-    TPart& part = slots[static_cast<std::size_t>(p % slotCount)];
-    try {
-      part.Sizes.clear();
-      part.Atoms.clear();
-      part.Screens.clear();
-      part.ComputedHCounts.clear();
-      part.Idents.clear();
-      part.Unreadable.clear();
-      part.Errors.clear();
-      const std::int32_t begin = p * LoadPoll;
-      const std::int32_t end = std::min(total, begin + LoadPoll);
-      for (std::int32_t j = begin; j < end; ++j) {
-        const TEntry entry = set.Read(j, PartStructure);
-        if (entry.Unreadable()) {
-          part.Unreadable.push_back(j - begin);
-          part.Errors.push_back(entry.Error);
+  const std::int32_t pieceCount = (total + LoadPiece - 1) / LoadPiece;
+  const std::int32_t perRound = std::min(pieceCount, threads * 4 * (LoadPoll / LoadPiece));
+  std::vector<TPart> pieces(static_cast<std::size_t>(perRound));
+  bool goOn = true;
+  RunOnThreads(threads, [&] {
+    for (std::int32_t first = 0; first < pieceCount && goOn; first += perRound) {
+      const std::int32_t used = std::min(perRound, pieceCount - first);
+      tbb::parallel_for(
+          tbb::blocked_range<std::int32_t>(0, used, 1),
+          [&](const tbb::blocked_range<std::int32_t>& range) {
+            for (std::int32_t p = range.begin(); p != range.end(); ++p) {
+              const std::int32_t begin = (first + p) * LoadPiece;
+              Decode(set, identity_, begin, std::min(total, begin + LoadPiece), pieces[static_cast<std::size_t>(p)]);
+            }
+          },
+          tbb::simple_partitioner());
+      if (first == 0) Reserve(pieces.front(), total);
+      for (std::int32_t p = 0; p < used; ++p) {
+        Append(pieces[static_cast<std::size_t>(p)]);
+        const std::int32_t done = (first + p + 1) * LoadPiece;
+        if (done % LoadPoll == 0 && done <= total && !reporter.KeepGoing()) {
+          goOn = false;
+          return;
         }
-        part.Idents.push_back(entry.Ident);
-        const std::size_t before = part.Atoms.size();
-        Ready(entry.Structure, identity_, readied, withHydrogens, part.Atoms, part.Screens, part.ComputedHCounts);
-        part.Sizes.push_back(static_cast<std::uint32_t>(part.Atoms.size() - before));
       }
-    } catch (...) {
-      const std::lock_guard<std::mutex> hold(failureLock);
-      if (!failure) failure = std::current_exception();
-      failed.store(true);
     }
-    ready[p % slotCount].store(p, std::memory_order_release);
-    ready[p % slotCount].notify_all();
-  };
-  auto helper = [&] {
-    TStructure readied, withHydrogens;
-    for (;;) {
-      if (stop.load()) return;
-      const std::int32_t p = next.fetch_add(1);
-      if (p >= partCount) return;
-      // The slot is free once the part Window before it has joined the block.
-      for (std::int32_t j = joined.load(std::memory_order_acquire); p >= j + slotCount;
-           j = joined.load(std::memory_order_acquire)) {
-        if (stop.load()) return;
-        joined.wait(j, std::memory_order_acquire);
-      }
-      decode(p, readied, withHydrogens);
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < std::min(threads, partCount); ++t) helpers.emplace_back(helper);
-  auto finish = [&] {
-    stop.store(true);
-    joined.fetch_add(1);
-    joined.notify_all();
-    for (std::thread& h : helpers) h.join();
-    if (failure) std::rethrow_exception(failure);
-  };
-
-  TStructure readied, withHydrogens;
-  for (std::int32_t p = 0; p < partCount; ++p) {
-    std::atomic<std::int32_t>& slotReady = ready[p % slotCount];
-    for (std::int32_t seen = slotReady.load(std::memory_order_acquire); seen != p;
-         seen = slotReady.load(std::memory_order_acquire)) {
-      // Help with a part inside the window; with none left, wait for this one.
-      std::int32_t q = next.load();
-      if (q < partCount && q < p + slotCount && next.compare_exchange_weak(q, q + 1))
-        decode(q, readied, withHydrogens);
-      else if (q >= partCount || q >= p + slotCount)
-        slotReady.wait(seen, std::memory_order_acquire);
-    }
-    if (failed.load()) finish();
-    TPart& part = slots[static_cast<std::size_t>(p % slotCount)];
-    if (p == 0) {
-      // Room for the whole block, judged from the first part, so that it is not copied as it grows.
-      const auto expected =
-          static_cast<std::size_t>(static_cast<double>(part.Atoms.size()) / part.Sizes.size() * total * 1.05) + 64;
-      atoms_.reserve(expected);
-      if (!identity_) computedHCounts_.reserve(expected);
-      screens_.reserve(static_cast<std::size_t>(total));
-      idents_.reserve(static_cast<std::size_t>(total));
-      start_.reserve(static_cast<std::size_t>(total) + 1);
-    }
-    Append(part);
-    joined.store(p + 1, std::memory_order_release);
-    joined.notify_all();
-    const std::int32_t done = (p + 1) * LoadPoll;
-    if (done <= total && !reporter.KeepGoing()) {
-      finish();
-      return false;
-    }
-  }
-  finish();
+  });
+  if (!goOn) return false;
   // Copying a block of a few hundred megabytes to give back a little room is not worth it.
   if (atoms_.capacity() - atoms_.size() > atoms_.size() / 8) atoms_.shrink_to_fit();
   if (computedHCounts_.capacity() - computedHCounts_.size() > computedHCounts_.size() / 8) computedHCounts_.shrink_to_fit();
@@ -236,17 +207,22 @@ TMolecularBlock::TForm TMolecularBlock::Form(bool queryHasHydrogens) {
   return {atomsH_.data(), start_.data(), screensH_.data()};
 }
 
-std::int32_t ComputeRow(TSubStructure& query, const TMolecularBlock::TForm& form, std::int32_t count, int threads,
-                        TRunReporter& reporter, std::vector<std::uint8_t>& hits, bool& goOn) {
+std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, int threads, TRunReporter& reporter,
+                         bool& goOn) {
   goOn = true;
-  hits.assign(static_cast<std::size_t>(count), 0);
-  const TMatchScreen need = QueryScreen(query);
+  std::vector<TMatchScreen> needs;
+  std::vector<TSubStructure*> queries;
+  for (const TRowQuery& row : group) {
+    row.Hits->assign(static_cast<std::size_t>(count), 0);
+    needs.push_back(QueryScreen(*row.Query));
+    queries.push_back(row.Query);
+  }
   const std::int32_t chunks = (count + ChunkSize - 1) / ChunkSize;
   threads = std::min(threads, chunks);
 
   if (threads <= 1) {
     for (std::int32_t j = 0; j < count; ++j) {
-      ComputeRange(query, need, form, j, j + 1, hits.data());
+      ComputeRange(group, queries.data(), needs.data(), j, j + 1);
       if (!reporter.KeepGoing()) {
         goOn = false;
         return j + 1;
@@ -255,38 +231,51 @@ std::int32_t ComputeRow(TSubStructure& query, const TMolecularBlock::TForm& form
     return count;
   }
 
-  // Chunks are taken in turn; each answer depends only on its pair, so the row is the same
-  // whichever thread computes which chunk.
-  std::atomic<std::int32_t> next{0};
+  // Each answer depends only on its pair, so the rows are the same whichever thread computes
+  // which chunk. Every thread searches with copies of its own, made on its first chunk; the
+  // queries themselves are only read while the threads work.
+  using TCopies = std::vector<std::unique_ptr<TSubStructure>>;
+  tbb::enumerable_thread_specific<TCopies> copies([&] {
+    TCopies own;
+    for (const TRowQuery& row : group) {
+      own.push_back(std::make_unique<TSubStructure>());
+      own.back()->AssignPrepared(*row.Query);
+    }
+    return own;
+  });
+  const std::thread::id calling = std::this_thread::get_id();
   std::atomic<bool> stop{false};
   std::vector<std::uint8_t> done(static_cast<std::size_t>(chunks), 0);
-  auto work = [&](TSubStructure& q, bool calling) {
-    for (;;) {
-      if (stop.load(std::memory_order_relaxed)) return;
-      const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
-      if (c >= chunks) return;
-      const std::int32_t first = c * ChunkSize;
-      ComputeRange(q, need, form, first, std::min(count, first + ChunkSize), hits.data());
-      done[static_cast<std::size_t>(c)] = 1;
-      if (calling && !reporter.KeepGoing()) stop.store(true, std::memory_order_relaxed);
-    }
-  };
-  // Each worker searches with its own copy, made before any search changes the query's matches.
-  std::vector<std::unique_ptr<TSubStructure>> copies;
-  for (int t = 1; t < threads; ++t) {
-    copies.push_back(std::make_unique<TSubStructure>());
-    copies.back()->AssignPrepared(query);
-  }
-  std::vector<std::thread> workers;
-  workers.reserve(copies.size());
-  for (const auto& copy : copies) workers.emplace_back([&work, &copy] { work(*copy, false); });
-  work(query, true);
-  for (std::thread& w : workers) w.join();
+  RunOnThreads(threads, [&] {
+    tbb::parallel_for(
+        tbb::blocked_range<std::int32_t>(0, chunks, 1),
+        [&](const tbb::blocked_range<std::int32_t>& range) {
+          TCopies& own = copies.local();
+          std::vector<TSubStructure*> searchers;
+          for (const auto& copy : own) searchers.push_back(copy.get());
+          for (std::int32_t c = range.begin(); c != range.end(); ++c) {
+            if (stop.load(std::memory_order_relaxed)) return;
+            const std::int32_t first = c * ChunkSize;
+            ComputeRange(group, searchers.data(), needs.data(), first, std::min(count, first + ChunkSize));
+            done[static_cast<std::size_t>(c)] = 1;
+            // The reporter is asked on the calling thread only (a desktop's reporter pumps its events).
+            if (std::this_thread::get_id() == calling && !reporter.KeepGoing())
+              stop.store(true, std::memory_order_relaxed);
+          }
+        },
+        tbb::simple_partitioner());
+  });
   if (!stop.load()) return count;
   goOn = false;
   std::int32_t complete = 0;
   while (complete < chunks && done[static_cast<std::size_t>(complete)] != 0) ++complete;
   return std::min(count, complete * ChunkSize);
+}
+
+std::int32_t ComputeRow(TSubStructure& query, const TMolecularBlock::TForm& form, std::int32_t count, int threads,
+                        TRunReporter& reporter, std::vector<std::uint8_t>& hits, bool& goOn) {
+  const TRowQuery row{&query, form, &hits};
+  return ComputeRows(std::span<const TRowQuery>(&row, 1), count, threads, reporter, goOn);
 }
 
 }  // namespace kelsor

@@ -1,11 +1,16 @@
 #pragma once
 // The work of an S-matrix run: every molecular structure decoded and readied once per run, in a
-// packed block, and one substructure's row of answers computed over them, split over threads.
+// packed block, and the rows of answers of a group of substructures computed over them in one pass,
+// split over threads.
 
-#include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "app/result_options.h"
 #include "search/match_screen.h"
@@ -25,6 +30,17 @@ int MaxThreadCount();
 /// and at most MaxThreadCount().
 int SMatrixThreadCount(int requested);
 
+/// Runs Work on the calling thread inside a task arena of Threads threads (the calling thread one
+/// of them): the parallel loops in it use at most that many threads, and as many as that when
+/// there are fewer hardware threads.
+template <class Work>
+void RunOnThreads(int threads, Work&& work) {
+  const tbb::global_control allow(tbb::global_control::max_allowed_parallelism,
+                                  static_cast<std::size_t>(threads < 1 ? 1 : threads));
+  tbb::task_arena arena(threads < 1 ? 1 : threads);
+  arena.execute(std::forward<Work>(work));
+}
+
 /// The molecular structures of a run as the pairs see them. Each structure is stored once, with
 /// only its AtomCount atoms, in the form a query without hydrogen counts needs (explicit
 /// hydrogens folded into counts, or, with the identity check, as stored). The form a query with
@@ -37,7 +53,7 @@ class TMolecularBlock {
   /// Reads the entries of Set in order. Every LoadPoll entries it asks Reporter whether to go on
   /// (a desktop stays responsive); false when it was told to stop. With Threads above 1 the
   /// entries are read on that many threads, with the same block, faults and questions to
-  /// Reporter as one thread gives.
+  /// Reporter (all asked on the calling thread) as one thread gives.
   bool Load(const TDataset& set, TResultOptions options, int threads, TRunReporter& reporter);
 
   std::int32_t Count() const { return static_cast<std::int32_t>(start_.size()) - 1; }
@@ -69,7 +85,8 @@ class TMolecularBlock {
 
  private:
   bool LoadInParallel(const TDataset& set, int threads, TRunReporter& reporter);
-  void Append(TPart& part);
+  void Reserve(const TPart& first, std::int32_t total);
+  void Append(const TPart& part);
 
   bool identity_ = false;
   std::vector<std::uint32_t> start_{0};
@@ -83,12 +100,26 @@ class TMolecularBlock {
   std::string firstUnreadable_;
 };
 
-/// One row: the answers of the prepared Query against structures 0..Count-1 of Form, one byte
-/// 0/1 each in Hits. Threads above 1 split the row into chunks taken in turn by worker threads
-/// (each searching with its own copy of the prepared query) and the calling thread; the calling
-/// thread asks Reporter whether to go on after each of its pairs (one thread) or chunks
-/// (several); GoOn is false once it was told to stop. Answers the number of leading structures
-/// whose answers are complete (Count unless the run was stopped before the row's end).
+/// One substructure of a group searched in one pass: the prepared query, the form of the block
+/// it searches (with or without hydrogen counts) and its row of answers, one byte 0/1 per structure.
+struct TRowQuery {
+  TSubStructure* Query = nullptr;
+  TMolecularBlock::TForm Form{};
+  std::vector<std::uint8_t>* Hits = nullptr;
+};
+
+/// The rows of a group of prepared queries against structures 0..Count-1, in one pass over the
+/// block: each structure is searched by every query of the group in turn, so it comes into the
+/// cache once for the group. With one thread the calling thread asks Reporter whether to go on
+/// after each structure; Threads above 1 split the rows into chunks of structures shared by the
+/// threads of a task arena (each searching with its own copies of the queries), and the calling
+/// thread asks after each chunk it computed. GoOn is false once it was told to stop. Answers the
+/// number of leading structures whose answers are complete in every row of the group (Count
+/// unless the run was stopped before the end).
+std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, int threads, TRunReporter& reporter,
+                         bool& goOn);
+
+/// One row: ComputeRows with the group of Query alone.
 std::int32_t ComputeRow(TSubStructure& query, const TMolecularBlock::TForm& form, std::int32_t count, int threads,
                         TRunReporter& reporter, std::vector<std::uint8_t>& hits, bool& goOn);
 
