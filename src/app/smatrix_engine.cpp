@@ -20,8 +20,10 @@
 namespace kelsor {
 namespace {
 
-/// Structures per chunk of a threaded row; the calling thread asks whether to go on after each of its chunks.
+/// Structures per chunk of a threaded row; the calling thread asks whether to go on after each of
+/// its chunks. A multiple of 64, so that no two threads write one word of a row.
 constexpr std::int32_t ChunkSize = 1024;
+static_assert(ChunkSize % 64 == 0);
 /// Entries loaded between two questions whether the run may go on.
 constexpr std::int32_t LoadPoll = 4096;
 /// Entries one thread decodes as one piece of a threaded load; LoadPoll is a multiple of it.
@@ -35,16 +37,13 @@ void ComputeRange(std::span<const TRowQuery> group, TSubStructure* const* querie
   for (std::int32_t j = first; j < last; ++j) {
     for (std::size_t q = 0; q < group.size(); ++q) {
       const TMolecularBlock::TForm& form = group[q].Form;
-      std::uint8_t& hit = (*group[q].Hits)[static_cast<std::size_t>(j)];
-      if (!MayMatch(needs[q], form.Screens[j])) {
-        hit = 0;
-        continue;
-      }
+      if (!MayMatch(needs[q], form.Screens[j])) continue;
       const std::uint32_t start = form.Start[j];
       const auto count = static_cast<std::uint8_t>(form.Start[j + 1] - start);
       // The match list holds the matches of one pair alone.
       queries[q]->ClearMatchList();
-      hit = queries[q]->Matches(form.Atoms + start, count) ? 1 : 0;
+      if (queries[q]->Matches(form.Atoms + start, count))
+        (*group[q].Hits)[static_cast<std::size_t>(j) / 64] |= std::uint64_t{1} << (static_cast<unsigned>(j) % 64);
     }
   }
 }
@@ -213,7 +212,7 @@ std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, i
   std::vector<TMatchScreen> needs;
   std::vector<TSubStructure*> queries;
   for (const TRowQuery& row : group) {
-    row.Hits->assign(static_cast<std::size_t>(count), 0);
+    row.Hits->assign((static_cast<std::size_t>(count) + 63) / 64, 0);
     needs.push_back(QueryScreen(*row.Query));
     queries.push_back(row.Query);
   }
@@ -272,10 +271,11 @@ std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, i
   return std::min(count, complete * ChunkSize);
 }
 
-std::int32_t ComputeRow(TSubStructure& query, const TMolecularBlock::TForm& form, std::int32_t count, int threads,
-                        TRunReporter& reporter, std::vector<std::uint8_t>& hits, bool& goOn) {
-  const TRowQuery row{&query, form, &hits};
-  return ComputeRows(std::span<const TRowQuery>(&row, 1), count, threads, reporter, goOn);
+std::int32_t AnswersBeforeFirstQuestion(std::int32_t count, int threads) {
+  const std::int32_t chunks = (count + ChunkSize - 1) / ChunkSize;
+  if (std::min(threads, chunks) <= 1) return std::min(count, 1);
+  // The calling thread starts with the first chunk.
+  return std::min(count, ChunkSize);
 }
 
 }  // namespace kelsor

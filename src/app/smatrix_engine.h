@@ -100,12 +100,19 @@ class TMolecularBlock {
   std::string firstUnreadable_;
 };
 
+/// The answers of one row: bit j (bit j mod 64 of word j div 64) for molecular structure j.
+using TRowBits = std::vector<std::uint64_t>;
+
+inline bool RowBit(const TRowBits& bits, std::int32_t j) {
+  return (bits[static_cast<std::size_t>(j) / 64] >> (static_cast<unsigned>(j) % 64)) & 1;
+}
+
 /// One substructure of a group searched in one pass: the prepared query, the form of the block
-/// it searches (with or without hydrogen counts) and its row of answers, one byte 0/1 per structure.
+/// it searches (with or without hydrogen counts) and its row of answers.
 struct TRowQuery {
   TSubStructure* Query = nullptr;
   TMolecularBlock::TForm Form{};
-  std::vector<std::uint8_t>* Hits = nullptr;
+  TRowBits* Hits = nullptr;
 };
 
 /// The rows of a group of prepared queries against structures 0..Count-1, in one pass over the
@@ -119,8 +126,8 @@ struct TRowQuery {
 std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, int threads, TRunReporter& reporter,
                          bool& goOn);
 
-/// One row: ComputeRows with the group of Query alone.
-std::int32_t ComputeRow(TSubStructure& query, const TMolecularBlock::TForm& form, std::int32_t count, int threads,
-                        TRunReporter& reporter, std::vector<std::uint8_t>& hits, bool& goOn);
+/// How many leading answers of a row of Count structures on Threads threads are complete when
+/// the first question whether to go on, asked as ComputeRows asks it, is answered no.
+std::int32_t AnswersBeforeFirstQuestion(std::int32_t count, int threads);
 
 }  // namespace kelsor
