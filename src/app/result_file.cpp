@@ -129,18 +129,27 @@ void WriteNormalMatrix(TResultFile& file, const TDataset& substructures, const T
     for (std::int32_t j = begin; j < end; ++j) formatLine(text, j, (*moleculeIdents)[static_cast<std::size_t>(j)]);
     text.swap(chunks[static_cast<std::size_t>(c)]);
   };
-  RunOnThreads(threads, [&] {
+  auto writeAll = [&] {
     for (std::int32_t first = 0; first < count; first += perRound * ChunkLines) {
       const std::int32_t used = std::min(perRound, (count - first + ChunkLines - 1) / ChunkLines);
-      tbb::parallel_for(
-          tbb::blocked_range<std::int32_t>(0, used, 1),
-          [&](const tbb::blocked_range<std::int32_t>& range) {
-            for (std::int32_t c = range.begin(); c != range.end(); ++c) formatChunk(first, c);
-          },
-          tbb::simple_partitioner());
+      if (threads == 1) {
+        for (std::int32_t c = 0; c < used; ++c) formatChunk(first, c);
+      } else {
+        tbb::parallel_for(
+            tbb::blocked_range<std::int32_t>(0, used, 1),
+            [&](const tbb::blocked_range<std::int32_t>& range) {
+              for (std::int32_t c = range.begin(); c != range.end(); ++c) formatChunk(first, c);
+            },
+            tbb::simple_partitioner());
+      }
       for (std::int32_t c = 0; c < used; ++c) file.Write(chunks[static_cast<std::size_t>(c)]);
     }
-  });
+  };
+  // One thread needs no arena (nor the scheduler's start).
+  if (threads == 1)
+    writeAll();
+  else
+    RunOnThreads(threads, writeAll);
 }
 
 }  // namespace kelsor

@@ -40,9 +40,18 @@ void ComputeRange(std::span<const TRowQuery> group, TSubStructure* const* querie
       if (!MayMatch(needs[q], form.Screens[j])) continue;
       const std::uint32_t start = form.Start[j];
       const auto count = static_cast<std::uint8_t>(form.Start[j + 1] - start);
+      const TAtom* atoms = form.Atoms + start;
+      TAtom withHydrogens[MaxAtoms];
+      if (form.HCounts != nullptr) {
+        for (int a = 0; a < count; ++a) {
+          withHydrogens[a] = atoms[a];
+          withHydrogens[a].SetHCount(form.HCounts[start + a]);
+        }
+        atoms = withHydrogens;
+      }
       // The match list holds the matches of one pair alone.
       queries[q]->ClearMatchList();
-      if (queries[q]->Matches(form.Atoms + start, count))
+      if (queries[q]->Matches(atoms, count))
         (*group[q].Hits)[static_cast<std::size_t>(j) / 64] |= std::uint64_t{1} << (static_cast<unsigned>(j) % 64);
     }
   }
@@ -121,11 +130,17 @@ bool TMolecularBlock::Load(const TDataset& set, TResultOptions options, int thre
     idents_.push_back(entry.Ident);
     Ready(entry.Structure, identity_, work, withHydrogens, atoms_, screens_, computedHCounts_);
     start_.push_back(static_cast<std::uint32_t>(atoms_.size()));
+    if (j + 1 == std::min(total, LoadPoll)) Reserve(atoms_.size(), j + 1, total);
     if ((j + 1) % LoadPoll == 0 && !reporter.KeepGoing()) return false;
   }
-  atoms_.shrink_to_fit();
-  computedHCounts_.shrink_to_fit();
+  GiveBackRoom();
   return true;
+}
+
+void TMolecularBlock::GiveBackRoom() {
+  // Copying a block of a few hundred megabytes to give back a little room is not worth it.
+  if (atoms_.capacity() - atoms_.size() > atoms_.size() / 8) atoms_.shrink_to_fit();
+  if (computedHCounts_.capacity() - computedHCounts_.size() > computedHCounts_.size() / 8) computedHCounts_.shrink_to_fit();
 }
 
 void TMolecularBlock::Append(const TPart& part) {
@@ -143,10 +158,10 @@ void TMolecularBlock::Append(const TPart& part) {
   idents_.insert(idents_.end(), part.Idents.begin(), part.Idents.end());
 }
 
-void TMolecularBlock::Reserve(const TPart& first, std::int32_t total) {
-  // Room for the whole block, judged from the first piece, so that it is not copied as it grows.
-  const auto expected =
-      static_cast<std::size_t>(static_cast<double>(first.Atoms.size()) / first.Sizes.size() * total * 1.05) + 64;
+void TMolecularBlock::Reserve(std::size_t atoms, std::int32_t entries, std::int32_t total) {
+  // Room for the whole block, judged from the first entries, so that it is not copied (and its
+  // pages faulted in again) as it grows.
+  const auto expected = static_cast<std::size_t>(static_cast<double>(atoms) / entries * total * 1.05) + 64;
   atoms_.reserve(expected);
   if (!identity_) computedHCounts_.reserve(expected);
   screens_.reserve(static_cast<std::size_t>(total));
@@ -175,7 +190,7 @@ bool TMolecularBlock::LoadInParallel(const TDataset& set, int threads, TRunRepor
             }
           },
           tbb::simple_partitioner());
-      if (first == 0) Reserve(pieces.front(), total);
+      if (first == 0) Reserve(pieces.front().Atoms.size(), static_cast<std::int32_t>(pieces.front().Sizes.size()), total);
       for (std::int32_t p = 0; p < used; ++p) {
         Append(pieces[static_cast<std::size_t>(p)]);
         const std::int32_t done = (first + p + 1) * LoadPiece;
@@ -187,23 +202,27 @@ bool TMolecularBlock::LoadInParallel(const TDataset& set, int threads, TRunRepor
     }
   });
   if (!goOn) return false;
-  // Copying a block of a few hundred megabytes to give back a little room is not worth it.
-  if (atoms_.capacity() - atoms_.size() > atoms_.size() / 8) atoms_.shrink_to_fit();
-  if (computedHCounts_.capacity() - computedHCounts_.size() > computedHCounts_.size() / 8) computedHCounts_.shrink_to_fit();
+  GiveBackRoom();
   return true;
 }
 
 TMolecularBlock::TForm TMolecularBlock::Form(bool queryHasHydrogens) {
   // The identity check computes no hydrogens: its form is the one for every query.
-  if (!queryHasHydrogens || identity_) return {atoms_.data(), start_.data(), screens_.data()};
-  if (atomsH_.size() != atoms_.size() || screensH_.size() != screens_.size()) {
-    atomsH_ = atoms_;
-    for (std::size_t a = 0; a < atomsH_.size(); ++a) atomsH_[a].SetHCount(computedHCounts_[a]);
+  if (!queryHasHydrogens || identity_) return {atoms_.data(), start_.data(), screens_.data(), nullptr};
+  if (screensH_.size() != screens_.size()) {
     screensH_.resize(screens_.size());
-    for (std::size_t j = 0; j + 1 < start_.size(); ++j)
-      screensH_[j] = TargetScreen(atomsH_.data() + start_[j], static_cast<int>(start_[j + 1] - start_[j]));
+    TAtom withHydrogens[MaxAtoms];
+    for (std::size_t j = 0; j + 1 < start_.size(); ++j) {
+      const std::uint32_t start = start_[j];
+      const auto count = static_cast<int>(start_[j + 1] - start);
+      for (int a = 0; a < count; ++a) {
+        withHydrogens[a] = atoms_[start + a];
+        withHydrogens[a].SetHCount(computedHCounts_[start + a]);
+      }
+      screensH_[j] = TargetScreen(withHydrogens, count);
+    }
   }
-  return {atomsH_.data(), start_.data(), screensH_.data()};
+  return {atoms_.data(), start_.data(), screensH_.data(), computedHCounts_.data()};
 }
 
 std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, int threads, TRunReporter& reporter,

@@ -44,10 +44,10 @@ void RunOnThreads(int threads, Work&& work) {
 /// The molecular structures of a run as the pairs see them. Each structure is stored once, with
 /// only its AtomCount atoms, in the form a query without hydrogen counts needs (explicit
 /// hydrogens folded into counts, or, with the identity check, as stored). The form a query with
-/// hydrogen counts needs (hydrogens computed by valence first) differs only in the counts; it is
-/// built from the first such query on. Per structure: its atoms (32 bytes each), the screen
-/// counts of each form (24 bytes), a start offset (4 bytes) and the computed hydrogen counts
-/// (1 byte per atom).
+/// hydrogen counts needs (hydrogens computed by valence first) differs only in the counts: it
+/// shares the atoms, takes the computed counts kept beside them, and has screens of its own, built
+/// from the first such query on. Per structure: its atoms (32 bytes each), the screen counts of
+/// each form, a start offset (4 bytes) and the computed hydrogen counts (1 byte per atom).
 class TMolecularBlock {
  public:
   /// Reads the entries of Set in order. Every LoadPoll entries it asks Reporter whether to go on
@@ -63,11 +63,14 @@ class TMolecularBlock {
   std::int32_t UnreadableEntries() const { return unreadable_; }
   const std::string& FirstUnreadableEntry() const { return firstUnreadable_; }
 
-  /// The answer of one pair, as SearchPair gives it for the same query and structure.
+  /// The answer of one pair, as SearchPair gives it for the same query and structure. The form
+  /// for a query with hydrogen counts shares the atoms of the other and gives each atom's
+  /// computed count beside it (HCounts, one per atom; null in the form without).
   struct TForm {
     const TAtom* Atoms;
     const std::uint32_t* Start;
     const TMatchScreen* Screens;
+    const std::uint8_t* HCounts;
   };
   /// The form for a query with (or without) hydrogen counts.
   TForm Form(bool queryHasHydrogens);
@@ -85,7 +88,9 @@ class TMolecularBlock {
 
  private:
   bool LoadInParallel(const TDataset& set, int threads, TRunReporter& reporter);
-  void Reserve(const TPart& first, std::int32_t total);
+  /// Room for Total structures, judged from the first Entries, which hold Atoms atoms.
+  void Reserve(std::size_t atoms, std::int32_t entries, std::int32_t total);
+  void GiveBackRoom();
   void Append(const TPart& part);
 
   bool identity_ = false;
@@ -94,7 +99,6 @@ class TMolecularBlock {
   std::vector<TMatchScreen> screens_;
   std::vector<std::uint8_t> computedHCounts_;
   std::vector<std::int32_t> idents_;
-  std::vector<TAtom> atomsH_;
   std::vector<TMatchScreen> screensH_;
   std::int32_t unreadable_ = 0;
   std::string firstUnreadable_;
