@@ -171,22 +171,30 @@ bool TQueryPlan::ReferenceMatches(const TCompactTarget& target) const {
 }
 
 bool TQueryPlan::FindCandidates(const TCompactTarget& target, std::uint16_t* candidates) const {
-  std::fill(candidates, candidates + Count, std::uint16_t{0});
+  // First the query atoms each target atom may serve; unless every query atom is among them, no
+  // match exists and the candidates are not needed.
+  std::uint16_t takers[MaxAtoms];
+  unsigned served = 0;
   for (int t = 0; t < target.Count; ++t) {
     const TCompactAtom& a = target.Atoms[t];
-    unsigned takers = ElementTakes[a.Element] & FlagsTakes[a.AtomFlags] & DegreeTakes[a.Degree()] & LabelTakes[a.AtomLabel];
-    while (takers != 0) {
-      const int q = std::countr_zero(takers);
-      takers &= takers - 1;
+    takers[t] = static_cast<std::uint16_t>(ElementTakes[a.Element] & FlagsTakes[a.AtomFlags] &
+                                           DegreeTakes[a.Degree()] & LabelTakes[a.AtomLabel]);
+    served |= takers[t];
+  }
+  if (served != (1u << Count) - 1) return false;
+  std::fill(candidates, candidates + Count, std::uint16_t{0});
+  unsigned used = 0;
+  for (int t = 0; t < target.Count; ++t) {
+    unsigned bits = takers[t];
+    used += bits != 0;
+    while (bits != 0) {
+      const int q = std::countr_zero(bits);
+      bits &= bits - 1;
       candidates[q] = static_cast<std::uint16_t>(candidates[q] | (1u << t));
     }
   }
-  unsigned all = 0;
-  for (int q = 0; q < Count; ++q) {
-    if (candidates[q] == 0) return false;
-    all |= candidates[q];
-  }
-  return std::popcount(all) >= Count;
+  // Fewer target atoms that any query atom may take than query atoms: no match.
+  return static_cast<int>(used) >= Count;
 }
 
 bool TQueryPlan::Feasible(const TCompactTarget& target, const TSearchState& state, int position, int t) const {
