@@ -2,26 +2,9 @@
 
 #include "structure/compact_target.h"
 
-#include <algorithm>
+#include <bit>
 
 namespace kelsor {
-namespace {
-
-/// True when every neighbour of Atom lies in 1..Count, none is listed twice and the neighbour
-/// count fits the compact form.
-bool HeldExactly(const TAtom& atom, int count) {
-  if (atom.NeighbourCount < 0 || atom.NeighbourCount > CompactSlots) return false;
-  unsigned seen = 0;
-  for (int k = 1; k <= atom.NeighbourCount; ++k) {
-    const int j = atom.Neighbour(k);
-    if (j < 1 || j > count) return false;
-    if (seen & (1u << j)) return false;
-    seen |= 1u << j;
-  }
-  return true;
-}
-
-}  // namespace
 
 void AppendCompactAtoms(const TAtom* atoms, int count, std::vector<TCompactAtom>& out) {
   if (count <= 0) return;
@@ -29,25 +12,38 @@ void AppendCompactAtoms(const TAtom* atoms, int count, std::vector<TCompactAtom>
   out.resize(first + static_cast<std::size_t>(count));
   TCompactAtom* compact = out.data() + first;
   bool lost = count > MaxAtoms;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && !lost; ++i) {
     const TAtom& atom = atoms[i];
     TCompactAtom& c = compact[i];
-    c = TCompactAtom{};
     c.Element = atom.Element;
     c.AtomFlags = atom.AtomFlags;
     c.AtomLabel = atom.AtomLabel;
-    if (lost || !HeldExactly(atom, count)) {
+    const int degree = atom.NeighbourCount;
+    if (degree < 0 || degree > CompactSlots) {
       lost = true;
-      continue;
+      break;
     }
-    c.DegreeAndMarks = static_cast<std::uint8_t>(atom.NeighbourCount);
-    for (int k = 1; k <= atom.NeighbourCount; ++k) {
-      const int j = atom.Neighbour(k);
-      c.NeighbourMask = static_cast<std::uint16_t>(c.NeighbourMask | (1u << (j - 1)));
-      TCompactAtom::SetNibble(c.SlotNeighbours, k - 1, j);
-      // A code above 15 cannot be held in a nibble.
-      if (atom.Bond(k) > 0x0F) lost = true;
-      TCompactAtom::SetNibble(c.BondCodes, j - 1, atom.Bond(k));
+    // Nibble k of Slots is slot k + 1; nibble j - 1 of Codes is the bond to atom j.
+    unsigned mask = 0;
+    std::uint64_t slots = 0;
+    std::uint64_t codes = 0;
+    for (int k = 0; k < degree; ++k) {
+      const int j = atom.Neighbours[k];
+      const int code = atom.Bonds[k];
+      // Outside the target, listed twice, or a code above what a nibble holds.
+      if (j < 1 || j > count || (mask & (1u << (j - 1))) != 0 || code > 0x0F) {
+        lost = true;
+        break;
+      }
+      mask |= 1u << (j - 1);
+      slots |= static_cast<std::uint64_t>(j) << (4 * k);
+      codes |= static_cast<std::uint64_t>(code) << (4 * (j - 1));
+    }
+    c.DegreeAndMarks = static_cast<std::uint8_t>(degree);
+    c.NeighbourMask = static_cast<std::uint16_t>(mask);
+    for (int b = 0; b < MaxAtoms / 2; ++b) {
+      c.SlotNeighbours[b] = static_cast<std::uint8_t>(slots >> (8 * b));
+      c.BondCodes[b] = static_cast<std::uint8_t>(codes >> (8 * b));
     }
   }
   if (lost) compact[0].DegreeAndMarks |= CompactLost;
@@ -62,8 +58,12 @@ void MarkCompactTarget(TCompactAtom* atoms, int count) {
   for (int i = 0; i < count && marks == 0; ++i) {
     const TCompactAtom& a = atoms[i];
     if (a.NeighbourMask & (1u << i)) marks |= CompactIrregular;  // bonded to itself
-    for (int j = 0; j < count; ++j) {
-      if ((a.NeighbourMask & (1u << j)) == 0) continue;
+    for (unsigned rest = a.NeighbourMask; rest != 0; rest &= rest - 1) {
+      const int j = std::countr_zero(rest);
+      if (j >= count) {
+        marks |= CompactLost;  // a neighbour outside the target
+        break;
+      }
       const TCompactAtom& b = atoms[j];
       if ((b.NeighbourMask & (1u << i)) == 0 || b.BondTo(i + 1) != a.BondTo(j + 1)) marks |= CompactIrregular;
     }

@@ -134,6 +134,11 @@ TEST(CompactTarget, MarkingAtomsWrittenDirectlyFindsOneSidedBondsAndSpreadsLoss)
   atoms[1].DegreeAndMarks |= CompactLost;  // the writer could not hold the second atom
   MarkCompactTarget(atoms.data(), 2);
   EXPECT_FALSE((TCompactTarget{atoms.data(), 2}.Exact()));
+
+  for (TCompactAtom& a : atoms) a.DegreeAndMarks &= CompactDegreeMask;
+  atoms[1].NeighbourMask |= 1u << 5;  // a neighbour outside the target
+  MarkCompactTarget(atoms.data(), 2);
+  EXPECT_FALSE((TCompactTarget{atoms.data(), 2}.Exact()));
 }
 
 }  // namespace
