@@ -55,7 +55,7 @@ void MarkCompactTarget(TCompactAtom* atoms, int count) {
   std::uint8_t marks = 0;
   for (int i = 0; i < count; ++i) marks |= atoms[i].DegreeAndMarks & CompactLost;
   if (count > MaxAtoms) marks |= CompactLost;
-  for (int i = 0; i < count && marks == 0; ++i) {
+  for (int i = 0; i < count && (marks & CompactLost) == 0; ++i) {
     const TCompactAtom& a = atoms[i];
     if (a.NeighbourMask & (1u << i)) marks |= CompactIrregular;  // bonded to itself
     for (unsigned rest = a.NeighbourMask; rest != 0; rest &= rest - 1) {
