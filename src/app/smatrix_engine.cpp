@@ -14,6 +14,7 @@
 #include <oneapi/tbb/partitioner.h>
 
 #include "platform/run_reporter.h"
+#include "search/query_plan.h"
 #include "search/substructure.h"
 #include "structure/dataset.h"
 
@@ -30,69 +31,85 @@ constexpr std::int32_t LoadPoll = 4096;
 constexpr std::int32_t LoadPiece = 1024;
 static_assert(LoadPoll % LoadPiece == 0);
 
+/// The answer of Plan (or, for a structure held apart, of Query) for structure J of Form.
+bool Answer(const TQueryPlan& plan, TSubStructure& query, const TMolecularBlock::TForm& form, std::int32_t j) {
+  const std::uint32_t start = form.Start[j];
+  const auto count = static_cast<std::uint8_t>(form.Start[j + 1] - start);
+  const TCompactTarget target{form.Atoms + start, count};
+  if (!target.Exact()) {
+    TAtom atoms[MaxAtoms];
+    std::copy_n(form.Block->HeldApart(j), count, atoms);
+    if (form.HCounts != nullptr)
+      for (int a = 0; a < count; ++a) atoms[a].SetHCount(form.HCounts[start + a]);
+    // The match list holds the matches of one pair alone.
+    query.ClearMatchList();
+    return query.Matches(atoms, count);
+  }
+  if (form.HCounts == nullptr) return plan.Matches(target);
+  TCompactAtom withHydrogens[MaxAtoms];
+  for (int a = 0; a < count; ++a) {
+    withHydrogens[a] = target.Atoms[a];
+    withHydrogens[a].AtomFlags =
+        static_cast<std::uint8_t>((target.Atoms[a].AtomFlags & ~HCountMask) | (form.HCounts[start + a] & HCountMask));
+  }
+  return plan.Matches(TCompactTarget{withHydrogens, count});
+}
+
 /// The answers of structures First..Last-1 for every query of Group, structure by structure.
-/// Queries[q] searches for Group[q] (the query itself or a copy of it).
-void ComputeRange(std::span<const TRowQuery> group, TSubStructure* const* queries, const TMatchScreen* needs,
-                  std::int32_t first, std::int32_t last) {
+/// Queries[q] is Group[q]'s query itself or a copy of it, for the structures held apart.
+void ComputeRange(std::span<const TRowQuery> group, const TQueryPlan* plans, TSubStructure* const* queries,
+                  const TMatchScreen* needs, std::int32_t first, std::int32_t last) {
   for (std::int32_t j = first; j < last; ++j) {
     for (std::size_t q = 0; q < group.size(); ++q) {
       const TMolecularBlock::TForm& form = group[q].Form;
       if (!MayMatch(needs[q], form.Screens[j])) continue;
-      const std::uint32_t start = form.Start[j];
-      const auto count = static_cast<std::uint8_t>(form.Start[j + 1] - start);
-      const TAtom* atoms = form.Atoms + start;
-      TAtom withHydrogens[MaxAtoms];
-      if (form.HCounts != nullptr) {
-        for (int a = 0; a < count; ++a) {
-          withHydrogens[a] = atoms[a];
-          withHydrogens[a].SetHCount(form.HCounts[start + a]);
-        }
-        atoms = withHydrogens;
-      }
-      // The match list holds the matches of one pair alone.
-      queries[q]->ClearMatchList();
-      if (queries[q]->Matches(atoms, count))
+      if (Answer(plans[q], *queries[q], form, j))
         (*group[q].Hits)[static_cast<std::size_t>(j) / 64] |= std::uint64_t{1} << (static_cast<unsigned>(j) % 64);
     }
   }
 }
 
-/// Readies one structure as the pairs see it and appends its atoms, screen and computed
-/// hydrogen counts.
-void Ready(const TStructure& source, bool identity, TStructure& work, TStructure& withHydrogens,
-           std::vector<TAtom>& atoms, std::vector<TMatchScreen>& screens, std::vector<std::uint8_t>& hCounts) {
-  work.Assign(source);
-  if (!identity) {
-    withHydrogens.Assign(work);
-    withHydrogens.ComputeHydrogens(255);
-    withHydrogens.FoldHydrogens(false);
-    work.FoldHydrogens(false);
-    for (int i = 0; i < work.AtomCount; ++i) hCounts.push_back(static_cast<std::uint8_t>(withHydrogens.Atoms[i].HCount()));
-  }
-  atoms.insert(atoms.end(), work.Atoms, work.Atoms + work.AtomCount);
-  screens.push_back(TargetScreen(work.Atoms, work.AtomCount));
-}
-
-/// Reads and readies entries Begin..End-1 of Set into Part (emptied first; its buffers are kept).
-void Decode(const TDataset& set, bool identity, std::int32_t begin, std::int32_t end, TMolecularBlock::TPart& part) {
+/// Empties Part, keeping its buffers.
+void Clear(TMolecularBlock::TPart& part) {
   part.Sizes.clear();
   part.Atoms.clear();
   part.Screens.clear();
+  part.Apart.clear();
+  part.ApartAtoms.clear();
   part.ComputedHCounts.clear();
   part.Idents.clear();
   part.Unreadable.clear();
   part.Errors.clear();
-  TStructure readied;
+}
+
+/// Reads and readies entries Begin..End-1 of Set and appends them to Part, which begins with
+/// entry Base: each structure as the pairs see it, its screen and its computed hydrogen counts.
+void Decode(const TDataset& set, bool identity, std::int32_t base, std::int32_t begin, std::int32_t end,
+            TMolecularBlock::TPart& part) {
   TStructure withHydrogens;
   for (std::int32_t j = begin; j < end; ++j) {
-    const TEntry entry = set.Read(j, PartStructure);
+    TEntry entry = set.Read(j, PartStructure);
     if (entry.Unreadable()) {
-      part.Unreadable.push_back(j - begin);
+      part.Unreadable.push_back(j - base);
       part.Errors.push_back(entry.Error);
     }
     part.Idents.push_back(entry.Ident);
+    TStructure& work = entry.Structure;
+    if (!identity) {
+      withHydrogens.Assign(work);
+      withHydrogens.ComputeHydrogens(255);
+      withHydrogens.FoldHydrogens(false);
+      work.FoldHydrogens(false);
+      for (int i = 0; i < work.AtomCount; ++i)
+        part.ComputedHCounts.push_back(static_cast<std::uint8_t>(withHydrogens.Atoms[i].HCount()));
+    }
     const std::size_t before = part.Atoms.size();
-    Ready(entry.Structure, identity, readied, withHydrogens, part.Atoms, part.Screens, part.ComputedHCounts);
+    AppendCompactAtoms(work.Atoms, work.AtomCount, part.Atoms);
+    if (!TCompactTarget{part.Atoms.data() + before, work.AtomCount}.Exact()) {
+      part.Apart.push_back(j - base);
+      part.ApartAtoms.insert(part.ApartAtoms.end(), work.Atoms, work.Atoms + work.AtomCount);
+    }
+    part.Screens.push_back(TargetScreen(work.Atoms, work.AtomCount));
     part.Sizes.push_back(static_cast<std::uint32_t>(part.Atoms.size() - before));
   }
 }
@@ -121,20 +138,41 @@ int SMatrixThreadCount(int requested) {
 bool TMolecularBlock::Load(const TDataset& set, TResultOptions options, int threads, TRunReporter& reporter) {
   identity_ = (options & OptIdentity) != 0;
   if (threads > 1 && set.Count() > LoadPoll) return LoadInParallel(set, threads, reporter);
-  TStructure work;
-  TStructure withHydrogens;
+  // One thread decodes straight into one part that becomes the block.
   const std::int32_t total = set.Count();
-  for (std::int32_t j = 0; j < total; ++j) {
-    const TEntry entry = set.Read(j, PartStructure);
-    if (entry.Unreadable() && unreadable_++ == 0) firstUnreadable_ = entry.Error;
-    idents_.push_back(entry.Ident);
-    Ready(entry.Structure, identity_, work, withHydrogens, atoms_, screens_, computedHCounts_);
-    start_.push_back(static_cast<std::uint32_t>(atoms_.size()));
-    if (j + 1 == std::min(total, LoadPoll)) Reserve(atoms_.size(), j + 1, total);
-    if ((j + 1) % LoadPoll == 0 && !reporter.KeepGoing()) return false;
+  TPart whole;
+  for (std::int32_t first = 0; first < total; first += LoadPoll) {
+    Decode(set, identity_, 0, first, std::min(total, first + LoadPoll), whole);
+    if (first == 0) {
+      const auto expected = Expected(whole.Atoms.size(), static_cast<std::int32_t>(whole.Sizes.size()), total);
+      whole.Atoms.reserve(expected);
+      if (!identity_) whole.ComputedHCounts.reserve(expected);
+      whole.Screens.reserve(static_cast<std::size_t>(total));
+      whole.Idents.reserve(static_cast<std::size_t>(total));
+      whole.Sizes.reserve(static_cast<std::size_t>(total));
+    }
+    if (first + LoadPoll <= total && !reporter.KeepGoing()) {
+      Adopt(std::move(whole));
+      return false;
+    }
   }
+  Adopt(std::move(whole));
   GiveBackRoom();
   return true;
+}
+
+void TMolecularBlock::Adopt(TPart&& whole) {
+  atoms_ = std::move(whole.Atoms);
+  screens_ = std::move(whole.Screens);
+  computedHCounts_ = std::move(whole.ComputedHCounts);
+  idents_.clear();
+  start_.assign(1, 0);
+  start_.reserve(whole.Sizes.size() + 1);
+  whole.Atoms.clear();
+  whole.Screens.clear();
+  whole.ComputedHCounts.clear();
+  // What is left, Append takes as for any part.
+  Append(whole);
 }
 
 void TMolecularBlock::GiveBackRoom() {
@@ -152,16 +190,28 @@ void TMolecularBlock::Append(const TPart& part) {
     }
     start_.push_back(start_.back() + part.Sizes[e]);
   }
+  const std::int32_t base = static_cast<std::int32_t>(idents_.size());
+  std::size_t apartAt = 0;
+  for (const std::int32_t e : part.Apart) {
+    apart_.push_back(base + e);
+    apartStart_.push_back(static_cast<std::uint32_t>(apartAtoms_.size() + apartAt));
+    apartAt += part.Sizes[static_cast<std::size_t>(e)];
+  }
+  apartAtoms_.insert(apartAtoms_.end(), part.ApartAtoms.begin(), part.ApartAtoms.end());
   atoms_.insert(atoms_.end(), part.Atoms.begin(), part.Atoms.end());
   screens_.insert(screens_.end(), part.Screens.begin(), part.Screens.end());
   computedHCounts_.insert(computedHCounts_.end(), part.ComputedHCounts.begin(), part.ComputedHCounts.end());
   idents_.insert(idents_.end(), part.Idents.begin(), part.Idents.end());
 }
 
+std::size_t TMolecularBlock::Expected(std::size_t atoms, std::int32_t entries, std::int32_t total) {
+  return static_cast<std::size_t>(static_cast<double>(atoms) / std::max(entries, 1) * total * 1.05) + 64;
+}
+
 void TMolecularBlock::Reserve(std::size_t atoms, std::int32_t entries, std::int32_t total) {
   // Room for the whole block, judged from the first entries, so that it is not copied (and its
   // pages faulted in again) as it grows.
-  const auto expected = static_cast<std::size_t>(static_cast<double>(atoms) / entries * total * 1.05) + 64;
+  const std::size_t expected = Expected(atoms, entries, total);
   atoms_.reserve(expected);
   if (!identity_) computedHCounts_.reserve(expected);
   screens_.reserve(static_cast<std::size_t>(total));
@@ -186,7 +236,9 @@ bool TMolecularBlock::LoadInParallel(const TDataset& set, int threads, TRunRepor
           [&](const tbb::blocked_range<std::int32_t>& range) {
             for (std::int32_t p = range.begin(); p != range.end(); ++p) {
               const std::int32_t begin = (first + p) * LoadPiece;
-              Decode(set, identity_, begin, std::min(total, begin + LoadPiece), pieces[static_cast<std::size_t>(p)]);
+              TPart& piece = pieces[static_cast<std::size_t>(p)];
+              Clear(piece);
+              Decode(set, identity_, begin, begin, std::min(total, begin + LoadPiece), piece);
             }
           },
           tbb::simple_partitioner());
@@ -208,31 +260,42 @@ bool TMolecularBlock::LoadInParallel(const TDataset& set, int threads, TRunRepor
 
 TMolecularBlock::TForm TMolecularBlock::Form(bool queryHasHydrogens) {
   // The identity check computes no hydrogens: its form is the one for every query.
-  if (!queryHasHydrogens || identity_) return {atoms_.data(), start_.data(), screens_.data(), nullptr};
+  if (!queryHasHydrogens || identity_) return {atoms_.data(), start_.data(), screens_.data(), nullptr, this};
   if (screensH_.size() != screens_.size()) {
     screensH_.resize(screens_.size());
     TAtom withHydrogens[MaxAtoms];
     for (std::size_t j = 0; j + 1 < start_.size(); ++j) {
       const std::uint32_t start = start_[j];
-      const auto count = static_cast<int>(start_[j + 1] - start);
-      for (int a = 0; a < count; ++a) {
-        withHydrogens[a] = atoms_[start + a];
-        withHydrogens[a].SetHCount(computedHCounts_[start + a]);
-      }
+      const auto count = static_cast<std::uint8_t>(start_[j + 1] - start);
+      const TCompactTarget target{atoms_.data() + start, count};
+      // An exact compact form gives back all the screen reads.
+      if (target.Exact())
+        ExpandAtoms(target, withHydrogens);
+      else
+        std::copy_n(HeldApart(static_cast<std::int32_t>(j)), count, withHydrogens);
+      for (int a = 0; a < count; ++a) withHydrogens[a].SetHCount(computedHCounts_[start + a]);
       screensH_[j] = TargetScreen(withHydrogens, count);
     }
   }
-  return {atoms_.data(), start_.data(), screensH_.data(), computedHCounts_.data()};
+  return {atoms_.data(), start_.data(), screensH_.data(), computedHCounts_.data(), this};
+}
+
+const TAtom* TMolecularBlock::HeldApart(std::int32_t j) const {
+  const auto at = std::lower_bound(apart_.begin(), apart_.end(), j);
+  if (at == apart_.end() || *at != j) return nullptr;
+  return apartAtoms_.data() + apartStart_[static_cast<std::size_t>(at - apart_.begin())];
 }
 
 std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, int threads, TRunReporter& reporter,
                          bool& goOn) {
   goOn = true;
   std::vector<TMatchScreen> needs;
+  std::vector<TQueryPlan> plans;
   std::vector<TSubStructure*> queries;
   for (const TRowQuery& row : group) {
     row.Hits->assign((static_cast<std::size_t>(count) + 63) / 64, 0);
     needs.push_back(QueryScreen(*row.Query));
+    plans.push_back(TQueryPlan::Compile(*row.Query));
     queries.push_back(row.Query);
   }
   const std::int32_t chunks = (count + ChunkSize - 1) / ChunkSize;
@@ -240,7 +303,7 @@ std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, i
 
   if (threads <= 1) {
     for (std::int32_t j = 0; j < count; ++j) {
-      ComputeRange(group, queries.data(), needs.data(), j, j + 1);
+      ComputeRange(group, plans.data(), queries.data(), needs.data(), j, j + 1);
       if (!reporter.KeepGoing()) {
         goOn = false;
         return j + 1;
@@ -274,7 +337,7 @@ std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, i
           for (std::int32_t c = range.begin(); c != range.end(); ++c) {
             if (stop.load(std::memory_order_relaxed)) return;
             const std::int32_t first = c * ChunkSize;
-            ComputeRange(group, searchers.data(), needs.data(), first, std::min(count, first + ChunkSize));
+            ComputeRange(group, plans.data(), searchers.data(), needs.data(), first, std::min(count, first + ChunkSize));
             done[static_cast<std::size_t>(c)] = 1;
             // The reporter is asked on the calling thread only (a desktop's reporter pumps its events).
             if (std::this_thread::get_id() == calling && !reporter.KeepGoing())

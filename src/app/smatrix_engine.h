@@ -14,6 +14,7 @@
 
 #include "app/result_options.h"
 #include "search/match_screen.h"
+#include "structure/compact_target.h"
 #include "structure/structure.h"
 
 namespace kelsor {
@@ -42,12 +43,13 @@ void RunOnThreads(int threads, Work&& work) {
 }
 
 /// The molecular structures of a run as the pairs see them. Each structure is stored once, with
-/// only its AtomCount atoms, in the form a query without hydrogen counts needs (explicit
-/// hydrogens folded into counts, or, with the identity check, as stored). The form a query with
-/// hydrogen counts needs (hydrogens computed by valence first) differs only in the counts: it
-/// shares the atoms, takes the computed counts kept beside them, and has screens of its own, built
-/// from the first such query on. Per structure: its atoms (32 bytes each), the screen counts of
-/// each form, a start offset (4 bytes) and the computed hydrogen counts (1 byte per atom).
+/// only its AtomCount atoms, in compact form (16 bytes per atom), as a query without hydrogen
+/// counts needs it (explicit hydrogens folded into counts, or, with the identity check, as
+/// stored). The few structures the compact form cannot hold exactly keep their atoms beside it,
+/// and are searched on those. The form a query with hydrogen counts needs (hydrogens computed by
+/// valence first) differs only in the counts: it shares the atoms, takes the computed counts kept
+/// beside them (1 byte per atom), and has screens of its own, built from the first such query on.
+/// Per structure besides: the screen of each form, a start offset (4 bytes) and the identifier.
 class TMolecularBlock {
  public:
   /// Reads the entries of Set in order. Every LoadPoll entries it asks Reporter whether to go on
@@ -67,19 +69,24 @@ class TMolecularBlock {
   /// for a query with hydrogen counts shares the atoms of the other and gives each atom's
   /// computed count beside it (HCounts, one per atom; null in the form without).
   struct TForm {
-    const TAtom* Atoms;
+    const TCompactAtom* Atoms;
     const std::uint32_t* Start;
     const TMatchScreen* Screens;
     const std::uint8_t* HCounts;
+    const TMolecularBlock* Block;  ///< for the structures the compact form does not hold
   };
   /// The form for a query with (or without) hydrogen counts.
   TForm Form(bool queryHasHydrogens);
+  /// The atoms of structure J as readied, when the compact form does not hold it exactly.
+  const TAtom* HeldApart(std::int32_t j) const;
 
   /// Structures readied on one thread before they join the block.
   struct TPart {
     std::vector<std::uint32_t> Sizes;
-    std::vector<TAtom> Atoms;
+    std::vector<TCompactAtom> Atoms;
     std::vector<TMatchScreen> Screens;
+    std::vector<std::int32_t> Apart;      ///< entries (relative to the part) held apart
+    std::vector<TAtom> ApartAtoms;        ///< their atoms, one entry after the other
     std::vector<std::uint8_t> ComputedHCounts;
     std::vector<std::int32_t> Idents;
     std::vector<std::int32_t> Unreadable;  ///< entries (relative to the part) that could not be read
@@ -90,13 +97,19 @@ class TMolecularBlock {
   bool LoadInParallel(const TDataset& set, int threads, TRunReporter& reporter);
   /// Room for Total structures, judged from the first Entries, which hold Atoms atoms.
   void Reserve(std::size_t atoms, std::int32_t entries, std::int32_t total);
+  static std::size_t Expected(std::size_t atoms, std::int32_t entries, std::int32_t total);
   void GiveBackRoom();
+  /// Takes over a part that holds every structure loaded.
+  void Adopt(TPart&& whole);
   void Append(const TPart& part);
 
   bool identity_ = false;
   std::vector<std::uint32_t> start_{0};
-  std::vector<TAtom> atoms_;
+  std::vector<TCompactAtom> atoms_;
   std::vector<TMatchScreen> screens_;
+  std::vector<std::int32_t> apart_;         ///< structures held apart, ascending
+  std::vector<std::uint32_t> apartStart_;   ///< where each one's atoms begin in apartAtoms_
+  std::vector<TAtom> apartAtoms_;
   std::vector<std::uint8_t> computedHCounts_;
   std::vector<std::int32_t> idents_;
   std::vector<TMatchScreen> screensH_;
