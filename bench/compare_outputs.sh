@@ -292,6 +292,8 @@ compare_case() {
         if [ "$file" = .stderr ]; then
           notes=$((notes + 1))
           echo "note    $name: standard error $(first_difference "$out/$name/ref/$file" "$out/$name/new/$file")"
+        elif [ "$file" = .status ]; then  # the exit status first: it says most
+          problems=("exit status: ref $(<"$out/$name/ref/$file") new $(<"$out/$name/new/$file")" "${problems[@]}")
         else
           problems+=("$file $(first_difference "$out/$name/ref/$file" "$out/$name/new/$file")")
         fi
