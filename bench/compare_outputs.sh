@@ -10,9 +10,9 @@
 #
 # Each case is a command file run by both builds in turn, in the same folder (so every message
 # names the same paths). Compared: the result file, the progress file and the semaphore file
-# (each present or absent, then byte for byte), the exit status, and the names of the files left
-# in the folder (a temporary file left behind counts). Nothing is masked: none of these holds a
-# time or a process id when the run ends normally. Standard error is compared too, but a
+# (each present or absent, then byte for byte), the exit status, and every other file left in the
+# folder (a temporary file left behind counts). Nothing is masked but the process id in the name
+# of a temporary file that a killed run leaves: none of the files holds a time or a process id. Standard error is compared too, but a
 # difference there is only a note (message texts may change on purpose); `kelsor-db` cases compare
 # the database files it builds, its standard output and its exit status.
 #
@@ -22,7 +22,8 @@
 # against itself; generated databases (several thousand molecules) and damaged copies (cut data
 # file, cut index, bytes overwritten inside records and inside the index); one and two threads
 # (KELSOR_THREADS); direct (transposed) output forced by KELSOR_MATRIX_BYTE_LIMIT=1; a stop file
-# present from the start, and a stop file that appears after the Nth progress update (an
+# present from the start, a kill right before an output is renamed into place (the batch mode's
+# test hook), and a stop file that appears after the Nth progress update (an
 # LD_PRELOAD shim, built with cc, writes it when the Nth progress file is renamed into place: the
 # run polls it before the next substructure, so the partial result is deterministic).
 #
@@ -33,7 +34,7 @@
 set -uo pipefail
 
 if [ $# -lt 2 ] || [ $# -gt 3 ]; then
-  sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,/^set /p' "$0" | sed -n 's/^# \{0,1\}//p' >&2
   exit 2
 fi
 
@@ -182,10 +183,10 @@ EOF
 made() { "$@" >"$work/make.log" 2>&1 || { echo "compare_outputs: making an input failed: $*" >&2; cat "$work/make.log" >&2; exit 2; }; }
 made "$maker" "$in/generated" 3000
 made "$maker" "$in/small" 300 7
-(cd "$in" && made "$ref_db" create --quiet features_db features.sdf)
-(cd "$in" && made "$ref_db" create --quiet fragments40_db fragments40.sdf)
-(cd "$in" && made "$ref_db" create --quiet molecules_db molecules.sdf)
-(cd "$in" && made "$ref_db" create --quiet library_db library.lxf)
+(cd "$in" && made "$ref_db" create --quiet features_db features.sdf) || exit 2
+(cd "$in" && made "$ref_db" create --quiet fragments40_db fragments40.sdf) || exit 2
+(cd "$in" && made "$ref_db" create --quiet molecules_db molecules.sdf) || exit 2
+(cd "$in" && made "$ref_db" create --quiet library_db library.lxf) || exit 2
 
 # damaged COPY HOW...: a copy of the generated database, then each HOW applied to it
 # (cut-data BYTES, cut-index BYTES, data OFFSET HEXBYTES, index OFFSET HEXBYTES).
@@ -314,17 +315,14 @@ compare_case() {
 # chosen NAME: whether the case is run (COMPARE_ONLY, an extended regular expression, picks cases).
 chosen() { [ -z "${COMPARE_ONLY:-}" ] || [[ "$1" =~ $COMPARE_ONLY ]]; }
 
-# keep SIDE NAME STATUS: records the exit status and the names left in $run (a temporary file's
-# process id masked), then moves $run to $out/NAME/SIDE.
+# keep SIDE NAME STATUS: records the exit status, gives a temporary file left in $run the name
+# .NAME.PID.N.tmp (its process id masked; its content is compared), then moves $run to
+# $out/NAME/SIDE.
 keep() {
-  local entry names=""
-  for entry in "$run"/*; do
-    entry="${entry##*/}"
-    case "$entry" in .stdout | .stderr | .status | job.cmd) continue ;; esac
-    [[ "$entry" =~ ^(.*)\.[0-9]+\.([0-9]+)\.tmp$ ]] && entry="${BASH_REMATCH[1]}.PID.${BASH_REMATCH[2]}.tmp"
-    names+="$entry"$'\n'
+  local entry
+  for entry in "$run"/.*.tmp; do
+    [[ "${entry##*/}" =~ ^(.*)\.[0-9]+\.([0-9]+)\.tmp$ ]] && mv "$entry" "$run/${BASH_REMATCH[1]}.PID.${BASH_REMATCH[2]}.tmp"
   done
-  printf '%s' "$names" >"$run/.files"
   echo "$3" >"$run/.status"
   mkdir -p "$out/$2"
   mv "$run" "$out/$2/$1"
@@ -364,8 +362,8 @@ kelsor_case() {
       export KELSOR_THREADS="$threads"
       for setting in "$@"; do export "${setting?}"; done
       [ -n "$stop_after" ] && export LD_PRELOAD="$shim" COMPARE_STOP_AFTER="$stop_after" COMPARE_STOP_SOURCE=.compare-stop
-      exec timeout 300 "$binary" job.cmd >.stdout 2>.stderr
-    )
+      timeout 300 "$binary" job.cmd >.stdout 2>.stderr  # not exec: the shell's "Killed" goes below
+    ) 2>/dev/null
     status=$?
     keep "$side" "$name" "$status"
   done
@@ -382,7 +380,7 @@ db_case() {
     binary="$ref_db"
     [ "$side" = new ] && binary="$new_db"
     mkdir "$run" || exit 2
-    (cd "$run" && exec timeout 300 "$binary" "$@" >.stdout 2>.stderr) </dev/null
+    (cd "$run" && timeout 300 "$binary" "$@" >.stdout 2>.stderr) </dev/null 2>/dev/null
     status=$?
     keep "$side" "$name" "$status"
   done
@@ -426,6 +424,8 @@ for input in features.sdf three.SLB all-matches-8x8.sdf; do
 done
 kelsor_case "roles/small-vs-generated" 2 small.SLB generated.SLB 23
 kelsor_case "roles/generated-vs-molecules" 2 generated.SLB molecules.sdf 7
+extra_lines="Threads=2"
+kelsor_case "roles/threads-key" 1 fragments40_db.SLB generated.SLB 30999
 extra_lines="Elementtable=../in/five.elm"
 kelsor_case "roles/element-file" 1 fragments.sdf molecules.sdf 23
 extra_lines=""
@@ -457,6 +457,11 @@ for text in '1\n' '1\r\n' '1' '1 \n' '0\n' '' '\0' '\n1\n'; do
   kelsor_case "stop-at-start/$label/direct" 2 fragments40_db.SLB generated.SLB 23 KELSOR_MATRIX_BYTE_LIMIT=1
 done
 stop_text="-"
+# A run killed right before it renames an output into place (the variable is the test hook of the
+# batch mode): no semaphore file, and the temporary file stays.
+for output in progress.txt result.txt ready.txt; do
+  kelsor_case "killed-before-rename/$output" 2 fragments40_db.SLB generated.SLB 23 KELSOR_TEST_STOP_BEFORE_RENAME="$output"
+done
 if [ -n "$shim" ]; then
   for after in 1 3 39 40; do
     for text in '1\n' '0\n'; do
