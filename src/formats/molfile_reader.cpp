@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -37,17 +38,40 @@ struct TGridFit {
   double OffsetY = 0;
 };
 
-/// Sum of the squared distances of the values from their grid points at Step and Offset; a
-/// negative sum when a value would leave the grid.
-double GridResidual(const double* values, int count, double minimum, double step, double offset) {
-  double sum = 0;
+/// Adding and taking away 2^52 rounds a number of 0 <= T < 2^52 to the nearest whole number,
+/// halves to the even one, exactly as std::nearbyint does in the default rounding mode: the sum
+/// keeps no bits below 1.
+constexpr double TwoTo52 = 4503599627370496.0;
+
+/// Sums of the squared distances of the values from their grid points at Step, one for each of
+/// Offsets (each below 1); a negative sum when a value would leave the grid. Each sum is taken as
+/// (values[i] - minimum) / step + offset, atom after atom, so that it comes out the same to the
+/// last bit however the work is arranged.
+template <std::size_t OffsetCount>
+void GridResiduals(const double* values, int count, double minimum, double step, const double (&offsets)[OffsetCount],
+                   double (&sums)[OffsetCount]) {
+  bool left[OffsetCount] = {};
+  for (std::size_t k = 0; k < OffsetCount; ++k) sums[k] = 0;
   for (int i = 0; i < count; ++i) {
-    const double t = (values[i] - minimum) / step + offset;
-    const double rounded = std::nearbyint(t);
-    if (rounded > GridSteps) return -1;
-    sum += (rounded - t) * (rounded - t);
+    const double scaled = (values[i] - minimum) / step;
+    if (scaled >= 0 && scaled < TwoTo52 / 2) {
+      for (std::size_t k = 0; k < OffsetCount; ++k) {
+        const double t = scaled + offsets[k];
+        const double rounded = (t + TwoTo52) - TwoTo52;
+        left[k] = left[k] || rounded > GridSteps;
+        sums[k] += (rounded - t) * (rounded - t);
+      }
+    } else {
+      for (std::size_t k = 0; k < OffsetCount; ++k) {
+        const double t = scaled + offsets[k];
+        const double rounded = std::nearbyint(t);
+        left[k] = left[k] || rounded > GridSteps;
+        sums[k] += (rounded - t) * (rounded - t);
+      }
+    }
   }
-  return sum;
+  for (std::size_t k = 0; k < OffsetCount; ++k)
+    if (left[k]) sums[k] = -1;
 }
 
 /// The grid that puts the atoms closest to their points, measured in the file's units: the
@@ -64,13 +88,15 @@ TGridFit FitGrid(const double* xs, const double* ys, int count, double minX, dou
     double error = 0;
     TGridFit fit{step, 0, 0};
     for (int axis = 0; axis < 2; ++axis) {
+      double residuals[std::size(Offsets)];
+      if (axis == 0) GridResiduals(xs, count, minX, step, Offsets, residuals);
+      else GridResiduals(ys, count, minY, step, Offsets, residuals);
       double axisError = -1;
-      for (double offset : Offsets) {
-        const double residual = axis == 0 ? GridResidual(xs, count, minX, step, offset)
-                                          : GridResidual(ys, count, minY, step, offset);
+      for (std::size_t k = 0; k < std::size(Offsets); ++k) {
+        const double residual = residuals[k];
         if (residual >= 0 && (axisError < 0 || residual < axisError - 1e-12)) {
           axisError = residual;
-          (axis == 0 ? fit.OffsetX : fit.OffsetY) = offset;
+          (axis == 0 ? fit.OffsetX : fit.OffsetY) = Offsets[k];
         }
       }
       error += axisError * step * step;
