@@ -73,7 +73,8 @@ void FillEntry(const TStructureSet& set, std::int32_t ident, TStructureDatabaseE
 
 /// Records of a Molfile read, parsed and stored together: one item of the pipeline.
 constexpr std::size_t BatchRecords = 256;
-/// Batches the pipeline runs through before the calling thread reports on their records.
+/// Batches the pipeline runs through before the calling thread reports on their records (when a
+/// progress callback must be called there).
 constexpr std::size_t WindowBatches = 32;
 
 /// One record of a batch: its lines, its position among all records, then what became of it.
@@ -94,6 +95,7 @@ struct TBatch {
   std::vector<TBatchRecord> Records = std::vector<TBatchRecord>(BatchRecords);
   std::size_t Count = 0;
   std::exception_ptr ReadFailure;  ///< raised by reading after the Count records
+  double FractionRead = 0;         ///< of the file, when the batch was read
 };
 
 /// Takes up to BatchRecords records from Reader; a failure to read is kept for after them.
@@ -199,7 +201,8 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
       const std::int32_t positionBefore = position;
       // What becomes of one record, in file order.
       auto settle = [&](bool skipped, const std::string& reason, std::int32_t recordNumber, bool folded,
-                        const std::vector<std::string>& notes, bool stored, const std::string& refusal) {
+                        const std::vector<std::string>& notes, bool stored, const std::string& refusal,
+                        double fractionRead) {
         for (const std::string& note : notes) say(note);
         const std::string where = fileName + ", record " + std::to_string(recordNumber) + ": ";
         if (skipped) {
@@ -212,56 +215,67 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
           ++summary.Skipped;
           say(where + "skipped: " + refusal);
         }
-        if ((position & 1023) == 0) bar.Show(fileName, reader.FractionRead(), position);
-        if (options.Progress && (position & 63) == 0 && !options.Progress(reader.FractionRead(), position))
+        if ((position & 1023) == 0) bar.Show(fileName, fractionRead, position);
+        if (options.Progress && (position & 63) == 0 && !options.Progress(fractionRead, position))
           throw EKelsorException("the build was cancelled");
       };
       if (reader.ReadsMolfiles()) {
+        // With a progress callback the records are reported on the calling thread, after each
+        // window of batches has gone through; otherwise the last stage reports them as it stores.
+        const bool reportAfterWindow = static_cast<bool>(options.Progress);
+        const std::size_t tokens = static_cast<std::size_t>(arena.max_concurrency()) * 2;
+        // Batch k goes into slot k % size: at most Tokens batches are under way, and they leave the
+        // pipeline in order, so a slot is free again when it comes round.
+        std::vector<std::unique_ptr<TBatch>> slots(reportAfterWindow ? WindowBatches : tokens);
+        for (auto& slot : slots) slot = std::make_unique<TBatch>();
+        auto report = [&](TBatch& batch) {
+          for (std::size_t i = 0; i < batch.Count; ++i) {
+            TBatchRecord& r = batch.Records[i];
+            if (r.Failure) std::rethrow_exception(r.Failure);
+            ++position;
+            settle(r.Outcome.Status == TRecordStatus::Skipped, r.Outcome.Reason, r.Text.RecordNumber,
+                   r.Outcome.Folded, r.Outcome.Notes, r.Stored, r.Refusal, batch.FractionRead);
+          }
+          if (batch.ReadFailure) std::rethrow_exception(batch.ReadFailure);
+        };
         std::int32_t collected = position;
-        std::vector<std::unique_ptr<TBatch>> window(WindowBatches);
         bool readerDone = false;
         while (!readerDone) {
           std::size_t used = 0;
           std::atomic<bool> failed{false};
           arena.execute([&] {
             tbb::parallel_pipeline(
-                static_cast<std::size_t>(arena.max_concurrency()) * 2,
-                tbb::make_filter<void, TBatch*>(tbb::filter_mode::serial_in_order,
-                                                [&](tbb::flow_control& control) -> TBatch* {
-                                                  if (readerDone || failed || used == window.size()) {
-                                                    control.stop();
-                                                    return nullptr;
-                                                  }
-                                                  if (!window[used]) window[used] = std::make_unique<TBatch>();
-                                                  TBatch& batch = *window[used];
-                                                  CollectBatch(reader, batch, collected);
-                                                  readerDone = batch.Count < BatchRecords || batch.ReadFailure;
-                                                  if (batch.Count == 0 && !batch.ReadFailure) {
-                                                    control.stop();
-                                                    return nullptr;
-                                                  }
-                                                  ++used;
-                                                  return &batch;
-                                                }) &
+                tokens,
+                tbb::make_filter<void, TBatch*>(
+                    tbb::filter_mode::serial_in_order,
+                    [&](tbb::flow_control& control) -> TBatch* {
+                      if (readerDone || failed || (reportAfterWindow && used == slots.size())) {
+                        control.stop();
+                        return nullptr;
+                      }
+                      TBatch& batch = *slots[used % slots.size()];
+                      CollectBatch(reader, batch, collected);
+                      batch.FractionRead = reader.FractionRead();
+                      readerDone = batch.Count < BatchRecords || batch.ReadFailure;
+                      if (batch.Count == 0 && !batch.ReadFailure) {
+                        control.stop();
+                        return nullptr;
+                      }
+                      ++used;
+                      return &batch;
+                    }) &
                     tbb::make_filter<TBatch*, TBatch*>(tbb::filter_mode::parallel,
                                                        [&](TBatch* batch) {
                                                          ParseBatch(*batch, fileName, options.IdTag);
                                                          return batch;
                                                        }) &
-                    tbb::make_filter<TBatch*, void>(tbb::filter_mode::serial_in_order,
-                                                    [&](TBatch* batch) { StoreBatch(*batch, *output, failed); }));
+                    tbb::make_filter<TBatch*, void>(tbb::filter_mode::serial_in_order, [&](TBatch* batch) {
+                      StoreBatch(*batch, *output, failed);
+                      if (!reportAfterWindow) report(*batch);
+                    }));
           });
-          for (std::size_t b = 0; b < used; ++b) {
-            TBatch& batch = *window[b];
-            for (std::size_t i = 0; i < batch.Count; ++i) {
-              TBatchRecord& r = batch.Records[i];
-              if (r.Failure) std::rethrow_exception(r.Failure);
-              ++position;
-              settle(r.Outcome.Status == TRecordStatus::Skipped, r.Outcome.Reason, r.Text.RecordNumber,
-                     r.Outcome.Folded, r.Outcome.Notes, r.Stored, r.Refusal);
-            }
-            if (batch.ReadFailure) std::rethrow_exception(batch.ReadFailure);
-          }
+          if (reportAfterWindow)
+            for (std::size_t b = 0; b < used; ++b) report(*slots[b]);
         }
       } else {
         TStructureDatabaseEntry coded;
@@ -275,7 +289,7 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
             stored = output->Append(coded);
           }
           settle(status == TRecordStatus::Skipped, reader.Reason(), reader.RecordNumber(), reader.HydrogensFolded(),
-                 reader.Notes(), stored, stored ? std::string() : output->RefusalReason());
+                 reader.Notes(), stored, stored ? std::string() : output->RefusalReason(), reader.FractionRead());
         }
       }
       if (!reader.ReadError().empty()) {

@@ -44,6 +44,7 @@ std::string NoteText(const TReaderNote& note, std::int64_t lineOffset) {
 std::vector<std::string> RecordNoteLines(const std::string& fileName, std::int32_t record, const TReaderNotes& notes,
                                          std::int64_t lineOffset) {
   std::vector<std::string> lines;
+  if (notes.Notes().empty() && notes.Dropped() == 0) return lines;
   const std::string where = fileName + ", record " + std::to_string(record);
   for (const TReaderNote& note : notes.Notes())
     lines.push_back(where + (note.Line > 0 ? ", " : ": ") + NoteText(note, lineOffset) + ".");

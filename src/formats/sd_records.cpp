@@ -153,10 +153,12 @@ bool TSdRecordCollector::CollectLines(TRecordLines& lines, bool& tooLarge) {
     if (!IsMolfileEndLine(line)) continue;
     // Data items and "$$$$" may follow; otherwise the next Molfile's header does.
     // A long run of blank lines is not looked through: the next record takes them.
-    std::vector<std::string> ahead;
-    std::string next;
+    std::vector<std::string>& ahead = ahead_;
+    ahead.clear();
     std::size_t aheadBytes = 0;
-    while (aheadBytes <= MaxRecordBytes && ahead.size() < MaxRecordLines && NextLine(next)) {
+    while (aheadBytes <= MaxRecordBytes && ahead.size() < MaxRecordLines) {
+      std::string next;
+      if (!NextLine(next)) break;
       aheadBytes += next.size() + 1;
       ahead.push_back(std::move(next));
       if (!IsBlank(ahead.back())) break;
@@ -164,6 +166,8 @@ bool TSdRecordCollector::CollectLines(TRecordLines& lines, bool& tooLarge) {
     const bool trailer = !ahead.empty() && BeginsSdTrailer(ahead.back());
     lineNumber_ -= static_cast<std::int64_t>(ahead.size());
     for (auto it = ahead.rbegin(); it != ahead.rend(); ++it) pending_.push_back(std::move(*it));
+    // A long run of blank lines looked through leaves no lasting cost behind.
+    if (ahead.capacity() > 64) std::vector<std::string>().swap(ahead);
     if (!trailer) return true;
   }
   return true;

@@ -122,6 +122,7 @@ class TSdRecordCollector {
 
   TRecordLineInput& input_;
   std::vector<std::string> pending_;  ///< lines read ahead, the next first (stored last)
+  std::vector<std::string> ahead_;    ///< the lines after "M  END" being looked at
   std::string line_;
   std::int64_t lineNumber_ = 0;       ///< lines taken from the input
   std::int64_t recordFirstLine_ = 0;
