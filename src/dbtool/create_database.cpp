@@ -184,7 +184,8 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
 
   std::int32_t position = 0;
   // The records of a Molfile go through a pipeline on this many threads: batches read in order,
-  // parsed side by side, stored in order. What became of them is reported on the calling thread.
+  // parsed side by side, stored and reported in order (a progress callback only on the calling
+  // thread).
   const int threads = SMatrixThreadCount(0);
   // More threads than the machine has cores are asked for only on purpose (KELSOR_THREADS).
   tbb::global_control allowThreads(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads));
