@@ -171,7 +171,7 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
   }
   std::unique_ptr<TDatabaseOutput> output;
   try {
-    output = std::make_unique<TDatabaseOutput>(options.BaseName, options.ShardSize);
+    output = std::make_unique<TDatabaseOutput>(options.BaseName, options.ShardSize, !options.IdTag.empty());
   } catch (const EKelsorException& error) {
     err << "kelsor-db: " << error.what() << '\n';
     return 1;

@@ -4,8 +4,8 @@
 
 namespace kelsor {
 
-TDatabaseOutput::TDatabaseOutput(std::string baseName, std::int32_t shardSize)
-    : baseName_(std::move(baseName)), shardSize_(shardSize > 0 ? shardSize : 0) {
+TDatabaseOutput::TDatabaseOutput(std::string baseName, std::int32_t shardSize, bool identsMayRepeat)
+    : baseName_(std::move(baseName)), shardSize_(shardSize > 0 ? shardSize : 0), identsMayRepeat_(identsMayRepeat) {
   if (shardSize_ == 0) writer_ = TStructureDatabaseWriter::CreateNew(baseName_);
 }
 
@@ -22,7 +22,7 @@ bool TDatabaseOutput::Ready(std::int32_t ident) {
 
 void TDatabaseOutput::Stored(std::int32_t ident) {
   if (shardSize_ == 0) return;
-  earlierIdents_.insert(ident);
+  if (identsMayRepeat_) earlierIdents_.insert(ident);
   if (writer_->Count() >= shardSize_) CloseShard();
 }
 

@@ -15,13 +15,14 @@ namespace kelsor {
 
 /// One database BASE (ShardSize 0), or BASE-0001, BASE-0002, ... of ShardSize stored records
 /// each, in the order of appending. Each shard is written as one database is (temporary names,
-/// renamed into place when complete) and closed as soon as it is full; an identifier is refused
-/// when any shard holds it already, as one database refuses it.
+/// renamed into place when complete) and closed as soon as it is full; with identifiers that may
+/// repeat (taken from the records), one is refused when any shard holds it already, as one
+/// database refuses it (positions never repeat, so they are not looked up).
 class TDatabaseOutput {
  public:
   /// One database is created at once (raising EKelsorException as TStructureDatabaseWriter does);
   /// a shard when its first record comes.
-  TDatabaseOutput(std::string baseName, std::int32_t shardSize);
+  TDatabaseOutput(std::string baseName, std::int32_t shardSize, bool identsMayRepeat);
 
   bool Append(const TStructureDatabaseEntry& entry);
   bool AppendCoded(std::int32_t ident, bool coded, const std::vector<std::uint8_t>& payload,
@@ -41,6 +42,7 @@ class TDatabaseOutput {
 
   std::string baseName_;
   std::int32_t shardSize_ = 0;
+  bool identsMayRepeat_ = false;
   std::unique_ptr<TStructureDatabaseWriter> writer_;
   std::int32_t shardNumber_ = 0;
   std::unordered_set<std::int32_t> earlierIdents_;  ///< identifiers of the closed shards

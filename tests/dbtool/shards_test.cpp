@@ -79,6 +79,26 @@ TEST(KelsorDbShards, JoinedInShardOrderTheyAreTheSingleDatabase) {
   }
 }
 
+TEST(KelsorDbShards, AnIdentifierOfAnEarlierShardIsRefusedAsOneDatabaseRefusesIt) {
+  TTempFolder folder;
+  const std::string methane = testing::SdRecord({"C"}, {});
+  auto tagged = [&](const std::string& value) {
+    std::string record = methane;
+    record.insert(record.find("$$$$"), "> <REGNO>\r\n" + value + "\r\n\r\n");
+    return record;
+  };
+  folder.Write("tagged.sdf", tagged("5") + tagged("6") + tagged("7") + tagged("5") + tagged("8"));
+  const TKelsorRun single = RunKelsorDb(folder, {"create", "--id-tag", "REGNO", "single", "tagged.sdf"});
+  const TKelsorRun sharded =
+      RunKelsorDb(folder, {"create", "--id-tag", "REGNO", "--shard-size", "2", "part", "tagged.sdf"});
+  for (const TKelsorRun* run : {&single, &sharded}) {
+    EXPECT_EQ(run->Status, 0) << run->Err;
+    EXPECT_THAT(run->Err, HasSubstr("tagged.sdf, record 4: skipped: Entry 5: the identifier is already stored.\n"));
+    EXPECT_THAT(run->Err, HasSubstr(": 4 records stored, 1 skipped."));
+  }
+  EXPECT_EQ(RunKelsorDb(folder, {"list", "part-0002"}).Out, "7\trecord\tCH4\t1\n8\trecord\tCH4\t1\n");
+}
+
 TEST(KelsorDbShards, ABuildThatStopsLeavesOnlyWholeShards) {
   TTempFolder folder;
   folder.Write("m.sdf", RandomSdFile(3, 250));
