@@ -29,6 +29,8 @@ class TReaderNotes {
     else
       ++dropped_;
   }
+  /// Counts Count notes given elsewhere and not kept.
+  void CountDropped(std::int64_t count) { dropped_ += count; }
   void Clear() {
     notes_.clear();
     dropped_ = 0;
