@@ -404,7 +404,7 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
     while (!StartsWith(line, "$$$$") && !file.AtEnd());
   }
   if (recordBytes > MaxRecordBytes) {
-    if (notes) notes->Add(0, RecordTooLargeText());
+    if (notes) notes->Add(0, MolfileRecordTooLargeText());
     structure.AtomCount = 0;
     return ResultRefused;
   }

@@ -26,6 +26,11 @@ std::string RecordTooLargeText() {
          " MB; it is refused unread";
 }
 
+std::string MolfileRecordTooLargeText() {
+  return "the record with its data items holds more than " + std::to_string(MaxRecordBytes >> 20) +
+         " MB or 100000 lines; it is refused unread";
+}
+
 std::string QuotedLine(const std::string& line) {
   std::string text = "\"";
   for (std::size_t i = 0; i < line.size() && i < QuotedLength; ++i) {

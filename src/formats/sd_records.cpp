@@ -190,7 +190,7 @@ std::int32_t ReadMolfileRecordText(const TMolfileRecordText& record, const std::
       *header = TMolfileRecordHeader();
       if (!record.Lines.empty()) header->Name = std::string(record.Lines[0]);
     }
-    if (notes) notes->Add(0, RecordTooLargeText());
+    if (notes) notes->Add(0, MolfileRecordTooLargeText());
     return ResultRefused;
   }
   std::vector<std::string> lines;
@@ -319,7 +319,7 @@ TMolfileRecordOutcome ParseMolfileRecord(const TMolfileRecordText& record, const
   };
   entry.ClearEntry();
   entry.Name = record.Lines.empty() ? std::string() : std::string(record.Lines[0]);
-  if (record.TooLarge) return skip(RecordTooLargeText());
+  if (record.TooLarge) return skip(MolfileRecordTooLargeText());
   if (record.ReadFailed) return skip("the file cannot be read beyond this record");
 
   if (!idTag.empty()) {
