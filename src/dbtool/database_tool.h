@@ -16,6 +16,8 @@ struct TCreateOptions {
   bool Quiet = false;                  ///< only the summary on standard error
   bool ShowProgress = false;           ///< a progress bar on standard error (a terminal)
   bool Force = false;  ///< replace BASE.SLB / BASE.IDN also when they are not a Kelsor database
+  /// Records per database: 0 writes one database BASE; N writes BASE-0001, BASE-0002, ... of N records each.
+  std::int32_t ShardSize = 0;
   /// Called every few records with the fraction of the current file read and the records read so
   /// far; answering false stops the build (the files written so far are left to the caller).
   std::function<bool(double fraction, std::int32_t records)> Progress;
@@ -27,6 +29,7 @@ struct TCreateSummary {
   std::int32_t Skipped = 0;
   std::int32_t Folded = 0;        ///< stored without their terminal hydrogens
   bool AllInputsRead = true;      ///< every file was opened and read to its end
+  std::vector<std::string> Shards;  ///< with a shard size: the bases written, in order
 };
 
 /// `kelsor-db create`: reads every record of the files in order and stores those the structure
@@ -40,6 +43,11 @@ struct TCreateSummary {
 /// inputs, and leaves alone an existing BASE.SLB or BASE.IDN that is not a database unless Force.
 /// Both files are written under temporary names and renamed into place when complete: a build
 /// that fails or is killed leaves the database that stood there whole.
+///
+/// With a shard size N the stored records go to BASE-0001, BASE-0002, ... in input order, N to
+/// each (the last may hold fewer), with the identifiers the single database would give them; each
+/// shard is renamed into place when it is full, so that one a failed build leaves is whole. The
+/// checks above hold for every shard; the lock is BASE's.
 int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostream& err,
                    TCreateSummary* summary = nullptr);
 
