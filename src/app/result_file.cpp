@@ -1,9 +1,12 @@
 #include "app/result_file.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
+
+#include "app/smatrix_engine.h"
 #include "chem/scanning.h"
 #include "structure/dataset.h"
 
@@ -109,33 +112,44 @@ void WriteNormalMatrix(TResultFile& file, const TDataset& substructures, const T
     }
     return;
   }
-  // Chunks of lines are formatted on the threads and written in order by the calling thread.
+  // Chunks of lines are formatted on the threads, a round at a time, and written in order by the
+  // calling thread.
   constexpr std::int32_t ChunkLines = 4096;
   const auto count = static_cast<std::int32_t>(moleculeIdents->size());
   threads = std::max(1, threads);
   std::vector<std::string> chunks(static_cast<std::size_t>(threads) * 4);
   const auto perRound = static_cast<std::int32_t>(chunks.size());
-  for (std::int32_t first = 0; first < count; first += perRound * ChunkLines) {
-    const std::int32_t used = std::min(perRound, (count - first + ChunkLines - 1) / ChunkLines);
-    std::atomic<std::int32_t> next{0};
-    auto work = [&] {
-      for (std::int32_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < used;) {
-        // Formatted in a string of this thread's own: the chunks' headers share cache lines.
-        std::string text;
-        text.swap(chunks[static_cast<std::size_t>(c)]);
-        text.clear();
-        const std::int32_t begin = first + c * ChunkLines;
-        const std::int32_t end = std::min(count, begin + ChunkLines);
-        for (std::int32_t j = begin; j < end; ++j) formatLine(text, j, (*moleculeIdents)[static_cast<std::size_t>(j)]);
-        text.swap(chunks[static_cast<std::size_t>(c)]);
+  auto formatChunk = [&](std::int32_t first, std::int32_t c) {
+    // Formatted in a string of this thread's own: the chunks' headers share cache lines.
+    std::string text;
+    text.swap(chunks[static_cast<std::size_t>(c)]);
+    text.clear();
+    const std::int32_t begin = first + c * ChunkLines;
+    const std::int32_t end = std::min(count, begin + ChunkLines);
+    for (std::int32_t j = begin; j < end; ++j) formatLine(text, j, (*moleculeIdents)[static_cast<std::size_t>(j)]);
+    text.swap(chunks[static_cast<std::size_t>(c)]);
+  };
+  auto writeAll = [&] {
+    for (std::int32_t first = 0; first < count; first += perRound * ChunkLines) {
+      const std::int32_t used = std::min(perRound, (count - first + ChunkLines - 1) / ChunkLines);
+      if (threads == 1) {
+        for (std::int32_t c = 0; c < used; ++c) formatChunk(first, c);
+      } else {
+        tbb::parallel_for(
+            tbb::blocked_range<std::int32_t>(0, used, 1),
+            [&](const tbb::blocked_range<std::int32_t>& range) {
+              for (std::int32_t c = range.begin(); c != range.end(); ++c) formatChunk(first, c);
+            },
+            tbb::simple_partitioner());
       }
-    };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < std::min(threads, static_cast<int>(used)); ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& h : helpers) h.join();
-    for (std::int32_t c = 0; c < used; ++c) file.Write(chunks[static_cast<std::size_t>(c)]);
-  }
+      for (std::int32_t c = 0; c < used; ++c) file.Write(chunks[static_cast<std::size_t>(c)]);
+    }
+  };
+  // One thread needs no arena (nor the scheduler's start).
+  if (threads == 1)
+    writeAll();
+  else
+    RunOnThreads(threads, writeAll);
 }
 
 }  // namespace kelsor

@@ -1,5 +1,7 @@
 #include "app/smatrix.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -19,6 +21,8 @@ namespace {
 static_assert(SearchOptionsOf(OptIdentity) == SearchExactDegree);
 
 constexpr std::int32_t MillisecondsPerDay = 86400000;
+/// Substructures searched in one pass over the molecular structures.
+constexpr std::int32_t QueriesPerPass = 8;
 
 /// Allocates one row per substructure with one bit per molecular structure; an empty matrix
 /// when that is not possible (or larger than allowed): the run then writes directly.
@@ -131,11 +135,9 @@ TSMatrixResult ComputeSMatrix(const TDataset& subSet, const TDataset& molSet, co
     const std::string delimiter = ValueDelimiter(options);
     const std::string separator = IdSeparator(options);
 
-    TSubStructure query;
     TMolecularBlock molecules;
     bool loaded = false;
     bool loadComplete = false;
-    std::vector<std::uint8_t> hits;
     const int threads = SMatrixThreadCount(environment.Threads);
     reporter.OpenProgress("Substructure Search");
 
@@ -151,21 +153,64 @@ TSMatrixResult ComputeSMatrix(const TDataset& subSet, const TDataset& molSet, co
 
     const std::int32_t start = MillisecondsToday();
     std::int32_t number = 0;  // the 1-based number of the substructure being searched
-    for (std::int32_t k = 0; k < n && goOn; ++k) {
-      number = k + 1;
-      const TEntry entry = subSet.Read(k, PartStructure);
-      const std::int32_t ident = entry.Ident;
-      NoteUnreadableEntry(entry, result);
-      const bool queryHasHydrogens = PrepareQuery(entry.Structure, query, options);
-      if (direct && (options & OptSubstructureIds)) file.Write(IntToText(ident, 0) + separator);
 
+    // Substructure K's turn: its identifier (direct output), the progress and the question
+    // whether to go on (the stop file in batch mode).
+    auto announce = [&](std::int32_t k, const TEntry& entry) {
+      number = k + 1;
+      NoteUnreadableEntry(entry, result);
+      if (direct && (options & OptSubstructureIds)) file.Write(IntToText(entry.Ident, 0) + separator);
       const int percent = SMatrixPercentage(number, n);
       goOn = reporter.ReportPercent(percent);
       reporter.SetProgressTitle("Now searching:");
-      reporter.SetProgressItem(IntToText(ident, 0));
+      reporter.SetProgressItem(IntToText(entry.Ident, 0));
       reporter.SetProgressGeneral("Already done:" + IntToText(percent, 4) + " %");
       result.Started = number;
+    };
+    // The first Complete answers of substructure K's row.
+    auto store = [&](std::int32_t k, const TRowBits& hits, std::int32_t complete) {
+      if (direct) {
+        std::string line(complete > 0 ? static_cast<std::size_t>(complete) * (1 + delimiter.size()) - delimiter.size() : 0,
+                          '\0');
+        char* p = line.data();
+        for (std::int32_t j = 0; j < complete; ++j) {
+          if (j > 0) p = std::copy(delimiter.begin(), delimiter.end(), p);
+          *p++ = RowBit(hits, j) ? '1' : '0';
+        }
+        file.Write(line);
+        return;
+      }
+      TBitVector& row = matrix[static_cast<std::size_t>(k)];
+      for (std::size_t w = 0; w < hits.size(); ++w)
+        for (std::uint64_t bits = hits[w]; bits != 0; bits &= bits - 1) {
+          const auto j = static_cast<std::int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+          if (j < complete) row.ChangeBit(j, BitSet);
+        }
+    };
 
+    // The substructures are searched in groups, each group in one pass over the block. The first
+    // of a group is announced before the pass, the others after it, in order: a stop seen at one
+    // of them leaves what it would have left had each substructure been searched on its own.
+    std::vector<TSubStructure> queries(QueriesPerPass);
+    std::vector<TRowBits> hits(QueriesPerPass);
+    std::vector<TEntry> entries;
+    std::vector<TRowQuery> rows;
+    for (std::int32_t k = 0; k < n && goOn; k += static_cast<std::int32_t>(entries.size())) {
+      entries.clear();
+      entries.push_back(subSet.Read(k, PartStructure));
+      for (std::int32_t i = k + 1; i < std::min(n, k + QueriesPerPass); ++i) {
+        // An entry that cannot be read ends the group; it fails again when its turn comes.
+        try {
+          entries.push_back(subSet.Read(i, PartStructure));
+        } catch (...) {
+          break;
+        }
+      }
+      std::vector<bool> hasHydrogens;
+      for (std::size_t i = 0; i < entries.size(); ++i)
+        hasHydrogens.push_back(PrepareQuery(entries[i].Structure, queries[i], options));
+
+      announce(k, entries.front());
       if (goOn && !loaded) {
         loaded = true;
         goOn = molecules.Load(molSet, options, threads, reporter);
@@ -177,23 +222,28 @@ TSMatrixResult ComputeSMatrix(const TDataset& subSet, const TDataset& molSet, co
         }
       }
       if (goOn) {
-        const std::int32_t complete =
-            ComputeRow(query, molecules.Form(queryHasHydrogens), molecules.Count(), threads, reporter, hits, goOn);
-        if (direct) {
-          std::string line;
-          line.reserve(static_cast<std::size_t>(complete) * (1 + delimiter.size()));
-          for (std::int32_t j = 0; j < complete; ++j) {
-            if (j > 0) line += delimiter;
-            line += hits[static_cast<std::size_t>(j)] != 0 ? '1' : '0';
-          }
-          file.Write(line);
-        } else {
-          TBitVector& row = matrix[static_cast<std::size_t>(k)];
-          for (std::int32_t j = 0; j < complete; ++j)
-            if (hits[static_cast<std::size_t>(j)] != 0) row.ChangeBit(j, BitSet);
-        }
+        rows.clear();
+        for (std::size_t i = 0; i < entries.size(); ++i)
+          rows.push_back({&queries[i], molecules.Form(hasHydrogens[i]), &hits[i]});
+        const std::int32_t complete = ComputeRows(rows, molecules.Count(), threads, reporter, goOn);
+        store(k, hits[0], complete);
       }
       if (direct) file.EndLine();
+      for (std::size_t i = 1; i < entries.size() && goOn; ++i) {
+        const auto current = k + static_cast<std::int32_t>(i);
+        announce(current, entries[i]);
+        if (goOn) {
+          // Cancel pressed while this substructure was announced ends its row at the row's first
+          // question, as it would have searched alone.
+          std::int32_t complete = molecules.Count();
+          if (complete > 0 && !reporter.KeepGoing()) {
+            goOn = false;
+            complete = AnswersBeforeFirstQuestion(complete, threads);
+          }
+          store(current, hits[i], complete);
+        }
+        if (direct) file.EndLine();
+      }
     }
 
     if (!direct && (goOn || reporter.KeepsPartialResult())) {

@@ -1,56 +1,117 @@
 #include "app/smatrix_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/enumerable_thread_specific.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
+
 #include "platform/run_reporter.h"
+#include "search/query_plan.h"
 #include "search/substructure.h"
 #include "structure/dataset.h"
 
 namespace kelsor {
 namespace {
 
-/// Structures per chunk of a threaded row; the calling thread checks for Cancel after each of its chunks.
+/// Structures per chunk of a threaded row; the calling thread asks whether to go on after each of
+/// its chunks. A multiple of 64, so that no two threads write one word of a row.
 constexpr std::int32_t ChunkSize = 1024;
+static_assert(ChunkSize % 64 == 0);
 /// Entries loaded between two questions whether the run may go on.
 constexpr std::int32_t LoadPoll = 4096;
+/// Entries one thread decodes as one piece of a threaded load; LoadPoll is a multiple of it.
+constexpr std::int32_t LoadPiece = 1024;
+static_assert(LoadPoll % LoadPiece == 0);
 
-/// Answers of structures First..Last-1.
-void ComputeRange(TSubStructure& query, const TMatchScreen& need, const TMolecularBlock::TForm& form,
-                  std::int32_t first, std::int32_t last, std::uint8_t* hits) {
-  for (std::int32_t j = first; j < last; ++j) {
-    const std::uint32_t start = form.Start[j];
-    const auto count = static_cast<std::uint8_t>(form.Start[j + 1] - start);
-    if (!MayMatch(need, form.Screens[j])) {
-      hits[j] = 0;
-      continue;
-    }
+/// The answer of Plan (or, for a structure held apart, of Query) for structure J of Form.
+bool Answer(const TQueryPlan& plan, TSubStructure& query, const TMolecularBlock::TForm& form, std::int32_t j) {
+  const std::uint32_t start = form.Start[j];
+  const auto count = static_cast<std::uint8_t>(form.Start[j + 1] - start);
+  const TCompactTarget target{form.Atoms + start, count};
+  if (!target.Exact()) {
+    TAtom atoms[MaxAtoms];
+    std::copy_n(form.Block->HeldApart(j), count, atoms);
+    if (form.HCounts != nullptr)
+      for (int a = 0; a < count; ++a) atoms[a].SetHCount(form.HCounts[start + a]);
     // The match list holds the matches of one pair alone.
     query.ClearMatchList();
-    hits[j] = query.Matches(form.Atoms + start, count) ? 1 : 0;
+    return query.Matches(atoms, count);
+  }
+  if (form.HCounts == nullptr) return plan.Matches(target);
+  TCompactAtom withHydrogens[MaxAtoms];
+  for (int a = 0; a < count; ++a) {
+    withHydrogens[a] = target.Atoms[a];
+    withHydrogens[a].AtomFlags =
+        static_cast<std::uint8_t>((target.Atoms[a].AtomFlags & ~HCountMask) | (form.HCounts[start + a] & HCountMask));
+  }
+  return plan.Matches(TCompactTarget{withHydrogens, count});
+}
+
+/// The answers of structures First..Last-1 for every query of Group, structure by structure.
+/// Queries[q] is Group[q]'s query itself or a copy of it, for the structures held apart.
+void ComputeRange(std::span<const TRowQuery> group, const TQueryPlan* plans, TSubStructure* const* queries,
+                  const TMatchScreen* needs, std::int32_t first, std::int32_t last) {
+  for (std::int32_t j = first; j < last; ++j) {
+    for (std::size_t q = 0; q < group.size(); ++q) {
+      const TMolecularBlock::TForm& form = group[q].Form;
+      if (!MayMatch(needs[q], form.Screens[j])) continue;
+      if (Answer(plans[q], *queries[q], form, j))
+        (*group[q].Hits)[static_cast<std::size_t>(j) / 64] |= std::uint64_t{1} << (static_cast<unsigned>(j) % 64);
+    }
   }
 }
 
-/// Readies one structure as the pairs see it and appends its atoms, screen and computed
-/// hydrogen counts.
-void Ready(const TStructure& source, bool identity, TStructure& work, TStructure& withHydrogens,
-           std::vector<TAtom>& atoms, std::vector<TMatchScreen>& screens, std::vector<std::uint8_t>& hCounts) {
-  work.Assign(source);
-  if (!identity) {
-    withHydrogens.Assign(work);
-    withHydrogens.ComputeHydrogens(255);
-    withHydrogens.FoldHydrogens(false);
-    work.FoldHydrogens(false);
-    for (int i = 0; i < work.AtomCount; ++i) hCounts.push_back(static_cast<std::uint8_t>(withHydrogens.Atoms[i].HCount()));
+/// Empties Part, keeping its buffers.
+void Clear(TMolecularBlock::TPart& part) {
+  part.Sizes.clear();
+  part.Atoms.clear();
+  part.Screens.clear();
+  part.Apart.clear();
+  part.ApartAtoms.clear();
+  part.ComputedHCounts.clear();
+  part.Idents.clear();
+  part.Unreadable.clear();
+  part.Errors.clear();
+}
+
+/// Reads and readies entries Begin..End-1 of Set and appends them to Part, which begins with
+/// entry Base: each structure as the pairs see it, its screen and its computed hydrogen counts.
+void Decode(const TDataset& set, bool identity, std::int32_t base, std::int32_t begin, std::int32_t end,
+            TMolecularBlock::TPart& part) {
+  TStructure withHydrogens;
+  for (std::int32_t j = begin; j < end; ++j) {
+    TEntry entry = set.Read(j, PartStructure);
+    if (entry.Unreadable()) {
+      part.Unreadable.push_back(j - base);
+      part.Errors.push_back(entry.Error);
+    }
+    part.Idents.push_back(entry.Ident);
+    TStructure& work = entry.Structure;
+    if (!identity) {
+      withHydrogens.Assign(work);
+      withHydrogens.ComputeHydrogens(255);
+      withHydrogens.FoldHydrogens(false);
+      work.FoldHydrogens(false);
+      for (int i = 0; i < work.AtomCount; ++i)
+        part.ComputedHCounts.push_back(static_cast<std::uint8_t>(withHydrogens.Atoms[i].HCount()));
+    }
+    const std::size_t before = part.Atoms.size();
+    AppendCompactAtoms(work.Atoms, work.AtomCount, part.Atoms);
+    if (!TCompactTarget{part.Atoms.data() + before, work.AtomCount}.Exact()) {
+      part.Apart.push_back(j - base);
+      part.ApartAtoms.insert(part.ApartAtoms.end(), work.Atoms, work.Atoms + work.AtomCount);
+    }
+    part.Screens.push_back(TargetScreen(work.Atoms, work.AtomCount));
+    part.Sizes.push_back(static_cast<std::uint32_t>(part.Atoms.size() - before));
   }
-  atoms.insert(atoms.end(), work.Atoms, work.Atoms + work.AtomCount);
-  screens.push_back(TargetScreen(work.Atoms, work.AtomCount));
 }
 
 }  // namespace
@@ -77,23 +138,50 @@ int SMatrixThreadCount(int requested) {
 bool TMolecularBlock::Load(const TDataset& set, TResultOptions options, int threads, TRunReporter& reporter) {
   identity_ = (options & OptIdentity) != 0;
   if (threads > 1 && set.Count() > LoadPoll) return LoadInParallel(set, threads, reporter);
-  TStructure work;
-  TStructure withHydrogens;
+  // One thread decodes straight into one part that becomes the block.
   const std::int32_t total = set.Count();
-  for (std::int32_t j = 0; j < total; ++j) {
-    const TEntry entry = set.Read(j, PartStructure);
-    if (entry.Unreadable() && unreadable_++ == 0) firstUnreadable_ = entry.Error;
-    idents_.push_back(entry.Ident);
-    Ready(entry.Structure, identity_, work, withHydrogens, atoms_, screens_, computedHCounts_);
-    start_.push_back(static_cast<std::uint32_t>(atoms_.size()));
-    if ((j + 1) % LoadPoll == 0 && !reporter.KeepGoing()) return false;
+  TPart whole;
+  for (std::int32_t first = 0; first < total; first += LoadPoll) {
+    Decode(set, identity_, 0, first, std::min(total, first + LoadPoll), whole);
+    if (first == 0) {
+      const auto expected = Expected(whole.Atoms.size(), static_cast<std::int32_t>(whole.Sizes.size()), total);
+      whole.Atoms.reserve(expected);
+      if (!identity_) whole.ComputedHCounts.reserve(expected);
+      whole.Screens.reserve(static_cast<std::size_t>(total));
+      whole.Idents.reserve(static_cast<std::size_t>(total));
+      whole.Sizes.reserve(static_cast<std::size_t>(total));
+    }
+    if (first + LoadPoll <= total && !reporter.KeepGoing()) {
+      Adopt(std::move(whole));
+      return false;
+    }
   }
-  atoms_.shrink_to_fit();
-  computedHCounts_.shrink_to_fit();
+  Adopt(std::move(whole));
+  GiveBackRoom();
   return true;
 }
 
-void TMolecularBlock::Append(TPart& part) {
+void TMolecularBlock::Adopt(TPart&& whole) {
+  atoms_ = std::move(whole.Atoms);
+  screens_ = std::move(whole.Screens);
+  computedHCounts_ = std::move(whole.ComputedHCounts);
+  idents_.clear();
+  start_.assign(1, 0);
+  start_.reserve(whole.Sizes.size() + 1);
+  whole.Atoms.clear();
+  whole.Screens.clear();
+  whole.ComputedHCounts.clear();
+  // What is left, Append takes as for any part.
+  Append(whole);
+}
+
+void TMolecularBlock::GiveBackRoom() {
+  // Copying a block of a few hundred megabytes to give back a little room is not worth it.
+  if (atoms_.capacity() - atoms_.size() > atoms_.size() / 8) atoms_.shrink_to_fit();
+  if (computedHCounts_.capacity() - computedHCounts_.size() > computedHCounts_.size() / 8) computedHCounts_.shrink_to_fit();
+}
+
+void TMolecularBlock::Append(const TPart& part) {
   std::size_t unread = 0;
   for (std::size_t e = 0; e < part.Sizes.size(); ++e) {
     if (unread < part.Unreadable.size() && part.Unreadable[unread] == static_cast<std::int32_t>(e)) {
@@ -102,151 +190,120 @@ void TMolecularBlock::Append(TPart& part) {
     }
     start_.push_back(start_.back() + part.Sizes[e]);
   }
+  const std::int32_t base = static_cast<std::int32_t>(idents_.size());
+  std::size_t apartAt = 0;
+  for (const std::int32_t e : part.Apart) {
+    apart_.push_back(base + e);
+    apartStart_.push_back(static_cast<std::uint32_t>(apartAtoms_.size() + apartAt));
+    apartAt += part.Sizes[static_cast<std::size_t>(e)];
+  }
+  apartAtoms_.insert(apartAtoms_.end(), part.ApartAtoms.begin(), part.ApartAtoms.end());
   atoms_.insert(atoms_.end(), part.Atoms.begin(), part.Atoms.end());
   screens_.insert(screens_.end(), part.Screens.begin(), part.Screens.end());
   computedHCounts_.insert(computedHCounts_.end(), part.ComputedHCounts.begin(), part.ComputedHCounts.end());
   idents_.insert(idents_.end(), part.Idents.begin(), part.Idents.end());
 }
 
+std::size_t TMolecularBlock::Expected(std::size_t atoms, std::int32_t entries, std::int32_t total) {
+  return static_cast<std::size_t>(static_cast<double>(atoms) / std::max(entries, 1) * total * 1.05) + 64;
+}
+
+void TMolecularBlock::Reserve(std::size_t atoms, std::int32_t entries, std::int32_t total) {
+  // Room for the whole block, judged from the first entries, so that it is not copied (and its
+  // pages faulted in again) as it grows.
+  const std::size_t expected = Expected(atoms, entries, total);
+  atoms_.reserve(expected);
+  if (!identity_) computedHCounts_.reserve(expected);
+  screens_.reserve(static_cast<std::size_t>(total));
+  idents_.reserve(static_cast<std::size_t>(total));
+  start_.reserve(static_cast<std::size_t>(total) + 1);
+}
+
 bool TMolecularBlock::LoadInParallel(const TDataset& set, int threads, TRunReporter& reporter) {
-  // Parts of LoadPoll entries are decoded by the helper threads at most Window parts ahead of the
-  // block; the calling thread joins them to the block in order (decoding parts itself while the
-  // next one is not ready) and asks Reporter after each whole part, as the entry by entry load does.
-  constexpr std::int32_t Window = 32;
+  // The entries go in rounds: the threads decode a round's pieces side by side, then the calling
+  // thread joins them to the block in order and asks Reporter after every LoadPoll entries, as
+  // the entry by entry load does. The pieces' buffers are kept from round to round.
   const std::int32_t total = set.Count();
-  const std::int32_t partCount = (total + LoadPoll - 1) / LoadPoll;
-  std::vector<TPart> slots(static_cast<std::size_t>(std::min(Window, partCount)));
-  const auto slotCount = static_cast<std::int32_t>(slots.size());
-  std::unique_ptr<std::atomic<std::int32_t>[]> ready(new std::atomic<std::int32_t>[slots.size()]);
-  for (std::int32_t k = 0; k < slotCount; ++k) ready[k].store(-1);
-  std::atomic<std::int32_t> next{0};    // the next part nobody has taken
-  std::atomic<std::int32_t> joined{0};  // parts joined to the block
-  std::atomic<bool> stop{false};
-  std::atomic<bool> failed{false};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-
-  auto decode = [&](std::int32_t p, TStructure& readied, TStructure& withHydrogens) {
-    // A slot's buffers are kept from part to part: fresh ones would be faulted in again.
-    TPart& part = slots[static_cast<std::size_t>(p % slotCount)];
-    try {
-      part.Sizes.clear();
-      part.Atoms.clear();
-      part.Screens.clear();
-      part.ComputedHCounts.clear();
-      part.Idents.clear();
-      part.Unreadable.clear();
-      part.Errors.clear();
-      const std::int32_t begin = p * LoadPoll;
-      const std::int32_t end = std::min(total, begin + LoadPoll);
-      for (std::int32_t j = begin; j < end; ++j) {
-        const TEntry entry = set.Read(j, PartStructure);
-        if (entry.Unreadable()) {
-          part.Unreadable.push_back(j - begin);
-          part.Errors.push_back(entry.Error);
+  const std::int32_t pieceCount = (total + LoadPiece - 1) / LoadPiece;
+  const std::int32_t perRound = std::min(pieceCount, threads * 4 * (LoadPoll / LoadPiece));
+  std::vector<TPart> pieces(static_cast<std::size_t>(perRound));
+  bool goOn = true;
+  RunOnThreads(threads, [&] {
+    for (std::int32_t first = 0; first < pieceCount && goOn; first += perRound) {
+      const std::int32_t used = std::min(perRound, pieceCount - first);
+      tbb::parallel_for(
+          tbb::blocked_range<std::int32_t>(0, used, 1),
+          [&](const tbb::blocked_range<std::int32_t>& range) {
+            for (std::int32_t p = range.begin(); p != range.end(); ++p) {
+              const std::int32_t begin = (first + p) * LoadPiece;
+              TPart& piece = pieces[static_cast<std::size_t>(p)];
+              Clear(piece);
+              Decode(set, identity_, begin, begin, std::min(total, begin + LoadPiece), piece);
+            }
+          },
+          tbb::simple_partitioner());
+      if (first == 0) Reserve(pieces.front().Atoms.size(), static_cast<std::int32_t>(pieces.front().Sizes.size()), total);
+      for (std::int32_t p = 0; p < used; ++p) {
+        Append(pieces[static_cast<std::size_t>(p)]);
+        const std::int32_t done = (first + p + 1) * LoadPiece;
+        if (done % LoadPoll == 0 && done <= total && !reporter.KeepGoing()) {
+          goOn = false;
+          return;
         }
-        part.Idents.push_back(entry.Ident);
-        const std::size_t before = part.Atoms.size();
-        Ready(entry.Structure, identity_, readied, withHydrogens, part.Atoms, part.Screens, part.ComputedHCounts);
-        part.Sizes.push_back(static_cast<std::uint32_t>(part.Atoms.size() - before));
       }
-    } catch (...) {
-      const std::lock_guard<std::mutex> hold(failureLock);
-      if (!failure) failure = std::current_exception();
-      failed.store(true);
     }
-    ready[p % slotCount].store(p, std::memory_order_release);
-    ready[p % slotCount].notify_all();
-  };
-  auto helper = [&] {
-    TStructure readied, withHydrogens;
-    for (;;) {
-      if (stop.load()) return;
-      const std::int32_t p = next.fetch_add(1);
-      if (p >= partCount) return;
-      // The slot is free once the part Window before it has joined the block.
-      for (std::int32_t j = joined.load(std::memory_order_acquire); p >= j + slotCount;
-           j = joined.load(std::memory_order_acquire)) {
-        if (stop.load()) return;
-        joined.wait(j, std::memory_order_acquire);
-      }
-      decode(p, readied, withHydrogens);
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < std::min(threads, partCount); ++t) helpers.emplace_back(helper);
-  auto finish = [&] {
-    stop.store(true);
-    joined.fetch_add(1);
-    joined.notify_all();
-    for (std::thread& h : helpers) h.join();
-    if (failure) std::rethrow_exception(failure);
-  };
-
-  TStructure readied, withHydrogens;
-  for (std::int32_t p = 0; p < partCount; ++p) {
-    std::atomic<std::int32_t>& slotReady = ready[p % slotCount];
-    for (std::int32_t seen = slotReady.load(std::memory_order_acquire); seen != p;
-         seen = slotReady.load(std::memory_order_acquire)) {
-      // Help with a part inside the window; with none left, wait for this one.
-      std::int32_t q = next.load();
-      if (q < partCount && q < p + slotCount && next.compare_exchange_weak(q, q + 1))
-        decode(q, readied, withHydrogens);
-      else if (q >= partCount || q >= p + slotCount)
-        slotReady.wait(seen, std::memory_order_acquire);
-    }
-    if (failed.load()) finish();
-    TPart& part = slots[static_cast<std::size_t>(p % slotCount)];
-    if (p == 0) {
-      // Room for the whole block, judged from the first part, so that it is not copied as it grows.
-      const auto expected =
-          static_cast<std::size_t>(static_cast<double>(part.Atoms.size()) / part.Sizes.size() * total * 1.05) + 64;
-      atoms_.reserve(expected);
-      if (!identity_) computedHCounts_.reserve(expected);
-      screens_.reserve(static_cast<std::size_t>(total));
-      idents_.reserve(static_cast<std::size_t>(total));
-      start_.reserve(static_cast<std::size_t>(total) + 1);
-    }
-    Append(part);
-    joined.store(p + 1, std::memory_order_release);
-    joined.notify_all();
-    const std::int32_t done = (p + 1) * LoadPoll;
-    if (done <= total && !reporter.KeepGoing()) {
-      finish();
-      return false;
-    }
-  }
-  finish();
-  // Copying a block of a few hundred megabytes to give back a little room is not worth it.
-  if (atoms_.capacity() - atoms_.size() > atoms_.size() / 8) atoms_.shrink_to_fit();
-  if (computedHCounts_.capacity() - computedHCounts_.size() > computedHCounts_.size() / 8) computedHCounts_.shrink_to_fit();
+  });
+  if (!goOn) return false;
+  GiveBackRoom();
   return true;
 }
 
 TMolecularBlock::TForm TMolecularBlock::Form(bool queryHasHydrogens) {
   // The identity check computes no hydrogens: its form is the one for every query.
-  if (!queryHasHydrogens || identity_) return {atoms_.data(), start_.data(), screens_.data()};
-  if (atomsH_.size() != atoms_.size() || screensH_.size() != screens_.size()) {
-    atomsH_ = atoms_;
-    for (std::size_t a = 0; a < atomsH_.size(); ++a) atomsH_[a].SetHCount(computedHCounts_[a]);
+  if (!queryHasHydrogens || identity_) return {atoms_.data(), start_.data(), screens_.data(), nullptr, this};
+  if (screensH_.size() != screens_.size()) {
     screensH_.resize(screens_.size());
-    for (std::size_t j = 0; j + 1 < start_.size(); ++j)
-      screensH_[j] = TargetScreen(atomsH_.data() + start_[j], static_cast<int>(start_[j + 1] - start_[j]));
+    TAtom withHydrogens[MaxAtoms];
+    for (std::size_t j = 0; j + 1 < start_.size(); ++j) {
+      const std::uint32_t start = start_[j];
+      const auto count = static_cast<std::uint8_t>(start_[j + 1] - start);
+      const TCompactTarget target{atoms_.data() + start, count};
+      // An exact compact form gives back all the screen reads.
+      if (target.Exact())
+        ExpandAtoms(target, withHydrogens);
+      else
+        std::copy_n(HeldApart(static_cast<std::int32_t>(j)), count, withHydrogens);
+      for (int a = 0; a < count; ++a) withHydrogens[a].SetHCount(computedHCounts_[start + a]);
+      screensH_[j] = TargetScreen(withHydrogens, count);
+    }
   }
-  return {atomsH_.data(), start_.data(), screensH_.data()};
+  return {atoms_.data(), start_.data(), screensH_.data(), computedHCounts_.data(), this};
 }
 
-std::int32_t ComputeRow(TSubStructure& query, const TMolecularBlock::TForm& form, std::int32_t count, int threads,
-                        TRunReporter& reporter, std::vector<std::uint8_t>& hits, bool& goOn) {
+const TAtom* TMolecularBlock::HeldApart(std::int32_t j) const {
+  const auto at = std::lower_bound(apart_.begin(), apart_.end(), j);
+  if (at == apart_.end() || *at != j) return nullptr;
+  return apartAtoms_.data() + apartStart_[static_cast<std::size_t>(at - apart_.begin())];
+}
+
+std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, int threads, TRunReporter& reporter,
+                         bool& goOn) {
   goOn = true;
-  hits.assign(static_cast<std::size_t>(count), 0);
-  const TMatchScreen need = QueryScreen(query);
+  std::vector<TMatchScreen> needs;
+  std::vector<TQueryPlan> plans;
+  std::vector<TSubStructure*> queries;
+  for (const TRowQuery& row : group) {
+    row.Hits->assign((static_cast<std::size_t>(count) + 63) / 64, 0);
+    needs.push_back(QueryScreen(*row.Query));
+    plans.push_back(TQueryPlan::Compile(*row.Query));
+    queries.push_back(row.Query);
+  }
   const std::int32_t chunks = (count + ChunkSize - 1) / ChunkSize;
   threads = std::min(threads, chunks);
 
   if (threads <= 1) {
     for (std::int32_t j = 0; j < count; ++j) {
-      ComputeRange(query, need, form, j, j + 1, hits.data());
+      ComputeRange(group, plans.data(), queries.data(), needs.data(), j, j + 1);
       if (!reporter.KeepGoing()) {
         goOn = false;
         return j + 1;
@@ -255,38 +312,52 @@ std::int32_t ComputeRow(TSubStructure& query, const TMolecularBlock::TForm& form
     return count;
   }
 
-  // Chunks are taken in turn; each answer depends only on its pair, so the row is the same
-  // whichever thread computes which chunk.
-  std::atomic<std::int32_t> next{0};
+  // Each answer depends only on its pair, so the rows are the same whichever thread computes
+  // which chunk. Every thread searches with copies of its own, made on its first chunk; the
+  // queries themselves are only read while the threads work.
+  using TCopies = std::vector<std::unique_ptr<TSubStructure>>;
+  tbb::enumerable_thread_specific<TCopies> copies([&] {
+    TCopies own;
+    for (const TRowQuery& row : group) {
+      own.push_back(std::make_unique<TSubStructure>());
+      own.back()->AssignPrepared(*row.Query);
+    }
+    return own;
+  });
+  const std::thread::id calling = std::this_thread::get_id();
   std::atomic<bool> stop{false};
   std::vector<std::uint8_t> done(static_cast<std::size_t>(chunks), 0);
-  auto work = [&](TSubStructure& q, bool calling) {
-    for (;;) {
-      if (stop.load(std::memory_order_relaxed)) return;
-      const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
-      if (c >= chunks) return;
-      const std::int32_t first = c * ChunkSize;
-      ComputeRange(q, need, form, first, std::min(count, first + ChunkSize), hits.data());
-      done[static_cast<std::size_t>(c)] = 1;
-      if (calling && !reporter.KeepGoing()) stop.store(true, std::memory_order_relaxed);
-    }
-  };
-  // Each worker searches with its own copy, made before any search changes the query's matches.
-  std::vector<std::unique_ptr<TSubStructure>> copies;
-  for (int t = 1; t < threads; ++t) {
-    copies.push_back(std::make_unique<TSubStructure>());
-    copies.back()->AssignPrepared(query);
-  }
-  std::vector<std::thread> workers;
-  workers.reserve(copies.size());
-  for (const auto& copy : copies) workers.emplace_back([&work, &copy] { work(*copy, false); });
-  work(query, true);
-  for (std::thread& w : workers) w.join();
+  RunOnThreads(threads, [&] {
+    tbb::parallel_for(
+        tbb::blocked_range<std::int32_t>(0, chunks, 1),
+        [&](const tbb::blocked_range<std::int32_t>& range) {
+          TCopies& own = copies.local();
+          std::vector<TSubStructure*> searchers;
+          for (const auto& copy : own) searchers.push_back(copy.get());
+          for (std::int32_t c = range.begin(); c != range.end(); ++c) {
+            if (stop.load(std::memory_order_relaxed)) return;
+            const std::int32_t first = c * ChunkSize;
+            ComputeRange(group, plans.data(), searchers.data(), needs.data(), first, std::min(count, first + ChunkSize));
+            done[static_cast<std::size_t>(c)] = 1;
+            // The reporter is asked on the calling thread only (a desktop's reporter pumps its events).
+            if (std::this_thread::get_id() == calling && !reporter.KeepGoing())
+              stop.store(true, std::memory_order_relaxed);
+          }
+        },
+        tbb::simple_partitioner());
+  });
   if (!stop.load()) return count;
   goOn = false;
   std::int32_t complete = 0;
   while (complete < chunks && done[static_cast<std::size_t>(complete)] != 0) ++complete;
   return std::min(count, complete * ChunkSize);
+}
+
+std::int32_t AnswersBeforeFirstQuestion(std::int32_t count, int threads) {
+  const std::int32_t chunks = (count + ChunkSize - 1) / ChunkSize;
+  if (std::min(threads, chunks) <= 1) return std::min(count, 1);
+  // The calling thread starts with the first chunk.
+  return std::min(count, ChunkSize);
 }
 
 }  // namespace kelsor

@@ -1,14 +1,20 @@
 #pragma once
 // The work of an S-matrix run: every molecular structure decoded and readied once per run, in a
-// packed block, and one substructure's row of answers computed over them, split over threads.
+// packed block, and the rows of answers of a group of substructures computed over them in one pass,
+// split over threads.
 
-#include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "app/result_options.h"
 #include "search/match_screen.h"
+#include "structure/compact_target.h"
 #include "structure/structure.h"
 
 namespace kelsor {
@@ -25,19 +31,31 @@ int MaxThreadCount();
 /// and at most MaxThreadCount().
 int SMatrixThreadCount(int requested);
 
+/// Runs Work on the calling thread inside a task arena of Threads threads (the calling thread one
+/// of them): the parallel loops in it use at most that many threads, and as many as that when
+/// there are fewer hardware threads.
+template <class Work>
+void RunOnThreads(int threads, Work&& work) {
+  const tbb::global_control allow(tbb::global_control::max_allowed_parallelism,
+                                  static_cast<std::size_t>(threads < 1 ? 1 : threads));
+  tbb::task_arena arena(threads < 1 ? 1 : threads);
+  arena.execute(std::forward<Work>(work));
+}
+
 /// The molecular structures of a run as the pairs see them. Each structure is stored once, with
-/// only its AtomCount atoms, in the form a query without hydrogen counts needs (explicit
-/// hydrogens folded into counts, or, with the identity check, as stored). The form a query with
-/// hydrogen counts needs (hydrogens computed by valence first) differs only in the counts; it is
-/// built from the first such query on. Per structure: its atoms (32 bytes each), the screen
-/// counts of each form (24 bytes), a start offset (4 bytes) and the computed hydrogen counts
-/// (1 byte per atom).
+/// only its AtomCount atoms, in compact form (16 bytes per atom), as a query without hydrogen
+/// counts needs it (explicit hydrogens folded into counts, or, with the identity check, as
+/// stored). The few structures the compact form cannot hold exactly keep their atoms beside it,
+/// and are searched on those. The form a query with hydrogen counts needs (hydrogens computed by
+/// valence first) differs only in the counts: it shares the atoms, takes the computed counts kept
+/// beside them (1 byte per atom), and has screens of its own, built from the first such query on.
+/// Per structure besides: the screen of each form, a start offset (4 bytes) and the identifier.
 class TMolecularBlock {
  public:
   /// Reads the entries of Set in order. Every LoadPoll entries it asks Reporter whether to go on
   /// (a desktop stays responsive); false when it was told to stop. With Threads above 1 the
   /// entries are read on that many threads, with the same block, faults and questions to
-  /// Reporter as one thread gives.
+  /// Reporter (all asked on the calling thread) as one thread gives.
   bool Load(const TDataset& set, TResultOptions options, int threads, TRunReporter& reporter);
 
   std::int32_t Count() const { return static_cast<std::int32_t>(start_.size()) - 1; }
@@ -47,20 +65,28 @@ class TMolecularBlock {
   std::int32_t UnreadableEntries() const { return unreadable_; }
   const std::string& FirstUnreadableEntry() const { return firstUnreadable_; }
 
-  /// The answer of one pair, as SearchPair gives it for the same query and structure.
+  /// The answer of one pair, as SearchPair gives it for the same query and structure. The form
+  /// for a query with hydrogen counts shares the atoms of the other and gives each atom's
+  /// computed count beside it (HCounts, one per atom; null in the form without).
   struct TForm {
-    const TAtom* Atoms;
+    const TCompactAtom* Atoms;
     const std::uint32_t* Start;
     const TMatchScreen* Screens;
+    const std::uint8_t* HCounts;
+    const TMolecularBlock* Block;  ///< for the structures the compact form does not hold
   };
   /// The form for a query with (or without) hydrogen counts.
   TForm Form(bool queryHasHydrogens);
+  /// The atoms of structure J as readied, when the compact form does not hold it exactly.
+  const TAtom* HeldApart(std::int32_t j) const;
 
   /// Structures readied on one thread before they join the block.
   struct TPart {
     std::vector<std::uint32_t> Sizes;
-    std::vector<TAtom> Atoms;
+    std::vector<TCompactAtom> Atoms;
     std::vector<TMatchScreen> Screens;
+    std::vector<std::int32_t> Apart;      ///< entries (relative to the part) held apart
+    std::vector<TAtom> ApartAtoms;        ///< their atoms, one entry after the other
     std::vector<std::uint8_t> ComputedHCounts;
     std::vector<std::int32_t> Idents;
     std::vector<std::int32_t> Unreadable;  ///< entries (relative to the part) that could not be read
@@ -69,27 +95,56 @@ class TMolecularBlock {
 
  private:
   bool LoadInParallel(const TDataset& set, int threads, TRunReporter& reporter);
-  void Append(TPart& part);
+  /// Room for Total structures, judged from the first Entries, which hold Atoms atoms.
+  void Reserve(std::size_t atoms, std::int32_t entries, std::int32_t total);
+  static std::size_t Expected(std::size_t atoms, std::int32_t entries, std::int32_t total);
+  void GiveBackRoom();
+  /// Takes over a part that holds every structure loaded.
+  void Adopt(TPart&& whole);
+  void Append(const TPart& part);
 
   bool identity_ = false;
   std::vector<std::uint32_t> start_{0};
-  std::vector<TAtom> atoms_;
+  std::vector<TCompactAtom> atoms_;
   std::vector<TMatchScreen> screens_;
+  std::vector<std::int32_t> apart_;         ///< structures held apart, ascending
+  std::vector<std::uint32_t> apartStart_;   ///< where each one's atoms begin in apartAtoms_
+  std::vector<TAtom> apartAtoms_;
   std::vector<std::uint8_t> computedHCounts_;
   std::vector<std::int32_t> idents_;
-  std::vector<TAtom> atomsH_;
   std::vector<TMatchScreen> screensH_;
   std::int32_t unreadable_ = 0;
   std::string firstUnreadable_;
 };
 
-/// One row: the answers of the prepared Query against structures 0..Count-1 of Form, one byte
-/// 0/1 each in Hits. Threads above 1 split the row into chunks taken in turn by worker threads
-/// (each searching with its own copy of the prepared query) and the calling thread; the calling
-/// thread asks Reporter whether to go on after each of its pairs (one thread) or chunks
-/// (several); GoOn is false once it was told to stop. Answers the number of leading structures
-/// whose answers are complete (Count unless the run was stopped before the row's end).
-std::int32_t ComputeRow(TSubStructure& query, const TMolecularBlock::TForm& form, std::int32_t count, int threads,
-                        TRunReporter& reporter, std::vector<std::uint8_t>& hits, bool& goOn);
+/// The answers of one row: bit j (bit j mod 64 of word j div 64) for molecular structure j.
+using TRowBits = std::vector<std::uint64_t>;
+
+inline bool RowBit(const TRowBits& bits, std::int32_t j) {
+  return (bits[static_cast<std::size_t>(j) / 64] >> (static_cast<unsigned>(j) % 64)) & 1;
+}
+
+/// One substructure of a group searched in one pass: the prepared query, the form of the block
+/// it searches (with or without hydrogen counts) and its row of answers.
+struct TRowQuery {
+  TSubStructure* Query = nullptr;
+  TMolecularBlock::TForm Form{};
+  TRowBits* Hits = nullptr;
+};
+
+/// The rows of a group of prepared queries against structures 0..Count-1, in one pass over the
+/// block: each structure is searched by every query of the group in turn, so it comes into the
+/// cache once for the group. With one thread the calling thread asks Reporter whether to go on
+/// after each structure; Threads above 1 split the rows into chunks of structures shared by the
+/// threads of a task arena (each searching with its own copies of the queries), and the calling
+/// thread asks after each chunk it computed. GoOn is false once it was told to stop. Answers the
+/// number of leading structures whose answers are complete in every row of the group (Count
+/// unless the run was stopped before the end).
+std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, int threads, TRunReporter& reporter,
+                         bool& goOn);
+
+/// How many leading answers of a row of Count structures on Threads threads are complete when
+/// the first question whether to go on, asked as ComputeRows asks it, is answered no.
+std::int32_t AnswersBeforeFirstQuestion(std::int32_t count, int threads);
 
 }  // namespace kelsor

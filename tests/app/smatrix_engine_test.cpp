@@ -54,8 +54,10 @@ void ExpectSameForm(TMolecularBlock& one, TMolecularBlock& other, bool hydrogens
   const TMolecularBlock::TForm b = other.Form(hydrogens);
   const std::int32_t n = one.Count();
   ASSERT_EQ(std::memcmp(a.Start, b.Start, sizeof(std::uint32_t) * static_cast<std::size_t>(n + 1)), 0);
-  EXPECT_EQ(std::memcmp(a.Atoms, b.Atoms, sizeof(TAtom) * a.Start[n]), 0);
+  EXPECT_EQ(std::memcmp(a.Atoms, b.Atoms, sizeof(TCompactAtom) * a.Start[n]), 0);
   EXPECT_EQ(std::memcmp(a.Screens, b.Screens, sizeof(TMatchScreen) * static_cast<std::size_t>(n)), 0);
+  ASSERT_EQ(a.HCounts == nullptr, b.HCounts == nullptr);
+  if (a.HCounts != nullptr) EXPECT_EQ(std::memcmp(a.HCounts, b.HCounts, a.Start[n]), 0);
 }
 
 TEST(MolecularBlock, LoadsADamagedDatabaseOnSeveralThreadsAsOnOne) {
