@@ -16,6 +16,8 @@ struct TCreateOptions {
   bool Quiet = false;                  ///< only the summary on standard error
   bool ShowProgress = false;           ///< a progress bar on standard error (a terminal)
   bool Force = false;  ///< replace BASE.SLB / BASE.IDN also when they are not a Kelsor database
+  /// Records per database: 0 writes one database BASE; N writes BASE-0001, BASE-0002, ... of N records each.
+  std::int32_t ShardSize = 0;
   /// Called every few records with the fraction of the current file read and the records read so
   /// far; answering false stops the build (the files written so far are left to the caller).
   std::function<bool(double fraction, std::int32_t records)> Progress;
