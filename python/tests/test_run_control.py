@@ -1,7 +1,9 @@
-"""Stopping a run: Ctrl+C while the engine works, and an exception of the progress callback."""
+"""A run seen from Python: the engine works without the interpreter lock, Ctrl+C stops it, and so
+does an exception of the progress callback."""
 
 import signal
 import threading
+import time
 
 import pytest
 
@@ -18,6 +20,19 @@ def large_set(tmp_path_factory, sample_files):
     path.write_text("".join(records[k % len(records)] for k in range(3000)))
     kelsor.create_database(folder / "large", [path])
     return kelsor.read(folder / "large.SLB")
+
+
+def test_engine_runs_without_the_interpreter_lock(large_set):
+    worker = threading.Thread(target=kelsor.smatrix, args=(large_set, large_set), kwargs={"threads": 1})
+    worker.start()
+    time.sleep(0.2)
+    # A run of 9 million pairs takes about a second: this thread gets to work meanwhile only when
+    # the run does not hold the lock (it asks for it only to look for Ctrl+C).
+    for _ in range(20):
+        time.sleep(0.001)
+    still_running = worker.is_alive()
+    worker.join()
+    assert still_running
 
 
 def test_ctrl_c_stops_the_engine(large_set):
