@@ -87,4 +87,5 @@ def sample_files(tmp_path_factory):
         "gzip": gz,
         "lxf": TEST_DATA / "library.lxf",
         "database": folder / "library.SLB",
+        "tagged": tagged,
     }

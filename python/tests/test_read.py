@@ -1,12 +1,14 @@
 """kelsor.read: the entries of a set, damaged files as exceptions, records passed over as warnings."""
 
 import gzip
+import subprocess
 import warnings
 
+import numpy
 import pytest
 
 import kelsor
-from conftest import TEST_DATA, sd_records
+from conftest import KELSOR_DB, TEST_DATA, batch_matrix, sd_records
 
 
 def test_set_gives_identifiers_names_and_entries(sample_files):
@@ -63,6 +65,14 @@ def test_records_passed_over_are_warnings(tmp_path, sample_files):
             kelsor.read(full)
 
 
+def test_create_database_writes_what_kelsor_db_writes(tmp_path, sample_files):
+    subprocess.run([KELSOR_DB, "create", "--quiet", "--id-tag", "ID", tmp_path / "by_tool", sample_files["tagged"]],
+                   check=True)
+    kelsor.create_database(tmp_path / "by_module", [sample_files["tagged"]], id_tag="ID")
+    for extension in ("SLB", "IDN"):
+        assert (tmp_path / f"by_module.{extension}").read_bytes() == (tmp_path / f"by_tool.{extension}").read_bytes()
+
+
 def test_create_database_names_skipped_records_and_counts(tmp_path):
     summary_warnings = []
     with warnings.catch_warnings(record=True) as caught:
@@ -74,3 +84,35 @@ def test_create_database_names_skipped_records_and_counts(tmp_path):
     assert len(kelsor.read(tmp_path / "mixed.SLB")) == 2
     with pytest.raises(FileNotFoundError, match="nothing.sdf"):
         kelsor.create_database(tmp_path / "none", [tmp_path / "nothing.sdf"])
+
+
+CHAIN = """
+  Kelsor
+
+  3  2  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.7145    0.4125    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.4289    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+M  END
+$$$$
+"""
+
+
+def test_damaged_database_entry_is_warned_about_and_searched_as_empty(tmp_path, sample_files):
+    (tmp_path / "chain.sdf").write_text(CHAIN * 3)
+    kelsor.create_database(tmp_path / "chains", [tmp_path / "chain.sdf"])
+    data = bytearray((tmp_path / "chains.SLB").read_bytes())
+    # A byte of the second record's structure section that makes it run past the record's end.
+    second = 2 + (data[0] | data[1] << 8)
+    data[second + 2 + 46 + 3] = 9
+    (tmp_path / "chains.SLB").write_bytes(data)
+
+    chains = kelsor.read(tmp_path / "chains.SLB")
+    assert [bool(entry.error) for entry in chains] == [False, True, False]
+    assert "chains.SLB" in chains[1].error
+    with pytest.warns(kelsor.KelsorWarning, match="1 database entries could not be read"):
+        answers = kelsor.smatrix(sample_files["fragments"], chains, 0x17)
+    expected, _, _ = batch_matrix(tmp_path, sample_files["fragments"], tmp_path / "chains.SLB", 0x17)
+    numpy.testing.assert_array_equal(answers, expected)
