@@ -94,8 +94,10 @@ py::dict CreateDatabaseFromPython(const py::object& base, const py::object& file
     PyErr_SetString(PyExc_OSError, text.c_str());
     throw py::error_already_set();
   }
-  // Every line but the summary at the end names a record passed over or a file replaced.
-  if (!lines.empty()) lines.pop_back();
+  // The summary ends the messages (with shards, a line naming them may follow it); every line
+  // before it names a record passed over or a file replaced.
+  const std::string summaryStart = options.BaseName + ": ";
+  while (!lines.empty() && lines.back().compare(0, summaryStart.size(), summaryStart) == 0) lines.pop_back();
   for (const std::string& line : lines) IssueWarning(line);
   py::dict result;
   result["stored"] = summary.Stored;
