@@ -208,19 +208,20 @@ void MainWindow::RunSMatrix(bool againstItself) {
 
 void MainWindow::ShowSMatrix(std::vector<TBitVector> matrix, TDataset& substructures, TDataset& molecules,
                              TResultOptions options) {
-  TSMatrixData data;
-  data.Rows = std::move(matrix);
+  TSMatrixData shown;
+  shown.Rows = std::move(matrix);
   std::vector<TStructure> structures;
-  for (std::int32_t k = 0; substructures.Fetch(k, PartStructure); ++k) {
-    data.SubstructureIdents.push_back(substructures.Ident);
-    structures.push_back(substructures.Structure);
+  for (std::int32_t k = 0; k < substructures.Count(); ++k) {
+    TEntry entry = substructures.Read(k, PartStructure);
+    shown.SubstructureIdents.push_back(entry.Ident);
+    structures.push_back(entry.Structure);
   }
-  for (std::int32_t j = 0; molecules.Fetch(j, 0); ++j) data.MoleculeIdents.push_back(molecules.Ident);
-  TDataset* set = &molecules;
-  data.MoleculeName = [set](std::int32_t j) {
-    return set->Fetch(j, PartName) ? QString::fromLatin1(set->Name.c_str()) : QString();
+  for (std::int32_t j = 0; j < molecules.Count(); ++j) shown.MoleculeIdents.push_back(molecules.Read(j, 0).Ident);
+  const TDataset* set = &molecules;
+  shown.MoleculeName = [set](std::int32_t j) {
+    return j >= 0 && j < set->Count() ? QString::fromLatin1(set->Read(j, PartName).Name.c_str()) : QString();
   };
-  auto* window = new SMatrixWindow(std::move(data), std::move(structures), &molecules, options, dialogs_, this);
+  auto* window = new SMatrixWindow(std::move(shown), std::move(structures), &molecules, options, dialogs_, this);
   window->setAttribute(Qt::WA_DeleteOnClose);
   // The window reads the molecular structures: it closes before either set goes.
   TDataset* other = &substructures;

@@ -85,10 +85,10 @@ class StructureHeader final : public QHeaderView {
 
 }  // namespace
 
-SMatrixWindow::SMatrixWindow(TSMatrixData data, std::vector<TStructure> substructures, TDataset* molecules,
+SMatrixWindow::SMatrixWindow(TSMatrixData matrix, std::vector<TStructure> substructures, TDataset* molecules,
                              TResultOptions options, UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      model_(new SMatrixModel(std::move(data), this)),
+      model_(new SMatrixModel(std::move(matrix), this)),
       view_(new QTableView(this)),
       filterColumn_(new QComboBox(this)),
       filterMode_(new QComboBox(this)),
@@ -153,8 +153,8 @@ void SMatrixWindow::ApplyFilter() {
 QWidget* SMatrixWindow::OpenPair(int row, int column) {
   if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->Substructures()) return nullptr;
   const std::int32_t molecule = model_->MoleculeOfRow(row);
-  if (molecules_ == nullptr || !molecules_->Fetch(molecule, PartStructure)) return nullptr;
-  const TStructure target = molecules_->Structure;
+  if (molecules_ == nullptr || molecule < 0 || molecule >= molecules_->Count()) return nullptr;
+  const TStructure target = molecules_->Read(molecule, PartStructure).Structure;
   // Collecting every match changes no answer, only how many matches the pair shows.
   const TResultOptions options = everyMatch_->isChecked() ? (options_ | (SearchAllMatches << 8)) : options_;
   auto* window = new PairWindow(substructures_[static_cast<std::size_t>(column)], target, options,

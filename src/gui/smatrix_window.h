@@ -26,7 +26,7 @@ class SMatrixWindow final : public QWidget {
   /// Data is the run's answers; Substructures the substructures' structures in set order (for
   /// the column heads). Molecules is read only when a pair is opened and must stay alive while
   /// the window is open (the main window closes it before the set goes). Options are the run's.
-  SMatrixWindow(TSMatrixData data, std::vector<TStructure> substructures, TDataset* molecules,
+  SMatrixWindow(TSMatrixData matrix, std::vector<TStructure> substructures, TDataset* molecules,
                 TResultOptions options, UserDialogs& dialogs, QWidget* parent = nullptr);
 
   SMatrixModel* Model() const { return model_; }

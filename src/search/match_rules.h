@@ -41,4 +41,22 @@ constexpr bool QueryBondTakes(TBondCode query, TBondCode target) {
   }
 }
 
+/// The stereo test at a centre of D neighbours (three or more): TargetSlots[i] (i = 1..D) is the target
+/// slot that holds the image of the centre's query neighbour i; TargetDegree is the target centre's
+/// neighbour count. True when the arrangement agrees: TargetSlots[S..S+2] (S = 2 for four neighbours,
+/// else 1) in rotated ascending order, compared with the lowest bit of TargetSlots[1] for four
+/// neighbours, and with the parity of all the slots for three neighbours on a four-neighbour target.
+constexpr bool StereoArrangementAgrees(const int* targetSlots, int d, int targetDegree) {
+  const int s = d == 4 ? 2 : 1;
+  const int a = targetSlots[s], b = targetSlots[s + 1], c = targetSlots[s + 2];
+  const bool cyclic = a < b ? (c > b || c < a) : (c > b && c < a);
+  if (d == 4) return cyclic == ((targetSlots[1] & 1) != 0);
+  if (d == 3 && targetDegree == 4) {
+    int odd = 0;
+    for (int i = 1; i <= d; ++i) odd ^= targetSlots[i] & 1;
+    return cyclic == (odd != 0);
+  }
+  return cyclic;
+}
+
 }  // namespace kelsor

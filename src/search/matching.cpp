@@ -265,17 +265,8 @@ bool TSearch::ChiralityAgrees(int l) const {
   // Fewer than three neighbours arrange no configuration to compare.
   if (d < 3) return true;
   int p[MaxSlots + 1];
-  int odd = 0;
-  for (int i = 1; i <= d; ++i) {
-    p[i] = lev.TargetSlot[i] != 0 ? lev.TargetSlot[i] : lev.FromSlot;
-    odd ^= p[i] & 1;
-  }
-  const int s = d == 4 ? 2 : 1;
-  const int a = p[s], b = p[s + 1], c = p[s + 2];
-  const bool cyclic = a < b ? (c > b || c < a) : (c > b && c < a);
-  if (d == 4) return cyclic == ((p[1] & 1) != 0);
-  if (d == 3 && TAtomOf(lev.TargetAtom).NeighbourCount == 4) return cyclic == (odd != 0);
-  return cyclic;
+  for (int i = 1; i <= d; ++i) p[i] = lev.TargetSlot[i] != 0 ? lev.TargetSlot[i] : lev.FromSlot;
+  return StereoArrangementAgrees(p, d, TAtomOf(lev.TargetAtom).NeighbourCount);
 }
 
 void TSearch::RecordMatch() {

@@ -1,0 +1,73 @@
+#pragma once
+// A prepared query compiled once for the S-matrix run: its atoms in a fixed search order, the
+// atom test of each as lookup tables that give, per target atom, the query atoms that may take it,
+// and the bond test of each bond as a mask of target codes. A search over a compact target then
+// works on bit masks of target atoms: candidates, feasibility, extend, backtrack.
+//
+// The plan answers exactly as TSubStructure::Matches on the same target. Where its own search does
+// not apply (a query whose connection table breaks a rule or whose components are not marked, a
+// target marked irregular) it runs today's search on the expanded target itself.
+
+#include <cstdint>
+#include <memory>
+
+#include "search/substructure.h"
+#include "structure/compact_target.h"
+
+namespace kelsor {
+
+class TQueryPlan {
+ public:
+  /// Compiles a query after PrepareQuery (its SearchOptions set).
+  static TQueryPlan Compile(const TSubStructure& prepared);
+
+  /// True when the prepared query occurs in Target: the answer of TSubStructure::Matches (no
+  /// match list is collected). Const and safe to call from many threads at once. Throws
+  /// std::invalid_argument for a target the compact form does not hold (not Target.Exact()): search
+  /// its original atoms with the query instead.
+  bool Matches(const TCompactTarget& target) const;
+
+  /// True when the plan's own search answers for every regular target; false when every answer
+  /// comes from today's search on the expanded target.
+  bool Compiled() const { return OwnSearch; }
+
+  int AtomCount() const { return Count; }
+
+ private:
+  /// One bond from the atom at a position of the search order back to an earlier one.
+  struct TBackBond {
+    std::uint8_t Position;  ///< the earlier position
+    std::uint16_t Takes;    ///< bit c set when the query bond takes target code c
+  };
+
+  /// One position of the search order.
+  struct TStep {
+    std::uint8_t Atom;       ///< query atom (0-based)
+    std::int8_t Parent;      ///< an earlier position bonded to it; -1 for a component's first atom
+    std::uint8_t BackCount;  ///< bonds to earlier positions (the parent's included)
+    TBackBond Back[MaxNeighbours];
+  };
+
+  struct TSearchState;
+
+  bool ReferenceMatches(const TCompactTarget& target) const;
+  /// Target atoms each query atom may take (bit t - 1 for target atom t); false when a query atom
+  /// has none, or the query atoms have fewer than Count target atoms among them.
+  bool FindCandidates(const TCompactTarget& target, std::uint16_t* candidates) const;
+  bool Search(const TCompactTarget& target, const std::uint16_t* candidates) const;
+  bool Feasible(const TCompactTarget& target, const TSearchState& state, int position, int t) const;
+  bool StereoAgrees(const TCompactTarget& target, const TSearchState& state) const;
+
+  std::shared_ptr<const TSubStructure> Reference;  ///< the prepared query, for the fall-back
+  bool OwnSearch = false;
+  bool TestsStereo = false;  ///< SearchStereo and a query stereo centre with three neighbours or more
+  int Count = 0;
+  TStep Order[MaxAtoms] = {};
+  // Per target code: bit q set when query atom q (0-based) may take a target atom with that code.
+  std::uint16_t ElementTakes[256] = {};
+  std::uint16_t FlagsTakes[256] = {};  ///< hydrogens and property bits, by the target's AtomFlags
+  std::uint16_t DegreeTakes[16] = {};
+  std::uint16_t LabelTakes[256] = {};
+};
+
+}  // namespace kelsor
