@@ -10,6 +10,7 @@
 #include "database/database.h"
 #include "formats/lexiform_reader.h"
 #include "formats/molfile_reader.h"
+#include "formats/sd_records.h"
 #include "search/substructure.h"
 #include "structure/structure_set.h"
 
@@ -57,17 +58,37 @@ void NoteStop(TImportCounters& counters, const std::string& name) {
   counters.Report->StopRecordName = name;
 }
 
+/// What the record's lines collected so far say of it, for naming a record its file failed in.
+TMolfileRecordHeader PartialHeader(const TMolfileRecordText& record) {
+  TMolfileRecordHeader header;
+  if (!record.Lines.empty()) header.Name = std::string(record.Lines[0]);
+  if (record.Lines.size() >= 4) header.AtomCount = ScanIntInColumns(std::string(record.Lines[3]), 1, 3);
+  return header;
+}
+
 void ReadMolfileRecords(TLineSource& file, TStructureSet& set, TImportCounters& counters, TRunReporter& reporter) {
+  TLineSourceInput input(file);
+  TSdRecordCollector records(input);
+  TMolfileRecordText record;
   bool goOn = true;
-  do {
+  while (goOn && !counters.Refused && counters.Records <= MaxSetEntries) {
     ++counters.Records;
     std::int32_t ident = 0;
     TMolfileRecordHeader header;
     TReaderNotes notes;
     std::int32_t code = 0;
     try {
-      code = ReadMolfileRecord(set.Structure, file, ident, &header, &notes);
+      if (!records.Collect(record)) {
+        // Nothing but blank lines was left (an empty file): there is no record to store.
+        --counters.Records;
+        break;
+      }
+      // The reader looks at the line after a record before it gives the record: a file that
+      // cannot be read there ends the import in that record.
+      (void)file.AtEnd();
+      code = ReadMolfileRecordText(record, file.FileName(), set.Structure, ident, &header, &notes);
     } catch (const EStructureImportError&) {
+      if (header.Name.empty() && header.AtomCount == 0) header = PartialHeader(record);
       if (counters.Report) counters.Report->StopRecordAtoms = header.AtomCount;
       NoteStop(counters, header.Name);
       KeepNotes(counters, file, counters.Records, notes);
@@ -77,10 +98,6 @@ void ReadMolfileRecords(TLineSource& file, TStructureSet& set, TImportCounters& 
     if (code == ResultRefused) {
       counters.Refused = true;
       NoteStop(counters, header.Name);
-    } else if (code & ResultNoRecord) {
-      // Nothing but blank lines was left (an empty file): there is no record to store.
-      --counters.Records;
-      break;
     } else {
       if (code & MolfileCutShort) counters.CutShortRecord = counters.Records;
       PerceiveAromaticity(set.Structure, reporter.Pump());
@@ -94,14 +111,13 @@ void ReadMolfileRecords(TLineSource& file, TStructureSet& set, TImportCounters& 
     }
     reporter.SetProgressGeneral("Number of imported items:" + IntToText(counters.Records - counters.Errors, 5));
     goOn = reporter.KeepGoing();
-  } while (!file.AtEnd() && goOn && !counters.Refused && counters.Records <= MaxSetEntries);
+  }
   counters.Cancelled = !goOn;
   // The records after the last one read never reach the set: count them for the report.
-  if (counters.Report && goOn && !counters.Refused && !file.AtEnd()) {
+  if (counters.Report && goOn && !counters.Refused) {
     TImportReport& report = *counters.Report;
     std::int32_t number = counters.Records;
-    while (!file.AtEnd()) {
-      SkipMolfileRecord(file);
+    while (records.Collect(record)) {
       ++number;
       if (report.FirstBeyondCapacity == 0) report.FirstBeyondCapacity = number;
       report.LastBeyondCapacity = number;

@@ -181,3 +181,16 @@ int AmountOf(const TFormula& formula, std::uint8_t element) {
 }
 
 }  // namespace kelsor
+
+namespace kelsor {
+
+std::string CompactFormulaText(const TFormula& formula) {
+  std::string text;
+  for (int i = 0; i < formula.EntryCount; ++i) {
+    text += ElementToSymbol(formula.Elements[i] & 0x7F);
+    if (formula.Amounts[i] != 1) text += std::to_string(formula.Amounts[i]);
+  }
+  return text;
+}
+
+}  // namespace kelsor

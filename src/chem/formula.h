@@ -24,6 +24,8 @@ class TFormula {
 
 /// 'C1 H4', '13C1', 'C2-5 H12': entry order, every amount written.
 std::string FormulaToText(const TFormula& formula);
+/// "C6H6O": the formula with amounts of 1 left out and no isotopes.
+std::string CompactFormulaText(const TFormula& formula);
 /// Adds Factor times every entry of Other to Formula, merging equal element and isotope.
 void AddFormula(TFormula& formula, const TFormula& other, int factor);
 /// Sum of the amounts of the entries whose element byte equals Element.

@@ -1,6 +1,7 @@
 #include "dbtool/build_guard.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,38 @@ std::int64_t SizeOf(const std::string& path) {
   return error ? -1 : static_cast<std::int64_t>(size);
 }
 
+/// The base of the shard of Base that FileName names ("BASE-0003" for "BASE-0003.slb"), or empty.
+std::string ShardOfName(const std::string& fileName, const std::string& base) {
+  const std::string name = fs::path(fileName).stem().string();
+  const std::string stem = fs::path(base).filename().string();
+  if (name.size() < stem.size() + 5 || name.compare(0, stem.size(), stem) != 0 || name[stem.size()] != '-') return "";
+  const std::string number = name.substr(stem.size() + 1);
+  if (number.find_first_not_of("0123456789") != std::string::npos) return "";
+  return base + "-" + number;
+}
+
+/// The shards of Base whose files stand in its folder now.
+std::vector<std::string> ExistingShards(const std::string& base) {
+  std::vector<std::string> shards;
+  const fs::path folder = fs::path(base).parent_path().empty() ? fs::path(".") : fs::path(base).parent_path();
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    const std::string shard = ShardOfName(name, base);
+    if (shard.empty() || !IsFileOfDatabase((fs::path(base).parent_path() / name).string(), shard)) continue;
+    if (std::find(shards.begin(), shards.end(), shard) == shards.end()) shards.push_back(shard);
+  }
+  std::sort(shards.begin(), shards.end());
+  return shards;
+}
+
 }  // namespace
+
+std::string ShardBaseName(const std::string& base, std::int32_t shard) {
+  char number[16];
+  std::snprintf(number, sizeof number, "-%04d", static_cast<int>(shard));
+  return base + number;
+}
 
 bool LooksLikeDatabaseDataFile(const std::string& path) {
   const std::int64_t size = SizeOf(path);
@@ -76,24 +108,7 @@ bool LooksLikeDatabaseIndexFile(const std::string& path) {
   return true;
 }
 
-bool TBuildGuard::Prepare(const TCreateOptions& options) {
-  const std::string& base = options.BaseName;
-  const std::string lockName = base + ".lock";
-  // The lock file is empty; a file of that name with content is someone else's.
-  const TFileKind lockKind = KindOfFile(lockName);
-  if ((lockKind == TFileKind::Regular && SizeOf(lockName) != 0) || lockKind == TFileKind::Folder ||
-      lockKind == TFileKind::Special) {
-    problem_ = "kelsor-db: " + lockName + ": exists and is not the lock file of a build; remove it or choose "
-               "another BASE.";
-    return false;
-  }
-  if (!lock_.Acquire(lockName)) {
-    problem_ = lock_.Busy() ? "kelsor-db: " + base + ": another kelsor-db is building this database (" + lockName +
-                                  " is locked); try again when it has finished."
-                            : "kelsor-db: " + lockName + ": cannot lock the database: " + lock_.Error() + ".";
-    return false;
-  }
-
+bool TBuildGuard::CheckOutputs(const std::string& base, const TCreateOptions& options) {
   const std::string dataName = base + ".SLB";
   const std::string indexName = base + ".IDN";
   for (const std::string& input : options.FileNames) {
@@ -106,6 +121,7 @@ bool TBuildGuard::Prepare(const TCreateOptions& options) {
     }
   }
   std::vector<std::string> databaseFiles;
+  const auto firstLine = static_cast<std::ptrdiff_t>(replacements_.size());
   for (const bool isData : {true, false}) {
     const std::string& output = isData ? dataName : indexName;
     switch (KindOfFile(output)) {
@@ -133,11 +149,43 @@ bool TBuildGuard::Prepare(const TCreateOptions& options) {
     }
   }
   if (databaseFiles.size() == 2)
-    replacements_.insert(replacements_.begin(), dataName + " and " + indexName + ": the database that stood there "
+    replacements_.insert(replacements_.begin() + firstLine, dataName + " and " + indexName + ": the database that stood there "
                                                                                   "was replaced.");
   else if (databaseFiles.size() == 1)
-    replacements_.insert(replacements_.begin(), databaseFiles.front() + ": the database file that stood there was "
+    replacements_.insert(replacements_.begin() + firstLine, databaseFiles.front() + ": the database file that stood there was "
                                                                         "replaced.");
+  return true;
+}
+
+bool TBuildGuard::Prepare(const TCreateOptions& options) {
+  const std::string& base = options.BaseName;
+  const std::string lockName = base + ".lock";
+  // The lock file is empty; a file of that name with content is someone else's.
+  const TFileKind lockKind = KindOfFile(lockName);
+  if ((lockKind == TFileKind::Regular && SizeOf(lockName) != 0) || lockKind == TFileKind::Folder ||
+      lockKind == TFileKind::Special) {
+    problem_ = "kelsor-db: " + lockName + ": exists and is not the lock file of a build; remove it or choose "
+               "another BASE.";
+    return false;
+  }
+  if (!lock_.Acquire(lockName)) {
+    problem_ = lock_.Busy() ? "kelsor-db: " + base + ": another kelsor-db is building this database (" + lockName +
+                                  " is locked); try again when it has finished."
+                            : "kelsor-db: " + lockName + ": cannot lock the database: " + lock_.Error() + ".";
+    return false;
+  }
+
+  if (options.ShardSize <= 0) return CheckOutputs(base, options);
+  // Shards not written yet cannot be inputs; those that stand there are checked as one database is.
+  for (const std::string& input : options.FileNames) {
+    if (const std::string shard = ShardOfName(input, base); !shard.empty() && IsFileOfDatabase(input, shard)) {
+      problem_ = "kelsor-db: " + input + ": an input named as a shard of " + base +
+                 "; it is refused so that the input is not overwritten.";
+      return false;
+    }
+  }
+  for (const std::string& shard : ExistingShards(base))
+    if (!CheckOutputs(shard, options)) return false;
   return true;
 }
 

@@ -24,6 +24,11 @@ int RunDatabaseTool(int argc, char** argv, std::ostream& out, std::ostream& err)
   createCommand->add_flag("--quiet,-q", create.Quiet, "Leave out the lines about single records and the progress bar");
   createCommand->add_flag("--force", create.Force,
                           "Replace BASE.SLB and BASE.IDN also when they exist and are not a Kelsor database");
+  createCommand
+      ->add_option("--shard-size", create.ShardSize,
+                   "Write the stored records N at a time to BASE-0001.SLB/.IDN, BASE-0002.SLB/.IDN, ... in input "
+                   "order, with the identifiers one database would give them")
+      ->check(CLI::Range(1, 2147483647));
 
   std::string baseName;
   CLI::App* listCommand = app.add_subcommand("list", "Prints identifier, name, formula and atom count per entry");

@@ -1,17 +1,21 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <memory>
 #include <ostream>
-#include <thread>
+
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_pipeline.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "app/smatrix_engine.h"
 #include "chem/kelsor_exception.h"
 #include "database/database_record.h"
-#include "database/database_writer.h"
 #include "dbtool/build_guard.h"
+#include "dbtool/database_output.h"
 #include "dbtool/database_tool.h"
 #include "dbtool/record_reader.h"
 
@@ -67,8 +71,11 @@ void FillEntry(const TStructureSet& set, std::int32_t ident, TStructureDatabaseE
     if (static_cast<unsigned char>(c) > 127) c = '?';
 }
 
-/// Records of a Molfile read ahead and parsed on several threads before they are stored in order.
-constexpr std::size_t BatchRecords = 2048;
+/// Records of a Molfile read, parsed and stored together: one item of the pipeline.
+constexpr std::size_t BatchRecords = 256;
+/// Batches the pipeline runs through before the calling thread reports on their records (when a
+/// progress callback must be called there).
+constexpr std::size_t WindowBatches = 32;
 
 /// One record of a batch: its lines, its position among all records, then what became of it.
 struct TBatchRecord {
@@ -79,23 +86,22 @@ struct TBatchRecord {
   bool Coded = false;
   std::vector<std::uint8_t> Payload;
   std::string CodingError;
-  std::exception_ptr Failure;  ///< raised while parsing it: the build stops there
+  bool Stored = false;   ///< the output took it
+  std::string Refusal;   ///< why the output refused it
+  std::exception_ptr Failure;  ///< raised while parsing or storing it: the build stops there
 };
 
-/// A batch; Next hands its records out to the threads that parse them.
 struct TBatch {
-  std::vector<TBatchRecord> Records;
+  std::vector<TBatchRecord> Records = std::vector<TBatchRecord>(BatchRecords);
   std::size_t Count = 0;
-  std::atomic<std::size_t> Next{0};
   std::exception_ptr ReadFailure;  ///< raised by reading after the Count records
+  double FractionRead = 0;         ///< of the file, when the batch was read
 };
 
 /// Takes up to BatchRecords records from Reader; a failure to read is kept for after them.
 void CollectBatch(TStructureRecordReader& reader, TBatch& batch, std::int32_t& position) {
   batch.Count = 0;
-  batch.Next = 0;
   batch.ReadFailure = nullptr;
-  if (batch.Records.size() < BatchRecords) batch.Records.resize(BatchRecords);
   try {
     while (batch.Count < BatchRecords && reader.CollectMolfile(batch.Records[batch.Count].Text))
       batch.Records[batch.Count++].Position = ++position;
@@ -104,18 +110,17 @@ void CollectBatch(TStructureRecordReader& reader, TBatch& batch, std::int32_t& p
   }
 }
 
-/// Parses, checks and codes records of Batch until none is left, as the reader and the writer do.
+/// Parses, checks and codes the records of Batch as the reader and the writer do.
 void ParseBatch(TBatch& batch, const std::string& fileName, const std::string& idTag) {
   TStructureSet entry;
   TStructureDatabaseEntry coded;
-  for (;;) {
-    const std::size_t i = batch.Next.fetch_add(1, std::memory_order_relaxed);
-    if (i >= batch.Count) return;
+  for (std::size_t i = 0; i < batch.Count; ++i) {
     TBatchRecord& r = batch.Records[i];
     r.Failure = nullptr;
     r.CodingError.clear();
+    r.Coded = false;
     try {
-      r.Outcome = ParseMolfileRecord(r.Text, fileName, idTag, entry);
+      r.Outcome = PrepareMolfileRecord(r.Text, fileName, idTag, entry);
       if (r.Outcome.Status != TRecordStatus::Read) continue;
       r.Ident = r.Outcome.HasTaggedIdent ? r.Outcome.TaggedIdent : r.Position;
       FillEntry(entry, r.Ident, coded);
@@ -124,6 +129,33 @@ void ParseBatch(TBatch& batch, const std::string& fileName, const std::string& i
       r.Failure = std::current_exception();
     }
   }
+}
+
+/// Stores the parsed records of Batch in order; after a failure (Failed) nothing more is stored.
+void StoreBatch(TBatch& batch, TDatabaseOutput& output, std::atomic<bool>& failed) {
+  for (std::size_t i = 0; i < batch.Count; ++i) {
+    TBatchRecord& r = batch.Records[i];
+    r.Stored = false;
+    r.Refusal.clear();
+    if (failed || r.Failure) {
+      failed = true;
+      continue;
+    }
+    if (r.Outcome.Status != TRecordStatus::Read) continue;
+    try {
+      r.Stored = output.AppendCoded(r.Ident, r.Coded, r.Payload, r.CodingError);
+      if (!r.Stored) r.Refusal = output.RefusalReason();
+    } catch (...) {
+      r.Failure = std::current_exception();
+      failed = true;
+    }
+  }
+}
+
+/// "BASE-0001 to BASE-0004", "BASE-0001 and BASE-0002" or "BASE-0001".
+std::string ShardsText(const std::vector<std::string>& shards) {
+  if (shards.size() == 1) return shards.front();
+  return shards.front() + (shards.size() == 2 ? " and " : " to ") + shards.back();
 }
 
 }  // namespace
@@ -137,9 +169,9 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
     err << guard.Problem() << '\n';
     return 1;
   }
-  std::unique_ptr<TStructureDatabaseWriter> writer;
+  std::unique_ptr<TDatabaseOutput> output;
   try {
-    writer = TStructureDatabaseWriter::CreateNew(options.BaseName);
+    output = std::make_unique<TDatabaseOutput>(options.BaseName, options.ShardSize, !options.IdTag.empty());
   } catch (const EKelsorException& error) {
     err << "kelsor-db: " << error.what() << '\n';
     return 1;
@@ -151,7 +183,13 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
   };
 
   std::int32_t position = 0;
+  // The records of a Molfile go through a pipeline on this many threads: batches read in order,
+  // parsed side by side, stored and reported in order (a progress callback only on the calling
+  // thread).
   const int threads = SMatrixThreadCount(0);
+  // More threads than the machine has cores are asked for only on purpose (KELSOR_THREADS).
+  tbb::global_control allowThreads(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads));
+  tbb::task_arena arena(threads);
   try {
     for (const std::string& fileName : options.FileNames) {
       TStructureRecordReader reader(fileName, options.IdTag);
@@ -164,51 +202,81 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
       const std::int32_t positionBefore = position;
       // What becomes of one record, in file order.
       auto settle = [&](bool skipped, const std::string& reason, std::int32_t recordNumber, bool folded,
-                        const std::vector<std::string>& notes, auto&& append) {
+                        const std::vector<std::string>& notes, bool stored, const std::string& refusal,
+                        double fractionRead) {
         for (const std::string& note : notes) say(note);
         const std::string where = fileName + ", record " + std::to_string(recordNumber) + ": ";
         if (skipped) {
           ++summary.Skipped;
           say(where + "skipped: " + reason + ".");
-        } else if (append()) {
+        } else if (stored) {
           ++summary.Stored;
           if (folded) ++summary.Folded;
         } else {
           ++summary.Skipped;
-          say(where + "skipped: " + writer->RefusalReason());
+          say(where + "skipped: " + refusal);
         }
-        if ((position & 1023) == 0) bar.Show(fileName, reader.FractionRead(), position);
-        if (options.Progress && (position & 63) == 0 && !options.Progress(reader.FractionRead(), position))
+        if ((position & 1023) == 0) bar.Show(fileName, fractionRead, position);
+        if (options.Progress && (position & 63) == 0 && !options.Progress(fractionRead, position))
           throw EKelsorException("the build was cancelled");
       };
-      if (threads > 1 && reader.ReadsMolfiles()) {
-        // The calling thread reads the next batch while the others parse this one, then helps
-        // them and stores the records in order.
-        std::int32_t collected = position;
-        TBatch batches[2];
-        TBatch* current = &batches[0];
-        TBatch* following = &batches[1];
-        CollectBatch(reader, *current, collected);
-        for (;;) {
-          std::vector<std::thread> helpers;
-          const bool more = current->Count == BatchRecords && !current->ReadFailure;
-          if (current->Count > 0) {
-            for (int t = 1; t < threads; ++t)
-              helpers.emplace_back(ParseBatch, std::ref(*current), std::cref(fileName), std::cref(options.IdTag));
-          }
-          if (more) CollectBatch(reader, *following, collected);
-          ParseBatch(*current, fileName, options.IdTag);
-          for (std::thread& h : helpers) h.join();
-          for (std::size_t i = 0; i < current->Count; ++i) {
-            TBatchRecord& r = current->Records[i];
+      if (reader.ReadsMolfiles()) {
+        // With a progress callback the records are reported on the calling thread, after each
+        // window of batches has gone through; otherwise the last stage reports them as it stores.
+        const bool reportAfterWindow = static_cast<bool>(options.Progress);
+        const std::size_t tokens = static_cast<std::size_t>(arena.max_concurrency()) * 2;
+        // Batch k goes into slot k % size: at most Tokens batches are under way, and they leave the
+        // pipeline in order, so a slot is free again when it comes round.
+        std::vector<std::unique_ptr<TBatch>> slots(reportAfterWindow ? WindowBatches : tokens);
+        for (auto& slot : slots) slot = std::make_unique<TBatch>();
+        auto report = [&](TBatch& batch) {
+          for (std::size_t i = 0; i < batch.Count; ++i) {
+            TBatchRecord& r = batch.Records[i];
             if (r.Failure) std::rethrow_exception(r.Failure);
             ++position;
-            settle(r.Outcome.Status == TRecordStatus::Skipped, r.Outcome.Reason, r.Text.RecordNumber, r.Outcome.Folded,
-                   r.Outcome.Notes, [&] { return writer->AppendCoded(r.Ident, r.Coded, r.Payload, r.CodingError); });
+            settle(r.Outcome.Status == TRecordStatus::Skipped, r.Outcome.Reason, r.Text.RecordNumber,
+                   r.Outcome.Folded, r.Outcome.Notes, r.Stored, r.Refusal, batch.FractionRead);
           }
-          if (current->ReadFailure) std::rethrow_exception(current->ReadFailure);
-          if (!more) break;
-          std::swap(current, following);
+          if (batch.ReadFailure) std::rethrow_exception(batch.ReadFailure);
+        };
+        std::int32_t collected = position;
+        bool readerDone = false;
+        while (!readerDone) {
+          std::size_t used = 0;
+          std::atomic<bool> failed{false};
+          arena.execute([&] {
+            tbb::parallel_pipeline(
+                tokens,
+                tbb::make_filter<void, TBatch*>(
+                    tbb::filter_mode::serial_in_order,
+                    [&](tbb::flow_control& control) -> TBatch* {
+                      if (readerDone || failed || (reportAfterWindow && used == slots.size())) {
+                        control.stop();
+                        return nullptr;
+                      }
+                      TBatch& batch = *slots[used % slots.size()];
+                      CollectBatch(reader, batch, collected);
+                      batch.FractionRead = reader.FractionRead();
+                      readerDone = batch.Count < BatchRecords || batch.ReadFailure;
+                      if (batch.Count == 0 && !batch.ReadFailure) {
+                        control.stop();
+                        return nullptr;
+                      }
+                      ++used;
+                      return &batch;
+                    }) &
+                    tbb::make_filter<TBatch*, TBatch*>(tbb::filter_mode::parallel,
+                                                       [&](TBatch* batch) {
+                                                         ParseBatch(*batch, fileName, options.IdTag);
+                                                         return batch;
+                                                       }) &
+                    tbb::make_filter<TBatch*, void>(tbb::filter_mode::serial_in_order, [&](TBatch* batch) {
+                      StoreBatch(*batch, *output, failed);
+                      if (!reportAfterWindow) report(*batch);
+                    }));
+          });
+          if (reportAfterWindow)
+            for (std::size_t b = 0; b < used; ++b) report(*slots[b]);
         }
       } else {
         TStructureDatabaseEntry coded;
@@ -216,12 +284,13 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
           const TRecordStatus status = reader.Next();
           if (status == TRecordStatus::End) break;
           ++position;
+          bool stored = false;
+          if (status == TRecordStatus::Read) {
+            FillEntry(reader.Entry(), reader.HasTaggedIdent() ? reader.TaggedIdent() : position, coded);
+            stored = output->Append(coded);
+          }
           settle(status == TRecordStatus::Skipped, reader.Reason(), reader.RecordNumber(), reader.HydrogensFolded(),
-                 reader.Notes(), [&] {
-            const std::int32_t ident = reader.HasTaggedIdent() ? reader.TaggedIdent() : position;
-            FillEntry(reader.Entry(), ident, coded);
-            return writer->Append(coded);
-          });
+                 reader.Notes(), stored, stored ? std::string() : output->RefusalReason(), reader.FractionRead());
         }
       }
       if (!reader.ReadError().empty()) {
@@ -236,19 +305,35 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
         summary.AllInputsRead = false;
       }
     }
-    writer->Close();
+    output->Close();
   } catch (const EKelsorException& error) {
     bar.Clear();
     err << "kelsor-db: " << error.what() << '\n';
+    if (!output->Shards().empty())
+      err << options.BaseName << ": " << ShardsText(output->Shards()) << " were written whole before the build "
+          << "stopped.\n";
+    summary.Shards = output->Shards();
     if (summaryOut) *summaryOut = summary;
     return 1;
   }
   bar.Clear();
-  if (!options.Quiet)
-    for (const std::string& replaced : guard.Replacements()) err << replaced << '\n';
+  summary.Shards = output->Shards();
+  if (!options.Quiet) {
+    for (const std::string& replaced : guard.Replacements()) {
+      // Of shards that stood there, only those written over were replaced.
+      const bool written = options.ShardSize <= 0 ||
+                           std::any_of(summary.Shards.begin(), summary.Shards.end(), [&](const std::string& shard) {
+                             return replaced.compare(0, shard.size() + 1, shard + ".") == 0;
+                           });
+      if (written) err << replaced << '\n';
+    }
+  }
   err << options.BaseName << ": " << summary.Stored << " records stored, " << summary.Skipped << " skipped";
   if (summary.Folded > 0) err << " (" << summary.Folded << " stored without their terminal hydrogens)";
   err << ".\n";
+  if (!summary.Shards.empty())
+    err << options.BaseName << ": " << summary.Shards.size() << (summary.Shards.size() == 1 ? " shard" : " shards")
+        << " written: " << ShardsText(summary.Shards) << ".\n";
   if (summaryOut) *summaryOut = summary;
   return summary.AllInputsRead ? 0 : 1;
 }

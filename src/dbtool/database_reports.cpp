@@ -5,7 +5,7 @@
 #include "chem/kelsor_exception.h"
 #include "database/database.h"
 #include "dbtool/database_tool.h"
-#include "dbtool/record_reader.h"
+#include "chem/formula.h"
 
 namespace kelsor {
 namespace {

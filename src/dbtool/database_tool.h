@@ -29,6 +29,7 @@ struct TCreateSummary {
   std::int32_t Skipped = 0;
   std::int32_t Folded = 0;        ///< stored without their terminal hydrogens
   bool AllInputsRead = true;      ///< every file was opened and read to its end
+  std::vector<std::string> Shards;  ///< with a shard size: the bases written, in order
 };
 
 /// `kelsor-db create`: reads every record of the files in order and stores those the structure
@@ -42,6 +43,11 @@ struct TCreateSummary {
 /// inputs, and leaves alone an existing BASE.SLB or BASE.IDN that is not a database unless Force.
 /// Both files are written under temporary names and renamed into place when complete: a build
 /// that fails or is killed leaves the database that stood there whole.
+///
+/// With a shard size N the stored records go to BASE-0001, BASE-0002, ... in input order, N to
+/// each (the last may hold fewer), with the identifiers the single database would give them; each
+/// shard is renamed into place when it is full, so that one a failed build leaves is whole. The
+/// checks above hold for every shard; the lock is BASE's.
 int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostream& err,
                    TCreateSummary* summary = nullptr);
 

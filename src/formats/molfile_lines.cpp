@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "chem/element_table.h"
 #include "chem/line_source.h"
@@ -109,20 +110,22 @@ void NoteAtomLine(const std::string& line, std::int32_t lineNumber, const TAtom&
             (LooksLikeBondLine(line) ? " (the line looks like a bond line: the counts line may announce too many atoms)"
                                      : ""));
   } else {
-    const std::string symbol = TrimBlanks(Columns(line, 32, 34));
+    // The symbol is spelt out only for a note.
+    auto symbolText = [&line] { return TrimBlanks(Columns(line, 32, 34)); };
+    const bool noSymbol = std::string_view(line).substr(31, 3).find_first_not_of(' ') == std::string_view::npos;
     if (line[30] != ' ')
       Note(notes, lineNumber,
            "column 31 holds " + QuotedLine(line.substr(30, 1)) +
                ", not a blank: the element symbol may stand one column to the left of columns 32-34; read as " +
-               QuotedLine(symbol));
-    else if (line[31] == ' ' && !symbol.empty())
+               QuotedLine(symbolText()));
+    else if (line[31] == ' ' && !noSymbol)
       Note(notes, lineNumber,
-           "the element symbol " + QuotedLine(symbol) +
-               " does not start in column 32: the line's columns may be shifted; read as " + QuotedLine(symbol));
+           "the element symbol " + QuotedLine(symbolText()) +
+               " does not start in column 32: the line's columns may be shifted; read as " + QuotedLine(symbolText()));
     if (atom.Element == 0)
       Note(notes, lineNumber,
-           (symbol.empty() ? std::string("columns 32-34 hold no element symbol")
-                           : "the element symbol " + QuotedLine(symbol) + " names no element") +
+           (noSymbol ? std::string("columns 32-34 hold no element symbol")
+                     : "the element symbol " + QuotedLine(symbolText()) + " names no element") +
                ": stored as an atom of unknown element");
   }
   int value = 0;

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "chem/element_table.h"
 #include "chem/scanning.h"
@@ -37,18 +42,72 @@ struct TGridFit {
   double OffsetY = 0;
 };
 
-/// Sum of the squared distances of the values from their grid points at Step and Offset; a
-/// negative sum when a value would leave the grid.
-double GridResidual(const double* values, int count, double minimum, double step, double offset) {
-  double sum = 0;
+/// Adding and taking away 2^52 rounds a number of 0 <= T < 2^52 to the nearest whole number,
+/// halves to the even one, exactly as std::nearbyint does in the default rounding mode: the sum
+/// keeps no bits below 1.
+constexpr double TwoTo52 = 4503599627370496.0;
+
+/// Sums of the squared distances of the values from their grid points at Step, one for each of
+/// Offsets (each below 1); a negative sum when a value would leave the grid. Each sum is taken as
+/// (values[i] - minimum) / step + offset, atom after atom, so that it comes out the same to the
+/// last bit however the work is arranged.
+template <std::size_t OffsetCount>
+void GridResiduals(const double* values, int count, double minimum, double step, const double (&offsets)[OffsetCount],
+                   double (&sums)[OffsetCount]) {
+  // Local sums and flags, which stay in registers.
+  double sum[OffsetCount] = {};
+  bool left[OffsetCount] = {};
   for (int i = 0; i < count; ++i) {
-    const double t = (values[i] - minimum) / step + offset;
-    const double rounded = std::nearbyint(t);
-    if (rounded > GridSteps) return -1;
-    sum += (rounded - t) * (rounded - t);
+    const double scaled = (values[i] - minimum) / step;
+    const bool exact = scaled >= 0 && scaled < TwoTo52 / 2;
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < OffsetCount; ++k) {
+      const double t = scaled + offsets[k];
+      const double rounded = exact ? (t + TwoTo52) - TwoTo52 : std::nearbyint(t);
+      left[k] = left[k] || rounded > GridSteps;
+      sum[k] += (rounded - t) * (rounded - t);
+    }
   }
-  return sum;
+  for (std::size_t k = 0; k < OffsetCount; ++k) sums[k] = left[k] ? -1 : sum[k];
 }
+
+#ifdef __SSE2__
+/// The same for four offsets, two at a time: every lane does the very operations above.
+void GridResiduals(const double* values, int count, double minimum, double step, const double (&offsets)[4],
+                   double (&sums)[4]) {
+  const __m128d offsetsLow = _mm_loadu_pd(offsets);
+  const __m128d offsetsHigh = _mm_loadu_pd(offsets + 2);
+  const __m128d shift = _mm_set1_pd(TwoTo52);
+  const __m128d gridEnd = _mm_set1_pd(GridSteps);
+  __m128d sumLow = _mm_setzero_pd();
+  __m128d sumHigh = _mm_setzero_pd();
+  __m128d leftLow = _mm_setzero_pd();
+  __m128d leftHigh = _mm_setzero_pd();
+  for (int i = 0; i < count; ++i) {
+    const double scaled = (values[i] - minimum) / step;
+    if (!(scaled >= 0 && scaled < TwoTo52 / 2)) {
+      GridResiduals<4>(values, count, minimum, step, offsets, sums);
+      return;
+    }
+    const __m128d broad = _mm_set1_pd(scaled);
+    const __m128d tLow = _mm_add_pd(broad, offsetsLow);
+    const __m128d tHigh = _mm_add_pd(broad, offsetsHigh);
+    const __m128d roundedLow = _mm_sub_pd(_mm_add_pd(tLow, shift), shift);
+    const __m128d roundedHigh = _mm_sub_pd(_mm_add_pd(tHigh, shift), shift);
+    leftLow = _mm_or_pd(leftLow, _mm_cmpgt_pd(roundedLow, gridEnd));
+    leftHigh = _mm_or_pd(leftHigh, _mm_cmpgt_pd(roundedHigh, gridEnd));
+    const __m128d dLow = _mm_sub_pd(roundedLow, tLow);
+    const __m128d dHigh = _mm_sub_pd(roundedHigh, tHigh);
+    sumLow = _mm_add_pd(sumLow, _mm_mul_pd(dLow, dLow));
+    sumHigh = _mm_add_pd(sumHigh, _mm_mul_pd(dHigh, dHigh));
+  }
+  const int leftMask = _mm_movemask_pd(leftLow) | (_mm_movemask_pd(leftHigh) << 2);
+  _mm_storeu_pd(sums, sumLow);
+  _mm_storeu_pd(sums + 2, sumHigh);
+  for (int k = 0; k < 4; ++k)
+    if (leftMask & (1 << k)) sums[k] = -1;
+}
+#endif
 
 /// The grid that puts the atoms closest to their points, measured in the file's units: the
 /// longer side spans 63 steps or a few less, each axis shifted by a quarter step or none. A
@@ -64,13 +123,15 @@ TGridFit FitGrid(const double* xs, const double* ys, int count, double minX, dou
     double error = 0;
     TGridFit fit{step, 0, 0};
     for (int axis = 0; axis < 2; ++axis) {
+      double residuals[std::size(Offsets)];
+      if (axis == 0) GridResiduals(xs, count, minX, step, Offsets, residuals);
+      else GridResiduals(ys, count, minY, step, Offsets, residuals);
       double axisError = -1;
-      for (double offset : Offsets) {
-        const double residual = axis == 0 ? GridResidual(xs, count, minX, step, offset)
-                                          : GridResidual(ys, count, minY, step, offset);
+      for (std::size_t k = 0; k < std::size(Offsets); ++k) {
+        const double residual = residuals[k];
         if (residual >= 0 && (axisError < 0 || residual < axisError - 1e-12)) {
           axisError = residual;
-          (axis == 0 ? fit.OffsetX : fit.OffsetY) = offset;
+          (axis == 0 ? fit.OffsetX : fit.OffsetY) = Offsets[k];
         }
       }
       error += axisError * step * step;
@@ -343,7 +404,7 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
     while (!StartsWith(line, "$$$$") && !file.AtEnd());
   }
   if (recordBytes > MaxRecordBytes) {
-    if (notes) notes->Add(0, RecordTooLargeText());
+    if (notes) notes->Add(0, MolfileRecordTooLargeText());
     structure.AtomCount = 0;
     return ResultRefused;
   }

@@ -1,6 +1,8 @@
 #include "formats/reader_notes.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace kelsor {
 namespace {
@@ -24,6 +26,11 @@ std::string RecordTooLargeText() {
          " MB; it is refused unread";
 }
 
+std::string MolfileRecordTooLargeText() {
+  return "the record with its data items holds more than " + std::to_string(MaxRecordBytes >> 20) +
+         " MB or 100000 lines; it is refused unread";
+}
+
 std::string QuotedLine(const std::string& line) {
   std::string text = "\"";
   for (std::size_t i = 0; i < line.size() && i < QuotedLength; ++i) {
@@ -42,6 +49,7 @@ std::string NoteText(const TReaderNote& note, std::int64_t lineOffset) {
 std::vector<std::string> RecordNoteLines(const std::string& fileName, std::int32_t record, const TReaderNotes& notes,
                                          std::int64_t lineOffset) {
   std::vector<std::string> lines;
+  if (notes.Notes().empty() && notes.Dropped() == 0) return lines;
   const std::string where = fileName + ", record " + std::to_string(record);
   for (const TReaderNote& note : notes.Notes())
     lines.push_back(where + (note.Line > 0 ? ", " : ": ") + NoteText(note, lineOffset) + ".");
@@ -51,7 +59,20 @@ std::vector<std::string> RecordNoteLines(const std::string& fileName, std::int32
 }
 
 int FirstControlCharacter(const std::string& line) {
-  for (std::size_t i = 0; i < line.size(); ++i)
+  const std::size_t size = line.size();
+  std::size_t i = 0;
+  // Eight characters at a time while none of them can be one: a byte below 0x20, or one equal
+  // to 0x7F, sets a top bit below (the test may also fire on a byte near one; the loop after it
+  // decides).
+  constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t Tops = 0x8080808080808080ULL;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, line.data() + i, sizeof bytes);
+    const std::uint64_t del = bytes ^ (Ones * 0x7F);
+    if ((((bytes - Ones * 0x20) & ~bytes) | ((del - Ones) & ~del)) & Tops) break;
+  }
+  for (; i < size; ++i)
     if (IsControl(static_cast<unsigned char>(line[i]))) return static_cast<int>(i);
   return -1;
 }

@@ -29,6 +29,8 @@ class TReaderNotes {
     else
       ++dropped_;
   }
+  /// Counts Count notes given elsewhere and not kept.
+  void CountDropped(std::int64_t count) { dropped_ += count; }
   void Clear() {
     notes_.clear();
     dropped_ = 0;
@@ -49,6 +51,9 @@ inline constexpr std::size_t MaxRecordBytes = std::size_t{16} << 20;
 
 /// "the record holds more than 16 MB ...": why a record beyond MaxRecordBytes is refused.
 std::string RecordTooLargeText();
+/// The same for a Molfile record, which is also refused beyond MaxRecordLines lines (a flood of
+/// blank lines holds few bytes).
+std::string MolfileRecordTooLargeText();
 
 /// Line, cut to a readable length, with control characters shown as "\t", "\0" or "\xNN", for
 /// quoting a line of the file in a message.

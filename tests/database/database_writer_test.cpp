@@ -206,7 +206,9 @@ TEST_F(DataBaseWriter, PacksRecordsIntoBlocksInAppendOrder) {
   // Nothing follows the last record.
   const std::size_t end = static_cast<std::size_t>(block - 1) * 16384 + static_cast<std::size_t>(offset - 1);
   EXPECT_EQ(static_cast<std::int32_t>(data.size() / 16384), block);
-  if (offset <= 16382) EXPECT_EQ(byteAt(end) | byteAt(end + 1) << 8, 0u);
+  if (offset <= 16382) {
+    EXPECT_EQ(byteAt(end) | byteAt(end + 1) << 8, 0u);
+  }
 }
 
 TEST_F(DataBaseWriter, CopiesTheCurrentEntryOfASet) {

@@ -114,7 +114,7 @@ TEST(KelsorDbBadInput, GzipBombsEndInAMessageInLittleMemory) {
   const Case cases[] = {
       {"nul.sdf.gz", 1, "nul.sdf.gz: reading stopped after record 1: line "},
       // The flood is read as part of the second record, which is then too large to keep.
-      {"blank.sdf.gz", 0, "blank.sdf.gz, record 2: skipped: the record with its data items holds more than 16 MB"},
+      {"blank.sdf.gz", 0, "blank.sdf.gz, record 2: skipped: the record with its data items holds more than 16 MB or 100000 lines"},
       {"trailing.sdf.gz", 0, "1 records stored, 0 skipped"},
   };
   for (const Case& c : cases) {

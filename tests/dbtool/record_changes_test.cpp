@@ -94,7 +94,7 @@ TEST(KelsorDbRecords, SkipsARecordBeyondTheSizeLimitAndReadsOn) {
   folder.Write("big.sdf", big + kNitromethane);
   const TKelsorRun run = RunDb(folder, {"create", "big", "big.sdf"});
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_THAT(run.Err, HasSubstr("big.sdf, record 1: skipped: the record with its data items holds more than 16 MB; "
+  EXPECT_THAT(run.Err, HasSubstr("big.sdf, record 1: skipped: the record with its data items holds more than 16 MB or 100000 lines; "
                                  "it is refused unread.\n"));
   EXPECT_THAT(run.Err, HasSubstr("big: 1 records stored, 1 skipped."));
 }

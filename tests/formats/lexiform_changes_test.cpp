@@ -235,7 +235,7 @@ TEST(RecordSizeLimit, ARecordBeyondItIsRefusedAndTheNextOneRead) {
     TReaderNotes notes;
     EXPECT_EQ(ReadMolfileRecord(s, file, ident, nullptr, &notes), ResultRefused);
     ASSERT_EQ(notes.Notes().size(), 1u);
-    EXPECT_EQ(notes.Notes()[0].Text, "the record with its data items holds more than 16 MB; it is refused unread");
+    EXPECT_EQ(notes.Notes()[0].Text, "the record with its data items holds more than 16 MB or 100000 lines; it is refused unread");
     notes.Clear();
     EXPECT_NE(ReadMolfileRecord(s, file, ident, nullptr, &notes), ResultRefused);
     EXPECT_EQ(s.AtomCount, 1);

@@ -62,7 +62,9 @@ TEST(CompactTarget, RoundTripKeepsWhatASearchReadsForEveryCode) {
         const int slot = original.FindNeighbour(i, j);
         ASSERT_EQ((c.NeighbourMask >> (j - 1)) & 1, slot != 0 ? 1 : 0);
         ASSERT_EQ(c.SlotOf(j), slot);
-        if (slot != 0) ASSERT_EQ(c.BondTo(j), original.Atom(i).Bond(slot));
+        if (slot != 0) {
+          ASSERT_EQ(c.BondTo(j), original.Atom(i).Bond(slot));
+        }
       }
     }
   }
