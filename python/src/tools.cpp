@@ -53,9 +53,6 @@ py::dict CreateDatabaseFromPython(const py::object& base, const py::object& file
     const long long size = shardSize.cast<long long>();
     if (size < 1 || size > 0x7FFFFFFF) throw py::value_error("shard_size must be at least 1, not " + std::to_string(size));
     options.ShardSize = static_cast<std::int32_t>(size);
-    // TODO(shards): the builder writes shards once kelsor-db create --shard-size is in.
-    PyErr_SetString(PyExc_NotImplementedError, "shard_size needs a kelsor-db that writes shards");
-    throw py::error_already_set();
   }
   options.Quiet = false;
   options.Force = force;
@@ -103,6 +100,7 @@ py::dict CreateDatabaseFromPython(const py::object& base, const py::object& file
   result["stored"] = summary.Stored;
   result["skipped"] = summary.Skipped;
   result["folded"] = summary.Folded;
+  if (options.ShardSize > 0) result["shards"] = summary.Shards;
   return result;
 }
 
@@ -125,7 +123,8 @@ void RegisterTools(py::module_& module) {
              "Builds the database BASE.SLB / BASE.IDN from structure files, as `kelsor-db create` does.\n\n"
              "id_tag: the SD data item that holds the identifier (None: the position among all records).\n"
              "shard_size: records per database; BASE-0001, BASE-0002, ... are written instead of BASE.\n"
-             "Records passed over go to warnings; answers {'stored', 'skipped', 'folded'}.");
+             "Records passed over go to warnings; answers {'stored', 'skipped', 'folded'} and, with shard_size,\n"
+             "'shards': the bases written, in order.");
   module.def("balance", &Balance, py::arg("equation"),
              "Balances a reaction equation such as \"H2 + O2 = H2O\": a list of (component, coefficient) in the\n"
              "order written. Raises ValueError when a component cannot be read or no single balance exists.");

@@ -1,33 +1,34 @@
 """The S-matrix of four database shards on a Dask cluster of two worker processes equals the
 single-machine matrix of the same records."""
 
+from pathlib import Path
+
 import numpy
 import pytest
 
 import kelsor
 import kelsor.cluster
-from conftest import sd_records, with_id_item
+from conftest import sd_records
 
 distributed = pytest.importorskip("distributed")
 
 
 @pytest.fixture(scope="module")
 def shards(tmp_path_factory, sample_files):
-    """40 records in four SD files of 10; each file its own database, the identifiers (the
-    positions over all files) in an SD data item; and one database of all four files."""
+    """40 records in three SD files of 15, 15 and 10; the shards of 10 records create_database
+    writes from them (across the files' borders), and the single database of the same files."""
     folder = tmp_path_factory.mktemp("shards")
     records = sd_records(sample_files["sd"])
-    records = [with_id_item(records[(3 * k) % 10], k + 1) for k in range(40)]
+    records = [records[(3 * k) % 10] for k in range(40)]
     files = []
-    for shard in range(4):
-        path = folder / f"part{shard + 1}.sdf"
-        path.write_text("".join(records[10 * shard: 10 * shard + 10]))
+    for first, last in ((0, 15), (15, 30), (30, 40)):
+        path = folder / f"part{first}.sdf"
+        path.write_text("".join(records[first:last]))
         files.append(path)
-    bases = [folder / f"library-{shard + 1:04d}" for shard in range(4)]
-    for base, path in zip(bases, files):
-        kelsor.create_database(base, [path], id_tag="ID")
+    summary = kelsor.create_database(folder / "library", files, shard_size=10)
     kelsor.create_database(folder / "whole", files)
-    return [f"{base}.SLB" for base in bases], folder / "whole.SLB"
+    assert [Path(base).name for base in summary["shards"]] == [f"library-{n:04d}" for n in range(1, 5)]
+    return [f"{base}.SLB" for base in summary["shards"]], folder / "whole.SLB"
 
 
 def test_shards_on_cluster_equal_single_machine(sample_files, shards):
