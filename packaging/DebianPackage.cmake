@@ -19,7 +19,8 @@ The desktop loads the two sets, draws them, follows the search with a progress
 window that can cancel it, and balances chemical equations. The same
 calculation runs unattended from a command file, with no window, watched
 through progress, stop and semaphore files. kelsor-db builds structure
-databases from large (also compressed) SD files and checks them.")
+databases from large (also compressed) SD files and checks them. The Python
+module kelsor gives the same calculation as numpy arrays and pandas frames.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
@@ -28,9 +29,18 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(recommends "")
 if(KELSOR_GUI_BUILT)
   # Qt finds its window system through a plugin that no library names.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
+  list(APPEND recommends "qt6-qpa-plugins")
 endif()
+if(KELSOR_PYTHON_BUILT)
+  # The Python module is built for one Python version and answers numpy arrays; pandas gives the
+  # frames and Dask the cluster runs.
+  list(APPEND recommends "python3 (>= ${KELSOR_PYTHON_VERSION})" "python3 (<< ${KELSOR_PYTHON_NEXT_VERSION})"
+       "python3-numpy")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-pandas, python3-distributed")
+endif()
+list(JOIN recommends ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 
 include(CPack)
