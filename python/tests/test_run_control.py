@@ -22,11 +22,22 @@ def large_set(tmp_path_factory, sample_files):
     return kelsor.read(folder / "large.SLB")
 
 
-def test_engine_runs_without_the_interpreter_lock(large_set):
-    worker = threading.Thread(target=kelsor.smatrix, args=(large_set, large_set), kwargs={"threads": 1})
+@pytest.fixture(scope="module")
+def many_molecules(tmp_path_factory, sample_files):
+    """A database of 40,000 molecules: 3000 substructures against it take a few seconds."""
+    folder = tmp_path_factory.mktemp("many")
+    records = sd_records(sample_files["sd"])
+    path = folder / "many.sdf"
+    path.write_text("".join(records[k % len(records)] for k in range(40000)))
+    kelsor.create_database(folder / "many", [path])
+    return kelsor.read(folder / "many.SLB")
+
+
+def test_engine_runs_without_the_interpreter_lock(large_set, many_molecules):
+    worker = threading.Thread(target=kelsor.smatrix, args=(large_set, many_molecules), kwargs={"threads": 1})
     worker.start()
     time.sleep(0.2)
-    # A run of 9 million pairs takes about a second: this thread gets to work meanwhile only when
+    # A run of 120 million pairs takes seconds: this thread gets to work meanwhile only when
     # the run does not hold the lock (it asks for it only to look for Ctrl+C).
     for _ in range(20):
         time.sleep(0.001)
@@ -35,7 +46,7 @@ def test_engine_runs_without_the_interpreter_lock(large_set):
     assert still_running
 
 
-def test_ctrl_c_stops_the_engine(large_set):
+def test_ctrl_c_stops_the_engine(large_set, many_molecules):
     percentages = []
     timer = threading.Timer(0.3, signal.raise_signal, (signal.SIGINT,))
 
@@ -46,7 +57,7 @@ def test_ctrl_c_stops_the_engine(large_set):
 
     try:
         with pytest.raises(KeyboardInterrupt):
-            kelsor.smatrix(large_set, large_set, threads=1, progress=first_call_starts_timer)
+            kelsor.smatrix(large_set, many_molecules, threads=1, progress=first_call_starts_timer)
     finally:
         timer.cancel()
     # The run stopped part of the way through.

@@ -57,7 +57,9 @@ void ExpectSameForm(TMolecularBlock& one, TMolecularBlock& other, bool hydrogens
   EXPECT_EQ(std::memcmp(a.Atoms, b.Atoms, sizeof(TCompactAtom) * a.Start[n]), 0);
   EXPECT_EQ(std::memcmp(a.Screens, b.Screens, sizeof(TMatchScreen) * static_cast<std::size_t>(n)), 0);
   ASSERT_EQ(a.HCounts == nullptr, b.HCounts == nullptr);
-  if (a.HCounts != nullptr) EXPECT_EQ(std::memcmp(a.HCounts, b.HCounts, a.Start[n]), 0);
+  if (a.HCounts != nullptr) {
+    EXPECT_EQ(std::memcmp(a.HCounts, b.HCounts, a.Start[n]), 0);
+  }
 }
 
 TEST(MolecularBlock, LoadsADamagedDatabaseOnSeveralThreadsAsOnOne) {
