@@ -20,35 +20,12 @@
 namespace kelsor {
 namespace {
 
+using testing::Describe;
 using testing::LoadQuery;
+using testing::ReadyTarget;
 using testing::MakeStructure;
 using testing::TAnyCodePairs;
 using testing::TRandomPairs;
-
-/// The target as the S-matrix run hands it to the search: unless the identity check is on, its
-/// hydrogens are computed (when the query has hydrogen counts) and folded into their neighbours.
-TStructure ReadyTarget(const TSubStructure& query, const TStructure& source) {
-  TStructure target = source;
-  if ((query.SearchOptions & SearchExactDegree) == 0) {
-    bool queryHasHydrogens = false;
-    for (int i = 1; i <= query.AtomCount; ++i) queryHasHydrogens = queryHasHydrogens || query.Atom(i).HCount() > 0;
-    if (queryHasHydrogens) target.ComputeHydrogens(255);
-    target.FoldHydrogens(false);
-  }
-  return target;
-}
-
-std::string Describe(const TStructure& s) {
-  std::ostringstream text;
-  for (int i = 1; i <= s.AtomCount; ++i) {
-    const TAtom& a = s.Atom(i);
-    text << "  " << i << ": element " << int{a.Element} << " flags " << int{a.AtomFlags} << " label "
-         << int{a.AtomLabel} << " bonds";
-    for (int k = 1; k <= a.NeighbourCount; ++k) text << ' ' << int{a.Neighbour(k)} << ':' << int{a.Bond(k)};
-    text << '\n';
-  }
-  return text.str();
-}
 
 /// Compares the plan of Query with today's search on Target, directly and through the compact
 /// form's expansion; answers the search's result.
