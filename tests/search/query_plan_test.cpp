@@ -13,6 +13,7 @@
 #include "search/query_plan.h"
 #include "search/substructure.h"
 #include "structure/compact_target.h"
+#include "support/any_code_cases.h"
 #include "support/query_loading.h"
 #include "support/random_pairs.h"
 #include "support/structure_builder.h"
@@ -21,6 +22,7 @@ namespace kelsor {
 namespace {
 
 using testing::Describe;
+using testing::ForEachAnyCodeCase;
 using testing::LoadQuery;
 using testing::ReadyTarget;
 using testing::MakeStructure;
@@ -51,36 +53,11 @@ bool ExpectPlanAgrees(TSubStructure& query, const TStructure& target, const std:
 }
 
 TEST(QueryPlanDifferential, AnswersAsTheSearchForEveryCodeAndOptionByte) {
-  constexpr int Pairs = 4000;
-  constexpr std::uint8_t FixedOptions[] = {0x00, SearchAllMatches, SearchExactDegree, SearchComponents,
-                                           SearchPropertyBits, SearchStereo, 0x20, SearchAtomLabel, 0x80,
-                                           SearchAllMatches | SearchExactDegree | SearchPropertyBits | SearchStereo |
-                                               SearchAtomLabel};
-  TAnyCodePairs pairs(20261216);
-  TStructure first;
-  TStructure second;
-  TSubStructure query;
   int hits = 0;
   int misses = 0;
-  for (int i = 0; i < Pairs; ++i) {
-    pairs.Next(first, second);
-    const TStructure* roles[][2] = {{&first, &second}, {&second, &first}, {&first, &first}, {&second, &second}};
-    for (int r = 0; r < 4; ++r) {
-      std::uint8_t options[std::size(FixedOptions) + 1];
-      std::copy(std::begin(FixedOptions), std::end(FixedOptions), options);
-      // One more byte that runs through all 256 values over the pairs.
-      options[std::size(FixedOptions)] = static_cast<std::uint8_t>(i * 4 + r);
-      for (const std::uint8_t option : options) {
-        query.ClearMatchList();
-        LoadQuery(query, *roles[r][0], option);
-        query.PrepareQuery();
-        const TStructure target = ReadyTarget(query, *roles[r][1]);
-        const bool hit = ExpectPlanAgrees(query, target, "pair " + std::to_string(i) + " role " + std::to_string(r));
-        (hit ? hits : misses)++;
-        if (::testing::Test::HasFailure()) return;
-      }
-    }
-  }
+  ForEachAnyCodeCase(20261216, 4000, [&](TSubStructure& query, const TStructure& target, const std::string& where) {
+    (ExpectPlanAgrees(query, target, where) ? hits : misses)++;
+  });
   EXPECT_GT(hits, misses / 4);
   EXPECT_GT(misses, hits / 4);
 }
