@@ -1,6 +1,7 @@
 // The S-matrix run holds its molecular structures in compact form and searches them with compiled
 // plans; a structure the compact form does not hold exactly is searched on its own atoms. Every
-// answer is that of the pair searched on its own.
+// answer is that of the pair searched on its own, also for structures of every code a reader or a
+// database can store (query atoms and bonds among the molecules, substructures among them too).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/smatrix.h"
 #include "platform/run_reporter.h"
 #include "structure/dataset.h"
+#include "support/random_pairs.h"
 #include "support/structure_builder.h"
 #include "support/temp_folder.h"
 
@@ -86,6 +88,53 @@ TEST(CompactSMatrix, StructuresTheCompactFormDoesNotHoldAnswerAsOnTheirOwn) {
         for (std::size_t j = 0; j < molecules.size(); ++j)
           ASSERT_EQ(matrix[k].GetBit(static_cast<std::int32_t>(j)), expected[k][j % kinds.size()])
               << "query " << k << ", molecule " << j;
+    }
+  }
+}
+
+TEST(CompactSMatrix, StructuresOfEveryCodeAnswerAsOnTheirOwnUnderEveryOptionByte) {
+  // Both structures of each pair are molecules; the first 24 are the substructures as well, so each
+  // of them meets itself and the structures made from it. More than two chunks of a threaded row
+  // and three groups of substructures.
+  testing::TAnyCodePairs pairs(20261217);
+  std::vector<TStructure> molecules;
+  for (int i = 0; i < 1200; ++i) {
+    TStructure first;
+    TStructure second;
+    pairs.Next(first, second);
+    molecules.push_back(first);
+    molecules.push_back(second);
+  }
+  const std::vector<TStructure> queries(molecules.begin(), molecules.begin() + 24);
+  const TGivenSet subSet(queries);
+  const TGivenSet molSet(molecules);
+
+  testing::TTempFolder folder;
+  // The search bytes the option word carries: none, each bit alone, all together; and the identity check.
+  for (const unsigned searchByte : {0x00u, 0x01u, 0x02u, 0x04u, 0x08u, 0x10u, 0x40u, 0x5Bu, 0xFFu, 0x100u}) {
+    const TResultOptions options =
+        searchByte == 0x100u ? TResultOptions{OptDelimComma | OptIdentity} : TResultOptions(OptDelimComma | searchByte << 8);
+    for (int threads : {1, 2}) {
+      SCOPED_TRACE("options " + std::to_string(options) + ", " + std::to_string(threads) + " threads");
+      TRecordingReporter reporter;
+      std::vector<TBitVector> matrix;
+      TSMatrixEnvironment environment;
+      environment.Reporter = &reporter;
+      environment.Threads = threads;
+      environment.KeepMatrix = &matrix;
+      ASSERT_EQ(ComputeSMatrix(subSet, molSet, folder / "result.txt", options, environment).Outcome,
+                TSMatrixOutcome::Complete);
+      ASSERT_EQ(matrix.size(), queries.size());
+      int hits = 0;
+      for (std::size_t k = 0; k < queries.size(); ++k) {
+        for (std::size_t j = 0; j < molecules.size(); ++j) {
+          const bool expected = MatchPair(queries[k], molecules[j], options).Occurs;
+          ASSERT_EQ(matrix[k].GetBit(static_cast<std::int32_t>(j)), expected) << "query " << k << ", molecule " << j;
+          hits += expected;
+        }
+      }
+      // Every substructure occurs at least in itself, unless the options ask for more than any structure gives.
+      EXPECT_GT(hits, 0);
     }
   }
 }
