@@ -25,9 +25,12 @@ bool IsLexiformName(const std::string& fileName) {
 /// Recodes the aromatic rings as the import does before it stores a record; the reason the
 /// structure cannot be stored, or empty.
 std::string PerceiveForStorage(TStructure& structure) {
+  // The perception leaves an inconsistent table as it is and keeps a consistent one consistent
+  // (it recodes a ring bond on both of its atoms): the table is checked once, before it.
+  if (!structure.IsValid()) return "the connection table is not consistent";
   TQuietMessagePump pump;
   PerceiveAromaticity(structure, pump);
-  return structure.IsValid() ? "" : "the connection table is not consistent";
+  return "";
 }
 
 }  // namespace

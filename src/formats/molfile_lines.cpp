@@ -7,6 +7,7 @@
 #include "chem/element_table.h"
 #include "chem/line_source.h"
 #include "chem/scanning.h"
+#include "formats/line_text.h"
 
 namespace kelsor {
 namespace {
@@ -98,7 +99,7 @@ std::string BondCodeText(TBondCode code) {
 void NoteAtomLine(const std::string& line, std::int32_t lineNumber, const TAtom& atom, TReaderNotes* notes) {
   if (!notes) return;
   NoteControlCharacter(notes, lineNumber, line);
-  if (IsBlankLine(line)) {
+  if (IsBlankText(line)) {
     Note(notes, lineNumber, "the atom line is blank: stored as an atom of unknown element");
     return;
   }

@@ -9,9 +9,13 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "chem/element_table.h"
 #include "chem/scanning.h"
+#include "formats/line_text.h"
 #include "formats/molfile_lines.h"
 
 namespace kelsor {
@@ -27,7 +31,10 @@ double RealField(const std::string& line, std::size_t first, std::size_t last) {
   return ScanNumberInColumns(line, first, last, kind);
 }
 
-bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+template <std::size_t N>
+bool StartsWith(const std::string& line, const char (&prefix)[N]) {
+  return LineStartsWith(line, prefix);
+}
 
 /// Rounds to the nearest grid point, halves to the even one; anything off the grid becomes 0.
 std::int16_t ToGrid(double value) {
@@ -109,29 +116,97 @@ void GridResiduals(const double* values, int count, double minimum, double step,
 }
 #endif
 
+constexpr int FewestSteps = 56;
+constexpr int StepCounts = GridSteps - FewestSteps + 1;
+constexpr double GridOffsets[] = {0.0, 0.25, 0.5, 0.75};
+constexpr std::size_t OffsetCount = std::size(GridOffsets);
+using TStepResiduals = double[StepCounts][OffsetCount];
+
+#if defined(__x86_64__) && defined(__GNUC__)
+/// GridResiduals for every step of Steps at once, four offsets in one register and four steps in
+/// one division: each lane does the very operations of the scalar loop, in the same order, so
+/// the sums agree to the last bit. A step at which a value leaves the range of the fast rounding
+/// is summed by the scalar loop.
+__attribute__((target("avx"))) void AllStepResidualsAvx(const double* values, int count, double minimum,
+                                                         const double (&steps)[StepCounts], TStepResiduals& sums) {
+  static_assert(StepCounts == 8 && OffsetCount == 4);
+  double scaled[StepCounts][MaxAtoms];
+  bool exact[StepCounts];
+  for (bool& e : exact) e = true;
+  const __m256d stepsLow = _mm256_loadu_pd(steps);
+  const __m256d stepsHigh = _mm256_loadu_pd(steps + 4);
+  for (int i = 0; i < count; ++i) {
+    const __m256d difference = _mm256_set1_pd(values[i] - minimum);
+    double quotients[StepCounts];
+    _mm256_storeu_pd(quotients, _mm256_div_pd(difference, stepsLow));
+    _mm256_storeu_pd(quotients + 4, _mm256_div_pd(difference, stepsHigh));
+    for (int s = 0; s < StepCounts; ++s) {
+      scaled[s][i] = quotients[s];
+      exact[s] = exact[s] && quotients[s] >= 0 && quotients[s] < TwoTo52 / 2;
+    }
+  }
+  const __m256d offsets = _mm256_loadu_pd(GridOffsets);
+  const __m256d shift = _mm256_set1_pd(TwoTo52);
+  const __m256d gridEnd = _mm256_set1_pd(GridSteps);
+  for (int s = 0; s < StepCounts; ++s) {
+    if (!exact[s]) {
+      GridResiduals<OffsetCount>(values, count, minimum, steps[s], GridOffsets, sums[s]);
+      continue;
+    }
+    __m256d sum = _mm256_setzero_pd();
+    __m256d left = _mm256_setzero_pd();
+    for (int i = 0; i < count; ++i) {
+      const __m256d t = _mm256_add_pd(_mm256_set1_pd(scaled[s][i]), offsets);
+      const __m256d rounded = _mm256_sub_pd(_mm256_add_pd(t, shift), shift);
+      left = _mm256_or_pd(left, _mm256_cmp_pd(rounded, gridEnd, _CMP_GT_OS));
+      const __m256d d = _mm256_sub_pd(rounded, t);
+      sum = _mm256_add_pd(sum, _mm256_mul_pd(d, d));
+    }
+    const int leftMask = _mm256_movemask_pd(left);
+    _mm256_storeu_pd(sums[s], sum);
+    for (std::size_t k = 0; k < OffsetCount; ++k)
+      if (leftMask & (1 << k)) sums[s][k] = -1;
+  }
+}
+#endif
+
+/// The residual sums of Values at each step of Steps, for each of the offsets.
+void AllStepResiduals(const double* values, int count, double minimum, const double (&steps)[StepCounts],
+                      TStepResiduals& sums) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) {
+    AllStepResidualsAvx(values, count, minimum, steps, sums);
+    return;
+  }
+#endif
+  for (int s = 0; s < StepCounts; ++s) GridResiduals(values, count, minimum, steps[s], GridOffsets, sums[s]);
+}
+
 /// The grid that puts the atoms closest to their points, measured in the file's units: the
 /// longer side spans 63 steps or a few less, each axis shifted by a quarter step or none. A
 /// grid of 63 steps holds a bond to about 3 percent; the best of these often to a fraction of
 /// that, so rings keep bonds of one length. Of equal fits the finer grid wins.
 TGridFit FitGrid(const double* xs, const double* ys, int count, double minX, double minY, double range) {
-  constexpr int FewestSteps = 56;
-  constexpr double Offsets[] = {0.0, 0.25, 0.5, 0.75};
+  double steps[StepCounts];
+  for (int j = 0; j < StepCounts; ++j) steps[j] = range / (GridSteps - j);
+  TStepResiduals residualsX, residualsY;
+  AllStepResiduals(xs, count, minX, steps, residualsX);
+  AllStepResiduals(ys, count, minY, steps, residualsY);
   TGridFit best;
   double bestError = 0;
-  for (int steps = GridSteps; steps >= FewestSteps; --steps) {
-    const double step = range / steps;
+  for (int j = 0; j < StepCounts; ++j) {
+    const double step = steps[j];
     double error = 0;
     TGridFit fit{step, 0, 0};
     for (int axis = 0; axis < 2; ++axis) {
-      double residuals[std::size(Offsets)];
-      if (axis == 0) GridResiduals(xs, count, minX, step, Offsets, residuals);
-      else GridResiduals(ys, count, minY, step, Offsets, residuals);
+      const double* residuals = axis == 0 ? residualsX[j] : residualsY[j];
       double axisError = -1;
-      for (std::size_t k = 0; k < std::size(Offsets); ++k) {
+      for (std::size_t k = 0; k < OffsetCount; ++k) {
         const double residual = residuals[k];
         if (residual >= 0 && (axisError < 0 || residual < axisError - 1e-12)) {
           axisError = residual;
-          (axis == 0 ? fit.OffsetX : fit.OffsetY) = Offsets[k];
+          (axis == 0 ? fit.OffsetX : fit.OffsetY) = GridOffsets[k];
         }
       }
       error += axisError * step * step;
@@ -166,20 +241,23 @@ std::int8_t ChargeFromCode(int code) {
 
 /// The next line ends the atom, bond or atom list block before its count is reached: a property
 /// line, "M  END", "$$$$" or a data item. No atom, bond or atom list line starts so.
-bool BlockEndsBefore(TLineSource& file) {
+template <class TSource>
+bool BlockEndsBefore(TSource& file) {
   const std::string* next = file.PeekNonBlank();
   return next != nullptr && (StartsWith(*next, "M  ") || StartsWith(*next, "$$$$") || StartsWith(*next, ">"));
 }
 
 /// "line 19 (\"M  END\")": where a block ended early.
-std::string NextLineText(TLineSource& file) {
+template <class TSource>
+std::string NextLineText(TSource& file) {
   const std::string* next = file.PeekNonBlank();
   return next ? QuotedLine(*next) : std::string("the end of the file");
 }
 
 /// After "M  END" an SD record goes on with data items ("> <NAME>" lines and their values) and ends
 /// with "$$$$". A file of plain Molfiles goes on with the next header instead.
-bool SdTrailerFollows(TLineSource& file) {
+template <class TSource>
+bool SdTrailerFollows(TSource& file) {
   const std::string* next = file.PeekNonBlank();
   return next != nullptr && (StartsWith(*next, "$$$$") || StartsWith(*next, "> ") || *next == ">");
 }
@@ -241,8 +319,19 @@ std::string PassedOverText(const std::string& line) {
 // TMolfileProperties) and "M  END"; in an SD file data items and "$$$$".
 // A property line, "M  END", "$$$$" or a data item ends the atom, bond or atom list block also
 // before its count is reached, so that a count one too high never takes in the next record.
-std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::int32_t& ident,
-                               TMolfileRecordHeader* header, TReaderNotes* notes) {
+namespace {
+
+/// The next line of File: a line source hands out a new string, kept in Holder; a cursor the line
+/// where it stands.
+const std::string& TakeLine(TLineSource& file, std::string& holder) {
+  holder = file.ReadLine();
+  return holder;
+}
+const std::string& TakeLine(TRecordLineCursor& file, std::string&) { return file.ReadLine(); }
+
+template <class TSource>
+std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& ident, TMolfileRecordHeader* header,
+                        TReaderNotes* notes) {
   ident = 0;
   if (header) *header = TMolfileRecordHeader();
   structure.AtomCount = 0;
@@ -252,24 +341,25 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
   bool ok = true;
   // Every line of the record counts against MaxRecordBytes.
   std::size_t recordBytes = 0;
-  auto take = [&file, &recordBytes] {
-    std::string line = file.ReadLine();
+  auto take = [&file, &recordBytes](std::string& holder) -> const std::string& {
+    const std::string& line = TakeLine(file, holder);
     recordBytes += line.size() + 1;
     return line;
   };
 
-  const std::string name = take();
+  std::string nameHolder, programHolder, countsHolder, lineHolder;
+  const std::string& name = take(nameHolder);
   if (!name.empty()) result |= MolfileHasName;
   if (header) header->Name = name;
-  const std::string programLine = take();
+  const std::string& programLine = take(programHolder);
   if (programLine.size() > 51) {
     int pos = static_cast<int>(programLine.size()) - 5;
     ident = ScanLong(programLine, pos);
     if (ident == NoLongValue) ident = 0;
   }
-  take();
+  take(lineHolder);
 
-  const std::string counts = take();
+  const std::string& counts = take(countsHolder);
   const std::int32_t countsLine = file.LineNumber();
   NoteControlCharacter(notes, countsLine, counts);
   const int atoms = IntField(counts, 1, 3);
@@ -292,7 +382,7 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
   double minX = 30000, maxX = -30000, minY = 30000, maxY = -30000;
   int atomsRead = 0;
   while (atomsRead < atoms && !file.AtEnd() && ok && !BlockEndsBefore(file)) {
-    const std::string line = take();
+    const std::string& line = take(lineHolder);
     TAtom& atom = structure.Atoms[atomsRead];
     const double x = RealField(line, 1, 10);
     const double y = RealField(line, 11, 20);
@@ -338,7 +428,7 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
 
   int bondsRead = 0;
   while (bondsRead < bondLines && !file.AtEnd() && ok && !BlockEndsBefore(file)) {
-    const std::string line = take();
+    const std::string& line = take(lineHolder);
     ++bondsRead;
     const std::int32_t lineNumber = file.LineNumber();
     NoteControlCharacter(notes, lineNumber, line);
@@ -373,7 +463,7 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
 
   int atomListsRead = 0;
   while (atomListsRead < atomLists && !file.AtEnd() && !BlockEndsBefore(file)) {
-    take();
+    take(lineHolder);
     ++atomListsRead;
   }
   if (atomListsRead < atomLists && !file.AtEnd() && notes)
@@ -384,24 +474,25 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
   // record without "M  END" stand before its "$$$$" and are passed over.
   TMolfileProperties properties;
   bool dataItems = false;
-  std::string line = file.AtEnd() ? std::string() : take();
-  while (!StartsWith(line, "$$$$") && !StartsWith(line, "M  END")) {
-    if (StartsWith(line, ">")) dataItems = true;
+  const std::string noLine;
+  const std::string* line = file.AtEnd() ? &noLine : &take(lineHolder);
+  while (!StartsWith(*line, "$$$$") && !StartsWith(*line, "M  END")) {
+    if (StartsWith(*line, ">")) dataItems = true;
     if (!dataItems && ok && recordBytes <= MaxRecordBytes) {
-      NoteControlCharacter(notes, file.LineNumber(), line);
-      if (!properties.Take(line, file.LineNumber(), structure.AtomCount, notes) && !IsBlankLine(line) && notes)
-        notes->Add(file.LineNumber(), PassedOverText(line));
+      NoteControlCharacter(notes, file.LineNumber(), *line);
+      if (!properties.Take(*line, file.LineNumber(), structure.AtomCount, notes) && !IsBlankText(*line) && notes)
+        notes->Add(file.LineNumber(), PassedOverText(*line));
     }
     if (file.AtEnd()) break;
-    line = take();
+    line = &take(lineHolder);
   }
-  const bool endLine = StartsWith(line, "$$$$") || StartsWith(line, "M  END");
+  const bool endLine = StartsWith(*line, "$$$$") || StartsWith(*line, "M  END");
   if (!endLine && ok && !(result & MolfileCutShort) && notes)
     notes->Add(file.LineNumber(), "the file ends before the record's \"M  END\" line: its properties block may be cut short");
-  if (StartsWith(line, "M  END") && SdTrailerFollows(file)) {
+  if (StartsWith(*line, "M  END") && SdTrailerFollows(file)) {
     // The record's "$$$$" belongs to it, not to the next record's header.
-    do line = take();
-    while (!StartsWith(line, "$$$$") && !file.AtEnd());
+    do line = &take(lineHolder);
+    while (!StartsWith(*line, "$$$$") && !file.AtEnd());
   }
   if (recordBytes > MaxRecordBytes) {
     if (notes) notes->Add(0, MolfileRecordTooLargeText());
@@ -414,6 +505,40 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::in
   if (!ok) return ResultRefused;
   if (file.AtEnd()) result |= ResultEndOfFile;
   return result;
+}
+
+}  // namespace
+
+std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::int32_t& ident,
+                               TMolfileRecordHeader* header, TReaderNotes* notes) {
+  return ReadRecord(structure, file, ident, header, notes);
+}
+
+std::int32_t ReadMolfileRecord(TStructure& structure, TRecordLineCursor& file, std::int32_t& ident,
+                               TMolfileRecordHeader* header, TReaderNotes* notes) {
+  return ReadRecord(structure, file, ident, header, notes);
+}
+
+const std::string& TRecordLineCursor::ReadLine() {
+  static const std::string noLine;
+  return next_ < count_ ? lines_[next_++] : noLine;
+}
+
+const std::string* TRecordLineCursor::PeekNonBlank() {
+  // Each line is looked at once: the answer holds until the reading passes it.
+  if (!checked_ || nonBlank_ < next_) {
+    nonBlank_ = next_;
+    while (nonBlank_ < count_ && IsBlankText(lines_[nonBlank_])) ++nonBlank_;
+    checked_ = true;
+  }
+  return nonBlank_ < count_ ? &lines_[nonBlank_] : nullptr;
+}
+
+EStructureImportError TRecordLineCursor::Error(const std::string& format, int value) const {
+  EStructureImportError error(format, value);
+  error.FileName = fileName_;
+  error.LineNumber = LineNumber();
+  return error;
 }
 
 void SkipMolfileRecord(TLineSource& file) {

@@ -1,6 +1,7 @@
 #pragma once
 // Reader of one record of an MDL Molfile or SD file (V2000 connection table).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,36 @@ struct TMolfileRecordHeader {
   int AtomCount = 0;    ///< the atom count of the counts line (NoIntValue when it holds no number)
 };
 
+/// The lines of one record already in memory, read as a line source reads the lines of a file
+/// (blank lines at the end are no input, LineNumber counts from 1), without copying them. The
+/// lines must not end with a CR; they and FileName must outlive the cursor.
+class TRecordLineCursor {
+ public:
+  TRecordLineCursor(const std::string* lines, std::size_t count, const std::string& fileName)
+      : lines_(lines), count_(count), fileName_(fileName) {}
+  TRecordLineCursor(const std::string* lines, std::size_t count, std::string&& fileName) = delete;
+
+  /// No line other than blank lines remains.
+  bool AtEnd() { return PeekNonBlank() == nullptr; }
+  /// The next line; an empty line once all are read.
+  const std::string& ReadLine();
+  /// The next line that is not blank, without reading anything; nullptr at the end.
+  const std::string* PeekNonBlank();
+  const std::string& FileName() const { return fileName_; }
+  /// 1-based number of the line read last; 0 before the first.
+  std::int32_t LineNumber() const { return static_cast<std::int32_t>(next_); }
+  /// An import error with the message Format (one "%d" placeholder) and the current line.
+  EStructureImportError Error(const std::string& format, int value) const;
+
+ private:
+  const std::string* lines_;
+  std::size_t count_;
+  const std::string& fileName_;
+  std::size_t next_ = 0;        ///< lines read
+  std::size_t nonBlank_ = 0;    ///< the first line at or after next_ that is not blank, when checked_
+  bool checked_ = false;        ///< nonBlank_ was looked up (count_ when there is none)
+};
+
 /// Reads the record that starts at the current line of File into Structure and returns its result
 /// flags. Ident gets the number at the end of the program line (0 when there is none).
 /// The record ends with its "M  END" line; when data items and a "$$$$" line follow it (an SD
@@ -39,6 +70,10 @@ struct TMolfileRecordHeader {
 /// passed over, a charge or isotope the structure cannot hold). A record of more than
 /// MaxRecordBytes, its data items included, is read to its end and refused.
 std::int32_t ReadMolfileRecord(TStructure& structure, TLineSource& file, std::int32_t& ident,
+                               TMolfileRecordHeader* header = nullptr, TReaderNotes* notes = nullptr);
+
+/// The same for the lines of one record in memory.
+std::int32_t ReadMolfileRecord(TStructure& structure, TRecordLineCursor& file, std::int32_t& ident,
                                TMolfileRecordHeader* header = nullptr, TReaderNotes* notes = nullptr);
 
 /// Passes over the record that starts at the current line of File without reading its connection

@@ -7,13 +7,17 @@
 
 #include "chem/kelsor_exception.h"
 #include "chem/scanning.h"
+#include "formats/line_text.h"
 
 namespace kelsor {
 namespace {
 
-bool StartsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+template <std::size_t N>
+bool StartsWith(std::string_view line, const char (&prefix)[N]) {
+  return LineStartsWith(line, prefix);
+}
 
-bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+bool IsBlank(std::string_view line) { return IsBlankText(line); }
 
 int IntColumns(const std::string& line, std::size_t first, std::size_t last) {
   return ScanIntInColumns(line, first, last);
@@ -65,14 +69,24 @@ bool IsZeroOrBlank(const std::string& field) {
   return t.empty() || t.find_first_not_of("+-0") == std::string::npos;
 }
 
-/// Reads the record's lines (Lines, the lines of Record or a changed copy of them) with the
-/// Molfile reader; Line maps a line of Lines (1-based) to the line of the file. Notes and errors
-/// come out with lines of the file.
+/// Reads Count lines (the lines of a record, or a changed copy of them) with the Molfile reader;
+/// FileLine maps a line of them (1-based) to the line of the file. Notes and errors come out with
+/// lines of the file. A line read from a file keeps no CR at its end: a line that has one loses it
+/// here, in Scratch, as a line source reading these lines would take it off.
 template <class TFileLine>
-std::int32_t ReadRecordLines(std::vector<std::string> lines, const std::string& fileName, TStructure& structure,
-                             std::int32_t& ident, TMolfileRecordHeader* header, TReaderNotes* notes,
-                             const TFileLine& fileLine) {
-  TLineSource source(std::move(lines), fileName);
+std::int32_t ReadRecordLines(const std::string* lines, std::size_t count, std::vector<std::string>& scratch,
+                             const std::string& fileName, TStructure& structure, std::int32_t& ident,
+                             TMolfileRecordHeader* header, TReaderNotes* notes, const TFileLine& fileLine) {
+  const bool crEnds = std::any_of(lines, lines + count, [](const std::string& line) {
+    return !line.empty() && line.back() == '\r';
+  });
+  if (crEnds) {
+    if (scratch.data() != lines) scratch.assign(lines, lines + count);
+    for (std::string& line : scratch)
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines = scratch.data();
+  }
+  TRecordLineCursor source(lines, count, fileName);
   TReaderNotes recordNotes;
   auto keepNotes = [&] {
     if (!notes) return;
@@ -113,7 +127,8 @@ bool TStructureFileLines::ReadLine(std::string& line) { return input_.ReadLine(l
 
 bool TSdRecordCollector::NextLine(std::string& line) {
   if (!pending_.empty()) {
-    line = std::move(pending_.back());
+    // Copied rather than moved: Line keeps its buffer for the next record.
+    line.assign(pending_.back());
     pending_.pop_back();
   } else {
     if (!input_.ReadLine(line)) return false;
@@ -126,41 +141,40 @@ bool TSdRecordCollector::NextLine(std::string& line) {
 bool TSdRecordCollector::CollectLines(TRecordLines& lines, bool& tooLarge) {
   lines.clear();
   tooLarge = false;
-  std::string& line = line_;
   std::int64_t count = 0;
-  // Lines beyond MaxRecordBytes are counted, not kept: the record is then refused unread.
-  auto keep = [&](const std::string& text) {
+  // The next line, read straight into the record's next line. Lines beyond MaxRecordBytes are
+  // counted, not kept: the record is then refused unread.
+  auto next = [&]() -> const std::string* {
+    std::string& target = tooLarge ? line_ : lines.NextSlot();
+    if (!NextLine(target)) return nullptr;
     ++count;
-    if (tooLarge || lines.size() >= MaxRecordLines ||
-        lines.Bytes() + lines.size() + text.size() + 1 > MaxRecordBytes) {
+    if (!tooLarge && (lines.size() >= MaxRecordLines ||
+                      lines.Bytes() + lines.size() + target.size() + 1 > MaxRecordBytes))
       tooLarge = true;
-      return;
-    }
-    lines.push_back(text);
+    else if (!tooLarge)
+      lines.Commit();
+    return &target;
   };
+  const std::string* line = nullptr;
   // Blank lines before the end of the file belong to the record (a header line may be empty).
   bool blank = true;
-  while (blank && NextLine(line)) {
-    keep(line);
-    blank = IsBlank(line);
-  }
+  while (blank && (line = next()) != nullptr) blank = IsBlank(*line);
   if (blank) return false;
   recordFirstLine_ = lineNumber_ - count + 1;
-  if (IsSdRecordEndLine(line)) return true;
-  while (NextLine(line)) {
-    keep(line);
-    if (IsSdRecordEndLine(line)) return true;
-    if (!IsMolfileEndLine(line)) continue;
+  if (IsSdRecordEndLine(*line)) return true;
+  while ((line = next()) != nullptr) {
+    if (IsSdRecordEndLine(*line)) return true;
+    if (!IsMolfileEndLine(*line)) continue;
     // Data items and "$$$$" may follow; otherwise the next Molfile's header does.
     // A long run of blank lines is not looked through: the next record takes them.
     std::vector<std::string>& ahead = ahead_;
     ahead.clear();
     std::size_t aheadBytes = 0;
     while (aheadBytes <= MaxRecordBytes && ahead.size() < MaxRecordLines) {
-      std::string next;
-      if (!NextLine(next)) break;
-      aheadBytes += next.size() + 1;
-      ahead.push_back(std::move(next));
+      std::string following;
+      if (!NextLine(following)) break;
+      aheadBytes += following.size() + 1;
+      ahead.push_back(std::move(following));
       if (!IsBlank(ahead.back())) break;
     }
     const bool trailer = !ahead.empty() && BeginsSdTrailer(ahead.back());
@@ -193,9 +207,7 @@ std::int32_t ReadMolfileRecordText(const TMolfileRecordText& record, const std::
     if (notes) notes->Add(0, MolfileRecordTooLargeText());
     return ResultRefused;
   }
-  std::vector<std::string> lines;
-  lines.reserve(record.Lines.size());
-  for (std::size_t i = 0; i < record.Lines.size(); ++i) lines.emplace_back(record.Lines[i]);
+  std::vector<std::string> scratch;
   const std::int64_t lastLine = LastLine(record);
   // A record ended early (in its header) is read as if blank lines followed: their faults are
   // named at its last line.
@@ -203,7 +215,8 @@ std::int32_t ReadMolfileRecordText(const TMolfileRecordText& record, const std::
     if (line <= 0) return 0;
     return static_cast<std::int32_t>(std::min(record.FirstLine + line - 1, lastLine));
   };
-  std::int32_t code = ReadRecordLines(std::move(lines), fileName, structure, ident, header, notes, fileLine);
+  std::int32_t code = ReadRecordLines(record.Lines.data(), record.Lines.size(), scratch, fileName, structure, ident,
+                                      header, notes, fileLine);
   // The record's own lines always end with it: the end of the file is met only when it cut the
   // record short.
   if ((code & MolfileCutShort) == 0 && code != ResultRefused) code &= ~ResultEndOfFile;
@@ -335,14 +348,18 @@ TMolfileRecordOutcome ParseMolfileRecord(const TMolfileRecordText& record, const
     if (!outcome.HasTaggedIdent) return skip("the record has no data item <" + idTag + ">");
   }
 
-  std::vector<std::string> lines;
-  lines.reserve(record.Lines.size());
-  for (std::size_t i = 0; i < record.Lines.size(); ++i) lines.emplace_back(record.Lines[i]);
+  // The record's lines are read where they stand, unless its hydrogens are folded into a copy.
+  const std::string* lines = record.Lines.data();
+  std::size_t lineCount = record.Lines.size();
+  std::vector<std::string> folded;
   std::vector<std::size_t> originalLines;
-  if (lines.size() >= 4) {
+  if (lineCount >= 4) {
     const int atoms = IntColumns(lines[3], 1, 3);
     if (atoms > MaxAtoms && atoms != NoIntValue) {
-      outcome.Folded = FoldTerminalHydrogenLines(lines, &originalLines);
+      folded.assign(lines, lines + lineCount);
+      outcome.Folded = FoldTerminalHydrogenLines(folded, &originalLines);
+      lines = folded.data();
+      lineCount = folded.size();
       const int left = IntColumns(lines[3], 1, 3);
       if (left > MaxAtoms)
         return skip("the record has " + std::to_string(atoms) + " atoms, " + std::to_string(left) +
@@ -364,7 +381,7 @@ TMolfileRecordOutcome ParseMolfileRecord(const TMolfileRecordText& record, const
     outcome.Notes = RecordNoteLines(fileName, record.RecordNumber, notes);
   };
   try {
-    code = ReadRecordLines(std::move(lines), fileName, entry.Structure, ident, nullptr, &notes, fileLine);
+    code = ReadRecordLines(lines, lineCount, folded, fileName, entry.Structure, ident, nullptr, &notes, fileLine);
   } catch (const EStructureImportError& error) {
     keepNotes();
     std::string where;

@@ -25,35 +25,41 @@ bool IsMolfileEndLine(std::string_view line);
 /// than the next Molfile's header: "$$$$", "> ..." or ">".
 bool BeginsSdTrailer(std::string_view line);
 
-/// The lines of one record kept in one buffer: once it has grown, collecting a record allocates
-/// nothing (records collected on one thread and read on another would otherwise hand memory
-/// between the threads line by line).
+/// The lines of one record, each in a string of a pool kept from record to record: once the pool
+/// has grown, collecting a record allocates nothing (records collected on one thread and read on
+/// another would otherwise hand memory between the threads line by line), and the Molfile reader
+/// reads the lines where they stand.
 class TRecordLines {
  public:
   void clear() {
     // A record far larger than usual leaves no lasting cost behind.
-    if (text_.capacity() > (1u << 20)) std::string().swap(text_);
-    if (ends_.capacity() > (1u << 16)) std::vector<std::size_t>().swap(ends_);
-    text_.clear();
-    ends_.clear();
+    if (bytes_ > (std::size_t{1} << 20) || lines_.size() > (std::size_t{1} << 12)) std::vector<std::string>().swap(lines_);
+    count_ = 0;
+    bytes_ = 0;
   }
   void push_back(std::string_view line) {
-    text_ += line;
-    ends_.push_back(text_.size());
+    NextSlot().assign(line);
+    Commit();
   }
+  /// The string the next line goes into (it holds anything until it is filled); Commit takes it.
+  std::string& NextSlot() {
+    if (count_ == lines_.size()) lines_.emplace_back();
+    return lines_[count_];
+  }
+  void Commit() { bytes_ += lines_[count_++].size(); }
   /// The characters of all lines.
-  std::size_t Bytes() const { return text_.size(); }
-  std::size_t size() const { return ends_.size(); }
-  bool empty() const { return ends_.empty(); }
-  std::string_view operator[](std::size_t i) const {
-    const std::size_t start = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(start, ends_[i] - start);
-  }
-  std::string_view back() const { return (*this)[size() - 1]; }
+  std::size_t Bytes() const { return bytes_; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const std::string& operator[](std::size_t i) const { return lines_[i]; }
+  const std::string& back() const { return lines_[count_ - 1]; }
+  /// The lines, contiguous.
+  const std::string* data() const { return lines_.data(); }
 
  private:
-  std::string text_;
-  std::vector<std::size_t> ends_;
+  std::vector<std::string> lines_;  ///< the first count_ are the record's lines
+  std::size_t count_ = 0;
+  std::size_t bytes_ = 0;
 };
 
 /// The most lines one record with its data items may hold (its bytes: MaxRecordBytes): far beyond
