@@ -3,7 +3,11 @@
 // by character, as they run far more often than anything else on a line.
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "chem/scanning.h"
 
 namespace kelsor {
 
@@ -22,6 +26,59 @@ inline bool IsBlankText(std::string_view line) {
   for (const char c : line)
     if (c != ' ' && c != '\t') return false;
   return true;
+}
+
+/// A plain number of a fixed-column field: blanks, an optional sign, at most 15 digits with at
+/// most one decimal point after the first, then a blank or the end of the columns.
+struct TPlainColumnField {
+  bool Negative = false;
+  bool Point = false;
+  std::uint64_t Digits = 0;  ///< all digits, the point left out
+  int FractionDigits = 0;
+};
+
+/// Reads columns First..Last of Line (all of them present) as a plain number, in place; false for
+/// anything else (blank columns included), which the full scanners read.
+inline bool ReadPlainColumns(const std::string& line, std::size_t first, std::size_t last, TPlainColumnField& field) {
+  if (line.size() < last) return false;
+  const char* p = line.data() + (first - 1);
+  const char* const end = line.data() + last;
+  while (p < end && *p == ' ') ++p;
+  if (p == end) return false;
+  if (*p == '+' || *p == '-') field.Negative = *p++ == '-';
+  int digitCount = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digitCount)
+    field.Digits = field.Digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  if (digitCount > 0 && p < end && *p == '.') {
+    field.Point = true;
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digitCount, ++field.FractionDigits)
+      field.Digits = field.Digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  return digitCount > 0 && digitCount <= 15 && (p == end || *p == ' ');
+}
+
+/// ScanIntInColumns(Line, First, Last), with a plain number answered in place.
+inline int ColumnInt(const std::string& line, std::size_t first, std::size_t last) {
+  TPlainColumnField field;
+  if (!ReadPlainColumns(line, first, last, field)) return ScanIntInColumns(line, first, last);
+  // A decimal point makes a real number, more than 32767 a long one: neither is a whole number.
+  if (field.Point || field.Digits > 32767) return NoIntValue;
+  const int value = static_cast<int>(field.Digits);
+  return field.Negative ? -value : value;
+}
+
+/// ScanNumberInColumns(Line, First, Last) as a number, with a plain number answered in place: its
+/// digits below 2^53 divided once by an exact power of ten.
+inline double ColumnReal(const std::string& line, std::size_t first, std::size_t last) {
+  static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  TPlainColumnField field;
+  if (!ReadPlainColumns(line, first, last, field)) {
+    std::uint8_t kind = 0;
+    return ScanNumberInColumns(line, first, last, kind);
+  }
+  const double magnitude = static_cast<double>(field.Digits) / powersOfTen[field.FractionDigits];
+  return field.Negative ? -magnitude : magnitude;
 }
 
 }  // namespace kelsor

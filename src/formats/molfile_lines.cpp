@@ -150,7 +150,7 @@ void NoteAtomLine(const std::string& line, std::int32_t lineNumber, const TAtom&
 }
 
 TBondCode ReadBondType(const std::string& line, std::int32_t lineNumber, TReaderNotes* notes) {
-  const TBondCode code = BondFromType(ScanIntInColumns(line, 7, 9), ScanIntInColumns(line, 10, 12));
+  const TBondCode code = BondFromType(ColumnInt(line, 7, 9), ColumnInt(line, 10, 12));
   int type = 0;
   switch (FieldForm(line, 7, 9, type)) {
     case TFieldForm::Blank:
@@ -247,6 +247,8 @@ void TMolfileProperties::TakeEntries(const std::string& line, std::int32_t lineN
 }
 
 void TMolfileProperties::Apply(TStructure& structure, TReaderNotes* notes) const {
+  // Without property lines nothing changes.
+  if (!chargeLines_ && !isotopeLines_) return;
   for (int i = 0; i < structure.AtomCount; ++i) {
     TAtom& atom = structure.Atoms[i];
     const std::string atomText = AtomText(i + 1);

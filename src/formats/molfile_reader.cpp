@@ -24,12 +24,9 @@ namespace {
 constexpr int MaxAtomLists = 30;
 constexpr int GridSteps = 63;
 
-int IntField(const std::string& line, std::size_t first, std::size_t last) { return ScanIntInColumns(line, first, last); }
+int IntField(const std::string& line, std::size_t first, std::size_t last) { return ColumnInt(line, first, last); }
 
-double RealField(const std::string& line, std::size_t first, std::size_t last) {
-  std::uint8_t kind = 0;
-  return ScanNumberInColumns(line, first, last, kind);
-}
+double RealField(const std::string& line, std::size_t first, std::size_t last) { return ColumnReal(line, first, last); }
 
 template <std::size_t N>
 bool StartsWith(const std::string& line, const char (&prefix)[N]) {
@@ -130,33 +127,38 @@ using TStepResiduals = double[StepCounts][OffsetCount];
 __attribute__((target("avx"))) void AllStepResidualsAvx(const double* values, int count, double minimum,
                                                          const double (&steps)[StepCounts], TStepResiduals& sums) {
   static_assert(StepCounts == 8 && OffsetCount == 4);
-  double scaled[StepCounts][MaxAtoms];
-  bool exact[StepCounts];
-  for (bool& e : exact) e = true;
+  // Scaled[i]: atom i at each step; a step is exact while every atom lies in the fast range.
+  alignas(32) double scaled[MaxAtoms][StepCounts];
   const __m256d stepsLow = _mm256_loadu_pd(steps);
   const __m256d stepsHigh = _mm256_loadu_pd(steps + 4);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d fastEnd = _mm256_set1_pd(TwoTo52 / 2);
+  __m256d exactLow = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  __m256d exactHigh = exactLow;
   for (int i = 0; i < count; ++i) {
     const __m256d difference = _mm256_set1_pd(values[i] - minimum);
-    double quotients[StepCounts];
-    _mm256_storeu_pd(quotients, _mm256_div_pd(difference, stepsLow));
-    _mm256_storeu_pd(quotients + 4, _mm256_div_pd(difference, stepsHigh));
-    for (int s = 0; s < StepCounts; ++s) {
-      scaled[s][i] = quotients[s];
-      exact[s] = exact[s] && quotients[s] >= 0 && quotients[s] < TwoTo52 / 2;
-    }
+    const __m256d low = _mm256_div_pd(difference, stepsLow);
+    const __m256d high = _mm256_div_pd(difference, stepsHigh);
+    _mm256_store_pd(scaled[i], low);
+    _mm256_store_pd(scaled[i] + 4, high);
+    exactLow = _mm256_and_pd(exactLow, _mm256_and_pd(_mm256_cmp_pd(low, zero, _CMP_GE_OQ),
+                                                     _mm256_cmp_pd(low, fastEnd, _CMP_LT_OQ)));
+    exactHigh = _mm256_and_pd(exactHigh, _mm256_and_pd(_mm256_cmp_pd(high, zero, _CMP_GE_OQ),
+                                                       _mm256_cmp_pd(high, fastEnd, _CMP_LT_OQ)));
   }
+  const int exactMask = _mm256_movemask_pd(exactLow) | (_mm256_movemask_pd(exactHigh) << 4);
   const __m256d offsets = _mm256_loadu_pd(GridOffsets);
   const __m256d shift = _mm256_set1_pd(TwoTo52);
   const __m256d gridEnd = _mm256_set1_pd(GridSteps);
   for (int s = 0; s < StepCounts; ++s) {
-    if (!exact[s]) {
+    if ((exactMask & (1 << s)) == 0) {
       GridResiduals<OffsetCount>(values, count, minimum, steps[s], GridOffsets, sums[s]);
       continue;
     }
     __m256d sum = _mm256_setzero_pd();
     __m256d left = _mm256_setzero_pd();
     for (int i = 0; i < count; ++i) {
-      const __m256d t = _mm256_add_pd(_mm256_set1_pd(scaled[s][i]), offsets);
+      const __m256d t = _mm256_add_pd(_mm256_broadcast_sd(&scaled[i][s]), offsets);
       const __m256d rounded = _mm256_sub_pd(_mm256_add_pd(t, shift), shift);
       left = _mm256_or_pd(left, _mm256_cmp_pd(rounded, gridEnd, _CMP_GT_OS));
       const __m256d d = _mm256_sub_pd(rounded, t);

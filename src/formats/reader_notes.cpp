@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kelsor {
 namespace {
 
@@ -61,6 +65,17 @@ std::vector<std::string> RecordNoteLines(const std::string& fileName, std::int32
 int FirstControlCharacter(const std::string& line) {
   const std::size_t size = line.size();
   std::size_t i = 0;
+#ifdef __SSE2__
+  // Sixteen characters at a time while none of them is one: a byte of at most 0x1F (unsigned) or
+  // one equal to 0x7F.
+  const __m128i highestControl = _mm_set1_epi8(0x1F);
+  const __m128i deleteCharacter = _mm_set1_epi8(0x7F);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highestControl), bytes);
+    if (_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, deleteCharacter))) != 0) break;
+  }
+#endif
   // Eight characters at a time while none of them can be one: a byte below 0x20, or one equal
   // to 0x7F, sets a top bit below (the test may also fire on a byte near one; the loop after it
   // decides).
