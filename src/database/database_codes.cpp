@@ -239,8 +239,9 @@ TEntryFault DecodeStructureCodes(std::span<const std::uint8_t> codes, TStructure
   return TEntryFault::None;
 }
 
-bool EncodeStructureCodes(const TStructure& structure, std::vector<std::uint8_t>& out, std::string& error) {
-  if (!structure.IsValid()) {
+bool EncodeStructureCodes(const TStructure& structure, std::vector<std::uint8_t>& out, std::string& error,
+                          TTableCheck check) {
+  if (check == TTableCheck::Check && !structure.IsValid()) {
     error = "the connection table is inconsistent";
     return false;
   }

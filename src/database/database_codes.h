@@ -50,10 +50,14 @@ bool EncodeNameCodes(const std::string& name, std::vector<std::uint8_t>& out, st
 /// (a cut group, more than MaxNeighbours neighbours, a neighbour above the atom count, bonds that
 /// do not agree on both sides) leaves it empty too.
 TEntryFault DecodeStructureCodes(std::span<const std::uint8_t> codes, TStructure& structure, std::string& error);
-/// Appends the codes of Structure; false for an inconsistent connection table or a field the codes
-/// cannot carry (X or Y outside 0..63, Charge outside -7..119, an isotope on element 0, Element
-/// above 127, a bond code above 14).
-bool EncodeStructureCodes(const TStructure& structure, std::vector<std::uint8_t>& out, std::string& error);
+/// Whether an encoder checks the connection table itself, or its caller has just found it consistent.
+enum class TTableCheck { Check, AlreadyChecked };
+
+/// Appends the codes of Structure; false for an inconsistent connection table (unless the caller
+/// checked it) or a field the codes cannot carry (X or Y outside 0..63, Charge outside -7..119,
+/// an isotope on element 0, Element above 127, a bond code above 14).
+bool EncodeStructureCodes(const TStructure& structure, std::vector<std::uint8_t>& out, std::string& error,
+                          TTableCheck check = TTableCheck::Check);
 
 /// Spectrum codes: a walk over the masses from mass 1 with a pending high part of 0. A byte
 /// 192..255 advances the mass by its bits 0-5; 128..191 sets the high part to bits 0-5 times 128;

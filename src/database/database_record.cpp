@@ -59,7 +59,8 @@ bool SplitRecord(std::span<const std::uint8_t> payload, TRecordSections& section
   return true;
 }
 
-bool EncodeRecord(const TStructureDatabaseEntry& entry, std::vector<std::uint8_t>& payload, std::string& error) {
+bool EncodeRecord(const TStructureDatabaseEntry& entry, std::vector<std::uint8_t>& payload, std::string& error,
+                  TTableCheck check) {
   // The parts are coded straight into Payload, each after room for its length, which is filled in
   // once every part has its coded form.
   payload.assign(RecordHeaderSize + 1, 0);
@@ -72,7 +73,7 @@ bool EncodeRecord(const TStructureDatabaseEntry& entry, std::vector<std::uint8_t
   const std::size_t nameSize = payload.size() - nameStart;
   payload.insert(payload.end(), 2, 0);
   const std::size_t structureStart = payload.size();
-  if (!EncodeStructureCodes(entry.Structure, payload, error)) return false;
+  if (!EncodeStructureCodes(entry.Structure, payload, error, check)) return false;
   const std::size_t structureSize = payload.size() - structureStart;
   std::vector<std::uint8_t> spectrum;
   if (!EncodeSpectrumCodes(entry.Spectrum, spectrum, error)) return false;

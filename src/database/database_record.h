@@ -9,6 +9,7 @@
 
 #include "chem/formula.h"
 #include "chem/mass_peaks.h"
+#include "database/database_codes.h"
 #include "structure/dataset.h"
 #include "structure/structure.h"
 
@@ -72,7 +73,8 @@ inline constexpr std::size_t RecordNumbersSize = 10;
 bool SplitRecord(std::span<const std::uint8_t> payload, TRecordSections& sections, std::string& error);
 
 /// Codes Entry as a record payload; false with Error when a part has no coded form or the
-/// payload would not fit a block.
-bool EncodeRecord(const TStructureDatabaseEntry& entry, std::vector<std::uint8_t>& payload, std::string& error);
+/// payload would not fit a block. Check says whether the connection table is still to be checked.
+bool EncodeRecord(const TStructureDatabaseEntry& entry, std::vector<std::uint8_t>& payload, std::string& error,
+                  TTableCheck check = TTableCheck::Check);
 
 }  // namespace kelsor

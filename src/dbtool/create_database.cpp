@@ -124,7 +124,8 @@ void ParseBatch(TBatch& batch, const std::string& fileName, const std::string& i
       if (r.Outcome.Status != TRecordStatus::Read) continue;
       r.Ident = r.Outcome.HasTaggedIdent ? r.Outcome.TaggedIdent : r.Position;
       FillEntry(entry, r.Ident, coded);
-      r.Coded = EncodeRecord(coded, r.Payload, r.CodingError);
+      // PrepareMolfileRecord stored only a table it found consistent.
+      r.Coded = EncodeRecord(coded, r.Payload, r.CodingError, TTableCheck::AlreadyChecked);
     } catch (...) {
       r.Failure = std::current_exception();
     }

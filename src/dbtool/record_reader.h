@@ -15,8 +15,8 @@
 namespace kelsor {
 
 /// Reads Record into Entry as TStructureRecordReader::Next does: ParseMolfileRecord, then the
-/// aromatic ring perception, the consistency check and the formula of a stored record. Touches
-/// nothing else: records may be read on several threads at once, each with its own Entry.
+/// aromatic ring perception, the consistency check and the formula of a stored record (a record
+/// read has a consistent connection table). Touches nothing else: records may be read on several threads at once, each with its own Entry.
 TMolfileRecordOutcome PrepareMolfileRecord(const TMolfileRecordText& record, const std::string& fileName,
                                            const std::string& idTag, TStructureSet& entry);
 
