@@ -129,6 +129,11 @@ void NoteAtomLine(const std::string& line, std::int32_t lineNumber, const TAtom&
                      : "the element symbol " + QuotedLine(symbolText()) + " names no element") +
                ": stored as an atom of unknown element");
   }
+  // The usual fields, each a digit at its end, hold nothing to note.
+  const auto digitUpTo = [](char c, char highest) { return c >= '0' && c <= highest; };
+  if (line.size() >= 42 && line[34] == ' ' && digitUpTo(line[35], '9') && line[36] == ' ' && line[37] == ' ' &&
+      digitUpTo(line[38], '7') && line[39] == ' ' && line[40] == ' ' && digitUpTo(line[41], '9'))
+    return;
   int value = 0;
   const TFieldForm mass = FieldForm(line, 35, 36, value);
   if (mass == TFieldForm::Other)

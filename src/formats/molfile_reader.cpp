@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #ifdef __SSE2__
@@ -349,7 +350,7 @@ std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& iden
     return line;
   };
 
-  std::string nameHolder, programHolder, countsHolder, lineHolder;
+  std::string nameHolder, programHolder, countsHolder, lineHolder, symbol;
   const std::string& name = take(nameHolder);
   if (!name.empty()) result |= MolfileHasName;
   if (header) header->Name = name;
@@ -388,7 +389,19 @@ std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& iden
     TAtom& atom = structure.Atoms[atomsRead];
     const double x = RealField(line, 1, 10);
     const double y = RealField(line, 11, 20);
-    atom.Element = SymbolToElement(line.size() >= 32 ? TrimBlanks(Columns(line, 32, 34)) : std::string("X"));
+    // Columns 32-34 without the blanks around them, in a string kept from line to line.
+    if (line.size() >= 32) {
+      std::string_view field = std::string_view(line).substr(31, 3);
+      const std::size_t first = field.find_first_not_of(' ');
+      if (first == std::string_view::npos)
+        field = {};
+      else
+        field = field.substr(first, field.find_last_not_of(' ') - first + 1);
+      symbol.assign(field);
+    } else {
+      symbol.assign("X");
+    }
+    atom.Element = SymbolToElement(symbol);
     const int massDiff = IntField(line, 35, 36);
     atom.MassDiff = (massDiff == NoIntValue || massDiff < -15 || massDiff > 15) ? 0 : static_cast<std::int8_t>(massDiff);
     atom.NeighbourCount = 0;
