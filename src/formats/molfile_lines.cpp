@@ -156,6 +156,8 @@ void NoteAtomLine(const std::string& line, std::int32_t lineNumber, const TAtom&
 
 TBondCode ReadBondType(const std::string& line, std::int32_t lineNumber, TReaderNotes* notes) {
   const TBondCode code = BondFromType(ColumnInt(line, 7, 9), ColumnInt(line, 10, 12));
+  // The usual type field, a digit of 1..4 at its end, holds nothing to note.
+  if (line.size() >= 9 && line[6] == ' ' && line[7] == ' ' && line[8] >= '1' && line[8] <= '4') return code;
   int type = 0;
   switch (FieldForm(line, 7, 9, type)) {
     case TFieldForm::Blank:

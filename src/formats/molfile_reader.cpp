@@ -539,14 +539,11 @@ const std::string& TRecordLineCursor::ReadLine() {
   return next_ < count_ ? lines_[next_++] : noLine;
 }
 
-const std::string* TRecordLineCursor::PeekNonBlank() {
-  // Each line is looked at once: the answer holds until the reading passes it.
-  if (!checked_ || nonBlank_ < next_) {
-    nonBlank_ = next_;
-    while (nonBlank_ < count_ && IsBlankText(lines_[nonBlank_])) ++nonBlank_;
-    checked_ = true;
-  }
-  return nonBlank_ < count_ ? &lines_[nonBlank_] : nullptr;
+void TRecordLineCursor::FindNonBlank() {
+  // Each line is looked at once.
+  nonBlank_ = next_;
+  while (nonBlank_ < count_ && IsBlankText(lines_[nonBlank_])) ++nonBlank_;
+  checked_ = true;
 }
 
 EStructureImportError TRecordLineCursor::Error(const std::string& format, int value) const {

@@ -41,7 +41,11 @@ class TRecordLineCursor {
   /// The next line; an empty line once all are read.
   const std::string& ReadLine();
   /// The next line that is not blank, without reading anything; nullptr at the end.
-  const std::string* PeekNonBlank();
+  const std::string* PeekNonBlank() {
+    // The answer holds until the reading passes it.
+    if (!checked_ || nonBlank_ < next_) FindNonBlank();
+    return nonBlank_ < count_ ? &lines_[nonBlank_] : nullptr;
+  }
   const std::string& FileName() const { return fileName_; }
   /// 1-based number of the line read last; 0 before the first.
   std::int32_t LineNumber() const { return static_cast<std::int32_t>(next_); }
@@ -49,6 +53,8 @@ class TRecordLineCursor {
   EStructureImportError Error(const std::string& format, int value) const;
 
  private:
+  void FindNonBlank();
+
   const std::string* lines_;
   std::size_t count_;
   const std::string& fileName_;
