@@ -16,14 +16,6 @@
 namespace kelsor {
 namespace {
 
-/// The number of bits set in a 16-bit mask (without relying on a population count instruction).
-int BitCount(unsigned mask) {
-  mask = mask - ((mask >> 1) & 0x5555u);
-  mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
-  mask = (mask + (mask >> 4)) & 0x0F0Fu;
-  return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
-}
-
 #if defined(__SSE2__)
 /// Bit j in every lane.
 struct TAtomBits {
@@ -50,7 +42,7 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
     plans_[q] = &plan;
     if (!plan.OwnSearch || plan.Count == 0) continue;
     searched_ |= 1u << q;
-    atomCount_[q] = static_cast<std::uint8_t>(plan.Count);
+    atomCount_[q] = static_cast<std::uint16_t>(plan.Count);
     const auto all = static_cast<std::uint16_t>((1u << plan.Count) - 1);
     full_[q] = all;
     const bool hydrogens = (withHydrogens >> q) & 1u;
@@ -110,22 +102,19 @@ void TPlanGroup::Bonded(const TCompactTarget& target, TBondedAtoms* bonded) cons
 
 unsigned TPlanGroup::Matches(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which) const {
   const int n = target.Count;
-  unsigned fits = 0;  // plans with no more atoms than the target
-  for (unsigned lanes = which; lanes != 0; lanes &= lanes - 1) {
-    const int q = std::countr_zero(lanes);
-    fits |= static_cast<unsigned>(atomCount_[q] <= n) << q;
-  }
-  which &= fits;
-  if (which == 0) return 0;
   const bool withHydrogens = usesHydrogens_ && hCounts != nullptr;
-  // Candidates[q][a]: the target atoms that query atom a of plan q may take.
+  // Candidates[q][a]: the target atoms that query atom a of plan q may take. A plan searches the
+  // target when its query atoms all have candidates, and the target atoms that any of them may
+  // take are at least as many as its query atoms (which also needs a target no smaller).
   std::uint16_t candidates[Width][MaxAtoms];
-  unsigned alive = 0;
+  unsigned searching = 0;
 
 #if defined(__SSE2__)
   const auto load = [](const TLanes& lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
+  const __m128i zero = _mm_setzero_si128();
   __m128i rows[16];
-  __m128i served = _mm_setzero_si128();
+  __m128i served = zero;
+  __m128i idle = zero;  // per lane, the target atoms no query atom may take
   for (int t = 0; t < n; ++t) {
     const TCompactAtom& a = target.Atoms[t];
     __m128i row = _mm_and_si128(_mm_and_si128(load(element_[a.Element]), load(flags_[a.AtomFlags])),
@@ -137,13 +126,13 @@ unsigned TPlanGroup::Matches(const TCompactTarget& target, const std::uint8_t* h
     if (usesLabels_) row = _mm_and_si128(row, load(label_[a.AtomLabel]));
     rows[t] = row;
     served = _mm_or_si128(served, row);
+    idle = _mm_sub_epi16(idle, _mm_cmpeq_epi16(row, zero));
   }
-  // Two mask bits per lane; a plan stays when its query atoms are all served.
-  const auto servedLanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(served, load(full_))));
-  for (int q = 0; q < Width; ++q) alive |= ((servedLanes >> (2 * q)) & 1u) << q;
-  alive &= which;
-  if (alive == 0) return 0;
-  for (int t = n; t < 16; ++t) rows[t] = _mm_setzero_si128();
+  const __m128i taken = _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(n)), idle);
+  const __m128i searches = _mm_andnot_si128(_mm_cmpgt_epi16(load(atomCount_), taken), _mm_cmpeq_epi16(served, load(full_)));
+  searching = which & static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(searches, zero)));
+  if (searching == 0) return 0;
+  for (int t = n; t < (n > 8 ? 16 : 8); ++t) rows[t] = zero;
 
   // Rows into columns: Columns[h][q] holds lane q of rows 8h..8h+7.
   __m128i columns[2][Width];
@@ -167,20 +156,21 @@ unsigned TPlanGroup::Matches(const TCompactTarget& target, const std::uint8_t* h
     column[6] = _mm_unpacklo_epi64(c3, c7);
     column[7] = _mm_unpackhi_epi64(c3, c7);
   }
-  if (n <= 8)
-    for (__m128i& column : columns[1]) column = _mm_setzero_si128();
-  for (unsigned lanes = alive; lanes != 0; lanes &= lanes - 1) {
+  for (unsigned lanes = searching; lanes != 0; lanes &= lanes - 1) {
     const int q = std::countr_zero(lanes);
+    const __m128i low = columns[0][q];
+    const __m128i high = n > 8 ? columns[1][q] : zero;
     for (int a = 0; a < atomCount_[q]; ++a) {
       // Bit a of every row to the sign bit, then the sign bits of the sixteen rows.
       const __m128i shift = _mm_cvtsi32_si128(15 - a);
-      const __m128i bits = _mm_packs_epi16(_mm_sll_epi16(columns[0][q], shift), _mm_sll_epi16(columns[1][q], shift));
+      const __m128i bits = _mm_packs_epi16(_mm_sll_epi16(low, shift), _mm_sll_epi16(high, shift));
       candidates[q][a] = static_cast<std::uint16_t>(_mm_movemask_epi8(bits));
     }
   }
 #else
   std::uint16_t rows[MaxAtoms][Width];
   std::uint16_t served[Width] = {};
+  int taken[Width] = {};
   for (int t = 0; t < n; ++t) {
     const TCompactAtom& a = target.Atoms[t];
     const auto flags = static_cast<std::uint8_t>((a.AtomFlags & ~HCountMask) | ((withHydrogens ? hCounts[t] : 0) & HCountMask));
@@ -190,11 +180,12 @@ unsigned TPlanGroup::Matches(const TCompactTarget& target, const std::uint8_t* h
       if (usesLabels_) row &= label_[a.AtomLabel][q];
       rows[t][q] = static_cast<std::uint16_t>(row);
       served[q] = static_cast<std::uint16_t>(served[q] | row);
+      taken[q] += row != 0;
     }
   }
-  for (int q = 0; q < Width; ++q) alive |= static_cast<unsigned>(served[q] == full_[q]) << q;
-  alive &= which;
-  for (unsigned lanes = alive; lanes != 0; lanes &= lanes - 1) {
+  for (int q = 0; q < Width; ++q) searching |= static_cast<unsigned>(served[q] == full_[q] && taken[q] >= atomCount_[q]) << q;
+  searching &= which;
+  for (unsigned lanes = searching; lanes != 0; lanes &= lanes - 1) {
     const int q = std::countr_zero(lanes);
     for (int a = 0; a < atomCount_[q]; ++a) {
       unsigned bits = 0;
@@ -204,14 +195,6 @@ unsigned TPlanGroup::Matches(const TCompactTarget& target, const std::uint8_t* h
   }
 #endif
 
-  // Fewer target atoms that any query atom may take than query atoms: no match.
-  unsigned searching = 0;
-  for (unsigned lanes = alive; lanes != 0; lanes &= lanes - 1) {
-    const int q = std::countr_zero(lanes);
-    unsigned used = 0;
-    for (int a = 0; a < atomCount_[q]; ++a) used |= candidates[q][a];
-    searching |= static_cast<unsigned>(BitCount(used) >= atomCount_[q]) << q;
-  }
   // The bonded atoms pay for themselves when several plans search the target.
   alignas(16) TBondedAtoms bonded[MaxAtoms];
   const bool shared = sharesBonds_ && (searching & (searching - 1)) != 0;

@@ -48,8 +48,8 @@ class TPlanGroup {
   // Per target code, one lane per query bond code (codes 0..7, then 8..15): all set when the
   // query code is one of the plans' and takes the target code.
   alignas(16) std::uint16_t takenBy_[16][16] = {};
-  std::uint8_t atomCount_[Width] = {};
-  alignas(16) std::uint16_t full_[Width] = {};  ///< every query atom of the plan (0 for a lane not searched)
+  alignas(16) std::uint16_t atomCount_[Width] = {};  ///< query atoms of each plan searched
+  alignas(16) std::uint16_t full_[Width] = {};  ///< every query atom of the plan (all bits for a lane not searched)
   // Per target code, one lane per plan: the query atoms that may take an atom with that code.
   alignas(16) TLanes element_[256] = {};
   alignas(16) TLanes flags_[256] = {};        ///< by the atom's own flags; all set for a lane with hydrogens
