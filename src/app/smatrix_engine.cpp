@@ -114,14 +114,21 @@ void ComputeRange(const TGroupSearch& search, TSubStructure* const* queries, std
     const std::uint8_t* hCounts = search.HCounts != nullptr ? search.HCounts + start : nullptr;
     for (std::size_t base = 0; base < n; base += TPlanGroup::Width) {
       const std::size_t width = std::min<std::size_t>(TPlanGroup::Width, n - base);
-      unsigned which = 0;
-      for (std::size_t q = 0; q < width; ++q)
-        which |= static_cast<unsigned>(MayMatch(search.Needs[base + q], group[base + q].Form.Screens[j])) << q;
-      if (which == 0) continue;
       const TPlanGroup& plans = search.PlanGroups[base / TPlanGroup::Width];
-      const unsigned searched = together ? which & plans.Searched() : 0;
-      unsigned hits = searched != 0 ? plans.Matches(target, hCounts, searched) : 0;
-      for (unsigned alone = which & ~searched; alone != 0; alone &= alone - 1) {
+      // The group's lookup first, as it rules out more than the screens for less; then the screens
+      // of the plans it leaves and of the queries searched alone.
+      const unsigned own = together ? plans.Searched() : 0;
+      TPlanGroup::TLookup lookup;
+      unsigned which = own != 0 ? plans.Look(target, hCounts, own, lookup) : 0;
+      which |= ((1u << width) - 1) & ~own;
+      for (unsigned lanes = which; lanes != 0; lanes &= lanes - 1) {
+        const std::size_t q = static_cast<std::size_t>(std::countr_zero(lanes));
+        if (!MayMatch(search.Needs[base + q], group[base + q].Form.Screens[j])) which &= ~(1u << q);
+      }
+      if (which == 0) continue;
+      const unsigned searched = which & own;
+      unsigned hits = searched != 0 ? plans.Search(target, lookup, searched) : 0;
+      for (unsigned alone = which & ~own; alone != 0; alone &= alone - 1) {
         const std::size_t q = base + static_cast<std::size_t>(std::countr_zero(alone));
         if (Answer(search.Plans[q], *queries[q], group[q].Form, j)) hits |= 1u << (q - base);
       }

@@ -100,19 +100,13 @@ void TPlanGroup::Bonded(const TCompactTarget& target, TBondedAtoms* bonded) cons
   }
 }
 
-unsigned TPlanGroup::Matches(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which) const {
+unsigned TPlanGroup::Look(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which,
+                          TLookup& lookup) const {
   const int n = target.Count;
   const bool withHydrogens = usesHydrogens_ && hCounts != nullptr;
-  // Candidates[q][a]: the target atoms that query atom a of plan q may take. A plan searches the
-  // target when its query atoms all have candidates, and the target atoms that any of them may
-  // take are at least as many as its query atoms (which also needs a target no smaller).
-  std::uint16_t candidates[Width][MaxAtoms];
-  unsigned searching = 0;
-
 #if defined(__SSE2__)
   const auto load = [](const TLanes& lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
   const __m128i zero = _mm_setzero_si128();
-  __m128i rows[16];
   __m128i served = zero;
   __m128i idle = zero;  // per lane, the target atoms no query atom may take
   for (int t = 0; t < n; ++t) {
@@ -124,20 +118,47 @@ unsigned TPlanGroup::Matches(const TCompactTarget& target, const std::uint8_t* h
       row = _mm_and_si128(row, load(flagsWithH_[flags]));
     }
     if (usesLabels_) row = _mm_and_si128(row, load(label_[a.AtomLabel]));
-    rows[t] = row;
+    _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[t]), row);
     served = _mm_or_si128(served, row);
     idle = _mm_sub_epi16(idle, _mm_cmpeq_epi16(row, zero));
   }
+  for (int t = n; t < (n > 8 ? 16 : 8); ++t) _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[t]), zero);
   const __m128i taken = _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(n)), idle);
   const __m128i searches = _mm_andnot_si128(_mm_cmpgt_epi16(load(atomCount_), taken), _mm_cmpeq_epi16(served, load(full_)));
-  searching = which & static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(searches, zero)));
-  if (searching == 0) return 0;
-  for (int t = n; t < (n > 8 ? 16 : 8); ++t) rows[t] = zero;
+  return which & static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(searches, zero)));
+#else
+  std::uint16_t served[Width] = {};
+  int taken[Width] = {};
+  for (int t = 0; t < n; ++t) {
+    const TCompactAtom& a = target.Atoms[t];
+    const auto flags = static_cast<std::uint8_t>((a.AtomFlags & ~HCountMask) | ((withHydrogens ? hCounts[t] : 0) & HCountMask));
+    for (int q = 0; q < Width; ++q) {
+      unsigned row = element_[a.Element][q] & flags_[a.AtomFlags][q] & degree_[a.Degree()][q];
+      if (withHydrogens) row &= flagsWithH_[flags][q];
+      if (usesLabels_) row &= label_[a.AtomLabel][q];
+      lookup.Rows[t][q] = static_cast<std::uint16_t>(row);
+      served[q] = static_cast<std::uint16_t>(served[q] | row);
+      taken[q] += row != 0;
+    }
+  }
+  unsigned searching = 0;
+  for (int q = 0; q < Width; ++q) searching |= static_cast<unsigned>(served[q] == full_[q] && taken[q] >= atomCount_[q]) << q;
+  return which & searching;
+#endif
+}
 
+unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup, unsigned lanes) const {
+  const int n = target.Count;
+  // Candidates[q][a]: the target atoms that query atom a of plan q may take, bit a of lane q of
+  // every row.
+  std::uint16_t candidates[Width][MaxAtoms];
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
   // Rows into columns: Columns[h][q] holds lane q of rows 8h..8h+7.
   __m128i columns[2][Width];
   for (int h = 0; h < (n > 8 ? 2 : 1); ++h) {
-    const __m128i* r = rows + 8 * h;
+    __m128i r[8];
+    for (int t = 0; t < 8; ++t) r[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(lookup.Rows[8 * h + t]));
     const __m128i b0 = _mm_unpacklo_epi16(r[0], r[1]), b1 = _mm_unpackhi_epi16(r[0], r[1]);
     const __m128i b2 = _mm_unpacklo_epi16(r[2], r[3]), b3 = _mm_unpackhi_epi16(r[2], r[3]);
     const __m128i b4 = _mm_unpacklo_epi16(r[4], r[5]), b5 = _mm_unpackhi_epi16(r[4], r[5]);
@@ -156,8 +177,8 @@ unsigned TPlanGroup::Matches(const TCompactTarget& target, const std::uint8_t* h
     column[6] = _mm_unpacklo_epi64(c3, c7);
     column[7] = _mm_unpackhi_epi64(c3, c7);
   }
-  for (unsigned lanes = searching; lanes != 0; lanes &= lanes - 1) {
-    const int q = std::countr_zero(lanes);
+  for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+    const int q = std::countr_zero(rest);
     const __m128i low = columns[0][q];
     const __m128i high = n > 8 ? columns[1][q] : zero;
     for (int a = 0; a < atomCount_[q]; ++a) {
@@ -168,28 +189,11 @@ unsigned TPlanGroup::Matches(const TCompactTarget& target, const std::uint8_t* h
     }
   }
 #else
-  std::uint16_t rows[MaxAtoms][Width];
-  std::uint16_t served[Width] = {};
-  int taken[Width] = {};
-  for (int t = 0; t < n; ++t) {
-    const TCompactAtom& a = target.Atoms[t];
-    const auto flags = static_cast<std::uint8_t>((a.AtomFlags & ~HCountMask) | ((withHydrogens ? hCounts[t] : 0) & HCountMask));
-    for (int q = 0; q < Width; ++q) {
-      unsigned row = element_[a.Element][q] & flags_[a.AtomFlags][q] & degree_[a.Degree()][q];
-      if (withHydrogens) row &= flagsWithH_[flags][q];
-      if (usesLabels_) row &= label_[a.AtomLabel][q];
-      rows[t][q] = static_cast<std::uint16_t>(row);
-      served[q] = static_cast<std::uint16_t>(served[q] | row);
-      taken[q] += row != 0;
-    }
-  }
-  for (int q = 0; q < Width; ++q) searching |= static_cast<unsigned>(served[q] == full_[q] && taken[q] >= atomCount_[q]) << q;
-  searching &= which;
-  for (unsigned lanes = searching; lanes != 0; lanes &= lanes - 1) {
-    const int q = std::countr_zero(lanes);
+  for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+    const int q = std::countr_zero(rest);
     for (int a = 0; a < atomCount_[q]; ++a) {
       unsigned bits = 0;
-      for (int t = 0; t < n; ++t) bits |= ((rows[t][q] >> a) & 1u) << t;
+      for (int t = 0; t < n; ++t) bits |= ((lookup.Rows[t][q] >> a) & 1u) << t;
       candidates[q][a] = static_cast<std::uint16_t>(bits);
     }
   }
@@ -197,11 +201,11 @@ unsigned TPlanGroup::Matches(const TCompactTarget& target, const std::uint8_t* h
 
   // The bonded atoms pay for themselves when several plans search the target.
   alignas(16) TBondedAtoms bonded[MaxAtoms];
-  const bool shared = sharesBonds_ && (searching & (searching - 1)) != 0;
+  const bool shared = sharesBonds_ && (lanes & (lanes - 1)) != 0;
   if (shared) Bonded(target, bonded);
   unsigned hits = 0;
-  for (unsigned lanes = searching; lanes != 0; lanes &= lanes - 1) {
-    const int q = std::countr_zero(lanes);
+  for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+    const int q = std::countr_zero(rest);
     if (plans_[q]->Search(target, candidates[q], shared ? bonded : nullptr)) hits |= 1u << q;
   }
   return hits;

@@ -24,10 +24,27 @@ class TPlanGroup {
   /// one atom. The others answer through TQueryPlan::Matches.
   unsigned Searched() const { return searched_; }
 
-  /// Bit q set for each plan q among Which (all of them in Searched()) that occurs in the target,
-  /// answered as TQueryPlan::Matches answers. The target must be Regular(); HCounts holds the
-  /// computed hydrogen counts of its atoms (may be null when no plan of Which uses them).
-  unsigned Matches(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which) const;
+  /// What the lookup found in one target for every plan of the group: per target atom, one lane
+  /// per plan, the query atoms of the plan that may take it.
+  struct TLookup {
+    alignas(16) std::uint16_t Rows[16][Width];
+  };
+
+  /// The first step over a Regular() target: bit q for each plan q among Which (all of them in
+  /// Searched()) whose query atoms all may take some target atom, with at least as many target
+  /// atoms among those as it has atoms; no other plan occurs in the target. HCounts holds the
+  /// computed hydrogen counts of the target's atoms (may be null when no plan of Which uses them).
+  unsigned Look(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which, TLookup& lookup) const;
+  /// The second step: bit q set for each plan q among Lanes (bits of Look's answer) that occurs in
+  /// the target, answered as TQueryPlan::Matches answers.
+  unsigned Search(const TCompactTarget& target, const TLookup& lookup, unsigned lanes) const;
+
+  /// Both steps.
+  unsigned Matches(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which) const {
+    TLookup lookup;
+    const unsigned lanes = Look(target, hCounts, which, lookup);
+    return lanes != 0 ? Search(target, lookup, lanes) : 0;
+  }
 
  private:
   using TLanes = std::uint16_t[Width];
