@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -78,11 +79,15 @@ void TPlanGroup::Bonded(const TCompactTarget& target, TBondedAtoms* bonded) cons
     const auto load = [](const std::uint16_t* lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
     __m128i low = _mm_setzero_si128();
     __m128i high = _mm_setzero_si128();
-    const unsigned codes = atom.BondCodes[0] | (atom.BondCodes[1] << 8) | (atom.BondCodes[2] << 16);
-    const unsigned moreCodes = atom.BondCodes[3] | (atom.BondCodes[4] << 8);
+    std::uint64_t codes = 0;  // the code of the bond to atom j + 1 in bits 4j..4j+3
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&codes, atom.BondCodes, sizeof atom.BondCodes);
+    } else {
+      for (int k = 0; k < MaxAtoms / 2; ++k) codes |= std::uint64_t{atom.BondCodes[k]} << (8 * k);
+    }
     for (unsigned neighbours = atom.NeighbourMask; neighbours != 0; neighbours &= neighbours - 1) {
       const int j = std::countr_zero(neighbours);
-      const unsigned code = (j < 6 ? codes >> (4 * j) : moreCodes >> (4 * j - 24)) & 0x0Fu;
+      const auto code = static_cast<unsigned>(codes >> (4 * j)) & 0x0Fu;
       const __m128i bit = load(AtomBit[j]);
       low = _mm_or_si128(low, _mm_and_si128(load(takenBy_[code]), bit));
       if (highBondCodes_) high = _mm_or_si128(high, _mm_and_si128(load(takenBy_[code] + 8), bit));
