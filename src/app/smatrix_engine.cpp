@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <oneapi/tbb/partitioner.h>
 
 #include "platform/run_reporter.h"
+#include "search/plan_group.h"
 #include "search/query_plan.h"
 #include "search/substructure.h"
 #include "structure/dataset.h"
@@ -55,16 +57,82 @@ bool Answer(const TQueryPlan& plan, TSubStructure& query, const TMolecularBlock:
   return plan.Matches(TCompactTarget{withHydrogens, count});
 }
 
-/// The answers of structures First..Last-1 for every query of Group, structure by structure.
-/// Queries[q] is Group[q]'s query itself or a copy of it, for the structures held apart.
-void ComputeRange(std::span<const TRowQuery> group, const TQueryPlan* plans, TSubStructure* const* queries,
-                  const TMatchScreen* needs, std::int32_t first, std::int32_t last) {
+/// What the rows of a group search with, made once per group: per query its screen, its plan and
+/// the search for the structures held apart, and the plans side by side, eight to a TPlanGroup.
+struct TGroupSearch {
+  std::span<const TRowQuery> Group;
+  std::vector<TMatchScreen> Needs;
+  std::vector<TQueryPlan> Plans;
+  std::vector<TPlanGroup> PlanGroups;
+  /// Every form of the group has the same atoms and computed hydrogen counts (the block's own
+  /// forms do), so a structure is looked at once for all the group's plans.
+  bool SharedAtoms = true;
+  const std::uint8_t* HCounts = nullptr;
+
+  explicit TGroupSearch(std::span<const TRowQuery> group) : Group(group) {
+    for (const TRowQuery& row : group) {
+      Needs.push_back(QueryScreen(*row.Query));
+      Plans.push_back(TQueryPlan::Compile(*row.Query));
+      if (row.Form.HCounts != nullptr) HCounts = row.Form.HCounts;
+    }
+    for (const TRowQuery& row : group)
+      SharedAtoms = SharedAtoms && row.Form.Atoms == group[0].Form.Atoms && row.Form.Start == group[0].Form.Start &&
+                    (row.Form.HCounts == nullptr || row.Form.HCounts == HCounts);
+    PlanGroups.reserve((group.size() + TPlanGroup::Width - 1) / TPlanGroup::Width);
+    for (std::size_t first = 0; first < group.size(); first += TPlanGroup::Width) {
+      const int count = static_cast<int>(std::min<std::size_t>(TPlanGroup::Width, group.size() - first));
+      unsigned withHydrogens = 0;
+      for (int q = 0; q < count; ++q)
+        withHydrogens |= static_cast<unsigned>(group[first + static_cast<std::size_t>(q)].Form.HCounts != nullptr) << q;
+      PlanGroups.emplace_back(Plans.data() + first, count, withHydrogens);
+    }
+  }
+};
+
+void SetHit(const TRowQuery& row, std::int32_t j) {
+  (*row.Hits)[static_cast<std::size_t>(j) / 64] |= std::uint64_t{1} << (static_cast<unsigned>(j) % 64);
+}
+
+/// The answers of structures First..Last-1 for every query of the group, structure by structure.
+/// Queries[q] is the group's query q itself or a copy of it, for the structures held apart.
+void ComputeRange(const TGroupSearch& search, TSubStructure* const* queries, std::int32_t first, std::int32_t last) {
+  const std::span<const TRowQuery> group = search.Group;
+  const std::size_t n = group.size();
+  if (!search.SharedAtoms) {
+    for (std::int32_t j = first; j < last; ++j)
+      for (std::size_t q = 0; q < n; ++q)
+        if (MayMatch(search.Needs[q], group[q].Form.Screens[j]) && Answer(search.Plans[q], *queries[q], group[q].Form, j))
+          SetHit(group[q], j);
+    return;
+  }
+  const TMolecularBlock::TForm& shared = group[0].Form;
   for (std::int32_t j = first; j < last; ++j) {
-    for (std::size_t q = 0; q < group.size(); ++q) {
-      const TMolecularBlock::TForm& form = group[q].Form;
-      if (!MayMatch(needs[q], form.Screens[j])) continue;
-      if (Answer(plans[q], *queries[q], form, j))
-        (*group[q].Hits)[static_cast<std::size_t>(j) / 64] |= std::uint64_t{1} << (static_cast<unsigned>(j) % 64);
+    const std::uint32_t start = shared.Start[j];
+    const TCompactTarget target{shared.Atoms + start, static_cast<std::uint8_t>(shared.Start[j + 1] - start)};
+    // A regular target is searched by the plans of a group together; any other by each query alone.
+    const bool together = target.Regular();
+    const std::uint8_t* hCounts = search.HCounts != nullptr ? search.HCounts + start : nullptr;
+    for (std::size_t base = 0; base < n; base += TPlanGroup::Width) {
+      const std::size_t width = std::min<std::size_t>(TPlanGroup::Width, n - base);
+      const TPlanGroup& plans = search.PlanGroups[base / TPlanGroup::Width];
+      // The group's lookup first, as it rules out more than the screens for less; then the screens
+      // of the plans it leaves and of the queries searched alone.
+      const unsigned own = together ? plans.Searched() : 0;
+      TPlanGroup::TLookup lookup;
+      unsigned which = own != 0 ? plans.Look(target, hCounts, own, lookup) : 0;
+      which |= ((1u << width) - 1) & ~own;
+      for (unsigned lanes = which; lanes != 0; lanes &= lanes - 1) {
+        const std::size_t q = static_cast<std::size_t>(std::countr_zero(lanes));
+        if (!MayMatch(search.Needs[base + q], group[base + q].Form.Screens[j])) which &= ~(1u << q);
+      }
+      if (which == 0) continue;
+      const unsigned searched = which & own;
+      unsigned hits = searched != 0 ? plans.Search(target, lookup, searched) : 0;
+      for (unsigned alone = which & ~own; alone != 0; alone &= alone - 1) {
+        const std::size_t q = base + static_cast<std::size_t>(std::countr_zero(alone));
+        if (Answer(search.Plans[q], *queries[q], group[q].Form, j)) hits |= 1u << (q - base);
+      }
+      for (; hits != 0; hits &= hits - 1) SetHit(group[base + static_cast<std::size_t>(std::countr_zero(hits))], j);
     }
   }
 }
@@ -289,13 +357,10 @@ const TAtom* TMolecularBlock::HeldApart(std::int32_t j) const {
 std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, int threads, TRunReporter& reporter,
                          bool& goOn) {
   goOn = true;
-  std::vector<TMatchScreen> needs;
-  std::vector<TQueryPlan> plans;
+  const TGroupSearch search(group);
   std::vector<TSubStructure*> queries;
   for (const TRowQuery& row : group) {
     row.Hits->assign((static_cast<std::size_t>(count) + 63) / 64, 0);
-    needs.push_back(QueryScreen(*row.Query));
-    plans.push_back(TQueryPlan::Compile(*row.Query));
     queries.push_back(row.Query);
   }
   const std::int32_t chunks = (count + ChunkSize - 1) / ChunkSize;
@@ -303,7 +368,7 @@ std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, i
 
   if (threads <= 1) {
     for (std::int32_t j = 0; j < count; ++j) {
-      ComputeRange(group, plans.data(), queries.data(), needs.data(), j, j + 1);
+      ComputeRange(search, queries.data(), j, j + 1);
       if (!reporter.KeepGoing()) {
         goOn = false;
         return j + 1;
@@ -337,7 +402,7 @@ std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, i
           for (std::int32_t c = range.begin(); c != range.end(); ++c) {
             if (stop.load(std::memory_order_relaxed)) return;
             const std::int32_t first = c * ChunkSize;
-            ComputeRange(group, plans.data(), searchers.data(), needs.data(), first, std::min(count, first + ChunkSize));
+            ComputeRange(search, searchers.data(), first, std::min(count, first + ChunkSize));
             done[static_cast<std::size_t>(c)] = 1;
             // The reporter is asked on the calling thread only (a desktop's reporter pumps its events).
             if (std::this_thread::get_id() == calling && !reporter.KeepGoing())

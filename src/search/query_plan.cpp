@@ -136,6 +136,7 @@ TQueryPlan TQueryPlan::Compile(const TSubStructure& prepared) {
       if (earlier < 0 || earlier == p) continue;
       TBackBond& back = step.Back[step.BackCount++];
       back.Position = static_cast<std::uint8_t>(earlier);
+      back.Code = static_cast<std::uint8_t>(a.Bond(k) & 0x0F);
       back.Takes = 0;
       for (int code = 0; code < 16; ++code) {
         if (QueryBondTakes(a.Bond(k), static_cast<TBondCode>(code))) back.Takes |= static_cast<std::uint16_t>(1u << code);
@@ -159,7 +160,7 @@ bool TQueryPlan::Matches(const TCompactTarget& target) const {
   if (Count > target.Count) return false;
   std::uint16_t candidates[MaxAtoms];
   if (!FindCandidates(target, candidates)) return false;
-  return Search(target, candidates);
+  return Search(target, candidates, nullptr);
 }
 
 bool TQueryPlan::ReferenceMatches(const TCompactTarget& target) const {
@@ -197,24 +198,38 @@ bool TQueryPlan::FindCandidates(const TCompactTarget& target, std::uint16_t* can
   return static_cast<int>(used) >= Count;
 }
 
-bool TQueryPlan::Feasible(const TCompactTarget& target, const TSearchState& state, int position, int t) const {
+std::uint16_t TQueryPlan::Feasible(const TCompactTarget& target, const TSearchState& state, int position,
+                                   const TBondedAtoms* bonded) const {
   const TStep& step = Order[position];
-  const TCompactAtom& atom = target.Atoms[t];
+  unsigned feasible = 0xFFFF;
   for (int b = 0; b < step.BackCount; ++b) {
-    const int other = state.Image[step.Back[b].Position];
-    if ((atom.NeighbourMask & (1u << other)) == 0) return false;
-    if ((step.Back[b].Takes & (1u << atom.BondTo(other + 1))) == 0) return false;
+    const int image = state.Image[step.Back[b].Position];
+    if (bonded != nullptr) {
+      feasible &= bonded[image][step.Back[b].Code];
+      continue;
+    }
+    const TCompactAtom& other = target.Atoms[image];
+    const unsigned takes = step.Back[b].Takes;
+    unsigned bondedByTakes = 0;
+    for (unsigned neighbours = other.NeighbourMask; neighbours != 0; neighbours &= neighbours - 1) {
+      const int j = std::countr_zero(neighbours);
+      bondedByTakes |= ((takes >> TCompactAtom::Nibble(other.BondCodes, j)) & 1u) << j;
+    }
+    feasible &= bondedByTakes;
   }
-  return true;
+  return static_cast<std::uint16_t>(feasible);
 }
 
-bool TQueryPlan::Search(const TCompactTarget& target, const std::uint16_t* candidates) const {
+bool TQueryPlan::Search(const TCompactTarget& target, const std::uint16_t* candidates,
+                        const TBondedAtoms* bonded) const {
   TSearchState state;
-  // Candidates of a position: what its query atom may take, next to its parent's image, unused.
+  // Candidates of a position: what its query atom may take, unused, and feasible.
   const auto candidatesAt = [&](int position) {
     const TStep& step = Order[position];
     unsigned c = candidates[step.Atom] & ~static_cast<unsigned>(state.Used);
-    if (step.Parent >= 0) c &= target.Atoms[state.Image[step.Parent]].NeighbourMask;
+    if (c == 0) return std::uint16_t{0};
+    if (bonded == nullptr) return static_cast<std::uint16_t>(c & Feasible(target, state, position, nullptr));
+    for (int b = 0; b < step.BackCount; ++b) c &= bonded[state.Image[step.Back[b].Position]][step.Back[b].Code];
     return static_cast<std::uint16_t>(c);
   };
   int position = 0;
@@ -228,7 +243,6 @@ bool TQueryPlan::Search(const TCompactTarget& target, const std::uint16_t* candi
     }
     const int t = std::countr_zero(static_cast<unsigned>(state.Remaining[position]));
     state.Remaining[position] = static_cast<std::uint16_t>(state.Remaining[position] & (state.Remaining[position] - 1));
-    if (!Feasible(target, state, position, t)) continue;
     // Extend.
     state.Image[position] = static_cast<std::uint8_t>(t);
     if (position + 1 == Count) {

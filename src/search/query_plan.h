@@ -16,6 +16,10 @@
 
 namespace kelsor {
 
+/// Per target atom (0-based) and query bond code: the target atoms bonded to it by a bond that the
+/// query bond code takes (bit t for atom t + 1).
+using TBondedAtoms = std::uint16_t[16];
+
 class TQueryPlan {
  public:
   /// Compiles a query after PrepareQuery (its SearchOptions set).
@@ -34,9 +38,12 @@ class TQueryPlan {
   int AtomCount() const { return Count; }
 
  private:
+  friend class TPlanGroup;
+
   /// One bond from the atom at a position of the search order back to an earlier one.
   struct TBackBond {
     std::uint8_t Position;  ///< the earlier position
+    std::uint8_t Code;      ///< the query bond's code
     std::uint16_t Takes;    ///< bit c set when the query bond takes target code c
   };
 
@@ -54,8 +61,15 @@ class TQueryPlan {
   /// Target atoms each query atom may take (bit t - 1 for target atom t); false when a query atom
   /// has none, or the query atoms have fewer than Count target atoms among them.
   bool FindCandidates(const TCompactTarget& target, std::uint16_t* candidates) const;
-  bool Search(const TCompactTarget& target, const std::uint16_t* candidates) const;
-  bool Feasible(const TCompactTarget& target, const TSearchState& state, int position, int t) const;
+  /// Whether the query atoms can take distinct target atoms among their candidates with every
+  /// bond kept: the candidates of each position in turn, extend by one, backtrack when none is left.
+  /// Bonded, when given, holds per target atom and query bond code the atoms bonded to it by a bond
+  /// that code takes (TBondedAtoms); otherwise the bonds are read from the target.
+  bool Search(const TCompactTarget& target, const std::uint16_t* candidates, const TBondedAtoms* bonded) const;
+  /// The target atoms that may take the atom at Position, besides its candidates: those bonded to
+  /// the image of every earlier position it is bonded to, by a bond the query bond takes.
+  std::uint16_t Feasible(const TCompactTarget& target, const TSearchState& state, int position,
+                         const TBondedAtoms* bonded) const;
   bool StereoAgrees(const TCompactTarget& target, const TSearchState& state) const;
 
   std::shared_ptr<const TSubStructure> Reference;  ///< the prepared query, for the fall-back

@@ -1,0 +1,219 @@
+// The group's lookup: per target atom one row of lanes (the query atoms of each plan that may take
+// it); a plan whose query atoms are not all among its row's lanes, or whose query atoms have fewer
+// target atoms among them than it has atoms, cannot occur. The candidates of a plan's query atom
+// are one bit of its lane across the rows: the rows are turned into columns once per target and
+// each query atom's bit is gathered from its column.
+
+#include "search/plan_group.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kelsor {
+namespace {
+
+#if defined(__SSE2__)
+/// Bit j in every lane.
+struct TAtomBits {
+  alignas(16) std::uint16_t Lanes[16][8];
+  constexpr TAtomBits() : Lanes() {
+    for (int j = 0; j < 16; ++j)
+      for (int lane = 0; lane < 8; ++lane) Lanes[j][lane] = static_cast<std::uint16_t>(1u << j);
+  }
+  const std::uint16_t* operator[](int j) const { return Lanes[j]; }
+};
+constexpr TAtomBits AtomBit;
+#endif
+
+}  // namespace
+
+TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogens) {
+  count_ = std::min(count, Width);
+  std::fill(std::begin(full_), std::end(full_), std::uint16_t{0xFFFF});
+  for (auto& lanes : flags_) std::fill(std::begin(lanes), std::end(lanes), std::uint16_t{0xFFFF});
+  for (auto& lanes : flagsWithH_) std::fill(std::begin(lanes), std::end(lanes), std::uint16_t{0xFFFF});
+  unsigned codesUsed = 0;  // the query bond codes of the plans' search orders
+  for (int q = 0; q < count_; ++q) {
+    const TQueryPlan& plan = plans[q];
+    plans_[q] = &plan;
+    if (!plan.OwnSearch || plan.Count == 0) continue;
+    searched_ |= 1u << q;
+    atomCount_[q] = static_cast<std::uint16_t>(plan.Count);
+    const auto all = static_cast<std::uint16_t>((1u << plan.Count) - 1);
+    full_[q] = all;
+    const bool hydrogens = (withHydrogens >> q) & 1u;
+    usesHydrogens_ = usesHydrogens_ || hydrogens;
+    for (int code = 0; code < 256; ++code) {
+      element_[code][q] = plan.ElementTakes[code];
+      (hydrogens ? flagsWithH_ : flags_)[code][q] = plan.FlagsTakes[code];
+      label_[code][q] = plan.LabelTakes[code];
+      usesLabels_ = usesLabels_ || (plan.LabelTakes[code] & all) != all;
+    }
+    for (int degree = 0; degree < 16; ++degree) degree_[degree][q] = plan.DegreeTakes[degree];
+    for (int p = 0; p < plan.Count; ++p) {
+      const TQueryPlan::TStep& step = plan.Order[p];
+      for (int b = 0; b < step.BackCount; ++b) {
+        const TQueryPlan::TBackBond& back = step.Back[b];
+        const bool seen = (codesUsed >> back.Code) & 1u;
+        sharesBonds_ = sharesBonds_ && (!seen || codeTakes_[back.Code] == back.Takes);
+        codeTakes_[back.Code] = back.Takes;
+        codesUsed |= 1u << back.Code;
+      }
+    }
+  }
+  highBondCodes_ = codesUsed > 0xFFu;
+  for (int code = 0; code < 16; ++code)
+    for (int queryCode = 0; queryCode < 16; ++queryCode)
+      if (((codesUsed >> queryCode) & 1u) && ((codeTakes_[queryCode] >> code) & 1u)) takenBy_[code][queryCode] = 0xFFFF;
+}
+
+void TPlanGroup::Bonded(const TCompactTarget& target, TBondedAtoms* bonded) const {
+  for (int i = 0; i < target.Count; ++i) {
+    const TCompactAtom& atom = target.Atoms[i];
+#if defined(__SSE2__)
+    const auto load = [](const std::uint16_t* lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
+    __m128i low = _mm_setzero_si128();
+    __m128i high = _mm_setzero_si128();
+    std::uint64_t codes = 0;  // the code of the bond to atom j + 1 in bits 4j..4j+3
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&codes, atom.BondCodes, sizeof atom.BondCodes);
+    } else {
+      for (int k = 0; k < MaxAtoms / 2; ++k) codes |= std::uint64_t{atom.BondCodes[k]} << (8 * k);
+    }
+    for (unsigned neighbours = atom.NeighbourMask; neighbours != 0; neighbours &= neighbours - 1) {
+      const int j = std::countr_zero(neighbours);
+      const auto code = static_cast<unsigned>(codes >> (4 * j)) & 0x0Fu;
+      const __m128i bit = load(AtomBit[j]);
+      low = _mm_or_si128(low, _mm_and_si128(load(takenBy_[code]), bit));
+      if (highBondCodes_) high = _mm_or_si128(high, _mm_and_si128(load(takenBy_[code] + 8), bit));
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(bonded[i]), low);
+    _mm_store_si128(reinterpret_cast<__m128i*>(bonded[i] + 8), high);
+#else
+    std::fill(std::begin(bonded[i]), std::end(bonded[i]), std::uint16_t{0});
+    for (unsigned neighbours = atom.NeighbourMask; neighbours != 0; neighbours &= neighbours - 1) {
+      const int j = std::countr_zero(neighbours);
+      const std::uint16_t* takenBy = takenBy_[TCompactAtom::Nibble(atom.BondCodes, j)];
+      for (int code = 0; code < 16; ++code) bonded[i][code] = static_cast<std::uint16_t>(bonded[i][code] | (takenBy[code] & (1u << j)));
+    }
+#endif
+  }
+}
+
+unsigned TPlanGroup::Look(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which,
+                          TLookup& lookup) const {
+  const int n = target.Count;
+  const bool withHydrogens = usesHydrogens_ && hCounts != nullptr;
+#if defined(__SSE2__)
+  const auto load = [](const TLanes& lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
+  const __m128i zero = _mm_setzero_si128();
+  __m128i served = zero;
+  __m128i idle = zero;  // per lane, the target atoms no query atom may take
+  for (int t = 0; t < n; ++t) {
+    const TCompactAtom& a = target.Atoms[t];
+    __m128i row = _mm_and_si128(_mm_and_si128(load(element_[a.Element]), load(flags_[a.AtomFlags])),
+                                load(degree_[a.Degree()]));
+    if (withHydrogens) {
+      const auto flags = static_cast<std::uint8_t>((a.AtomFlags & ~HCountMask) | (hCounts[t] & HCountMask));
+      row = _mm_and_si128(row, load(flagsWithH_[flags]));
+    }
+    if (usesLabels_) row = _mm_and_si128(row, load(label_[a.AtomLabel]));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[t]), row);
+    served = _mm_or_si128(served, row);
+    idle = _mm_sub_epi16(idle, _mm_cmpeq_epi16(row, zero));
+  }
+  for (int t = n; t < (n > 8 ? 16 : 8); ++t) _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[t]), zero);
+  const __m128i taken = _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(n)), idle);
+  const __m128i searches = _mm_andnot_si128(_mm_cmpgt_epi16(load(atomCount_), taken), _mm_cmpeq_epi16(served, load(full_)));
+  return which & static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(searches, zero)));
+#else
+  std::uint16_t served[Width] = {};
+  int taken[Width] = {};
+  for (int t = 0; t < n; ++t) {
+    const TCompactAtom& a = target.Atoms[t];
+    const auto flags = static_cast<std::uint8_t>((a.AtomFlags & ~HCountMask) | ((withHydrogens ? hCounts[t] : 0) & HCountMask));
+    for (int q = 0; q < Width; ++q) {
+      unsigned row = element_[a.Element][q] & flags_[a.AtomFlags][q] & degree_[a.Degree()][q];
+      if (withHydrogens) row &= flagsWithH_[flags][q];
+      if (usesLabels_) row &= label_[a.AtomLabel][q];
+      lookup.Rows[t][q] = static_cast<std::uint16_t>(row);
+      served[q] = static_cast<std::uint16_t>(served[q] | row);
+      taken[q] += row != 0;
+    }
+  }
+  unsigned searching = 0;
+  for (int q = 0; q < Width; ++q) searching |= static_cast<unsigned>(served[q] == full_[q] && taken[q] >= atomCount_[q]) << q;
+  return which & searching;
+#endif
+}
+
+unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup, unsigned lanes) const {
+  const int n = target.Count;
+  // Candidates[q][a]: the target atoms that query atom a of plan q may take, bit a of lane q of
+  // every row.
+  std::uint16_t candidates[Width][MaxAtoms];
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  // Rows into columns: Columns[h][q] holds lane q of rows 8h..8h+7.
+  __m128i columns[2][Width];
+  for (int h = 0; h < (n > 8 ? 2 : 1); ++h) {
+    __m128i r[8];
+    for (int t = 0; t < 8; ++t) r[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(lookup.Rows[8 * h + t]));
+    const __m128i b0 = _mm_unpacklo_epi16(r[0], r[1]), b1 = _mm_unpackhi_epi16(r[0], r[1]);
+    const __m128i b2 = _mm_unpacklo_epi16(r[2], r[3]), b3 = _mm_unpackhi_epi16(r[2], r[3]);
+    const __m128i b4 = _mm_unpacklo_epi16(r[4], r[5]), b5 = _mm_unpackhi_epi16(r[4], r[5]);
+    const __m128i b6 = _mm_unpacklo_epi16(r[6], r[7]), b7 = _mm_unpackhi_epi16(r[6], r[7]);
+    const __m128i c0 = _mm_unpacklo_epi32(b0, b2), c1 = _mm_unpackhi_epi32(b0, b2);
+    const __m128i c2 = _mm_unpacklo_epi32(b1, b3), c3 = _mm_unpackhi_epi32(b1, b3);
+    const __m128i c4 = _mm_unpacklo_epi32(b4, b6), c5 = _mm_unpackhi_epi32(b4, b6);
+    const __m128i c6 = _mm_unpacklo_epi32(b5, b7), c7 = _mm_unpackhi_epi32(b5, b7);
+    __m128i* column = columns[h];
+    column[0] = _mm_unpacklo_epi64(c0, c4);
+    column[1] = _mm_unpackhi_epi64(c0, c4);
+    column[2] = _mm_unpacklo_epi64(c1, c5);
+    column[3] = _mm_unpackhi_epi64(c1, c5);
+    column[4] = _mm_unpacklo_epi64(c2, c6);
+    column[5] = _mm_unpackhi_epi64(c2, c6);
+    column[6] = _mm_unpacklo_epi64(c3, c7);
+    column[7] = _mm_unpackhi_epi64(c3, c7);
+  }
+  for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+    const int q = std::countr_zero(rest);
+    const __m128i low = columns[0][q];
+    const __m128i high = n > 8 ? columns[1][q] : zero;
+    for (int a = 0; a < atomCount_[q]; ++a) {
+      // Bit a of every row to the sign bit, then the sign bits of the sixteen rows.
+      const __m128i shift = _mm_cvtsi32_si128(15 - a);
+      const __m128i bits = _mm_packs_epi16(_mm_sll_epi16(low, shift), _mm_sll_epi16(high, shift));
+      candidates[q][a] = static_cast<std::uint16_t>(_mm_movemask_epi8(bits));
+    }
+  }
+#else
+  for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+    const int q = std::countr_zero(rest);
+    for (int a = 0; a < atomCount_[q]; ++a) {
+      unsigned bits = 0;
+      for (int t = 0; t < n; ++t) bits |= ((lookup.Rows[t][q] >> a) & 1u) << t;
+      candidates[q][a] = static_cast<std::uint16_t>(bits);
+    }
+  }
+#endif
+
+  // The bonded atoms pay for themselves when several plans search the target.
+  alignas(16) TBondedAtoms bonded[MaxAtoms];
+  const bool shared = sharesBonds_ && (lanes & (lanes - 1)) != 0;
+  if (shared) Bonded(target, bonded);
+  unsigned hits = 0;
+  for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+    const int q = std::countr_zero(rest);
+    if (plans_[q]->Search(target, candidates[q], shared ? bonded : nullptr)) hits |= 1u << q;
+  }
+  return hits;
+}
+
+}  // namespace kelsor

@@ -1,0 +1,78 @@
+#pragma once
+// Up to eight compiled plans searched over one target together. Their atom tests sit side by side
+// in shared lookup tables, one 16-bit lane per plan, so that one lookup per field of a target atom
+// answers for every plan which of its query atoms may take that atom; the candidates of every
+// plan's query atoms come out of those lanes at once.
+
+#include <cstdint>
+
+#include "search/query_plan.h"
+#include "structure/compact_target.h"
+
+namespace kelsor {
+
+class TPlanGroup {
+ public:
+  static constexpr int Width = 8;
+
+  /// Plans[0..Count-1] (Count at most Width). Plan q searches the target with the computed
+  /// hydrogen counts in place of its own when bit q of WithHydrogens is set. The plans must
+  /// outlive the group.
+  TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogens);
+
+  /// The plans (bit q for plan q) that Matches answers: those with their own search and at least
+  /// one atom. The others answer through TQueryPlan::Matches.
+  unsigned Searched() const { return searched_; }
+
+  /// What the lookup found in one target for every plan of the group: per target atom, one lane
+  /// per plan, the query atoms of the plan that may take it.
+  struct TLookup {
+    alignas(16) std::uint16_t Rows[16][Width];
+  };
+
+  /// The first step over a Regular() target: bit q for each plan q among Which (all of them in
+  /// Searched()) whose query atoms all may take some target atom, with at least as many target
+  /// atoms among those as it has atoms; no other plan occurs in the target. HCounts holds the
+  /// computed hydrogen counts of the target's atoms (may be null when no plan of Which uses them).
+  unsigned Look(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which, TLookup& lookup) const;
+  /// The second step: bit q set for each plan q among Lanes (bits of Look's answer) that occurs in
+  /// the target, answered as TQueryPlan::Matches answers.
+  unsigned Search(const TCompactTarget& target, const TLookup& lookup, unsigned lanes) const;
+
+  /// Both steps.
+  unsigned Matches(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which) const {
+    TLookup lookup;
+    const unsigned lanes = Look(target, hCounts, which, lookup);
+    return lanes != 0 ? Search(target, lookup, lanes) : 0;
+  }
+
+ private:
+  using TLanes = std::uint16_t[Width];
+
+  /// Per atom of the target and query bond code, the atoms bonded to it by a bond that code takes.
+  void Bonded(const TCompactTarget& target, TBondedAtoms* bonded) const;
+
+  const TQueryPlan* plans_[Width] = {};
+  int count_ = 0;
+  unsigned searched_ = 0;
+  bool usesHydrogens_ = false;  ///< some plan searches with the computed hydrogen counts
+  bool usesLabels_ = false;     ///< some plan compares atom labels
+  /// Every bond of the plans' search orders takes the target codes its query code stands for
+  /// here, so the bonded atoms of a target are worked out once per query code for all the plans.
+  bool sharesBonds_ = true;
+  bool highBondCodes_ = false;  ///< some query bond code is 8 or above
+  std::uint16_t codeTakes_[16] = {};  ///< target codes each query bond code takes
+  // Per target code, one lane per query bond code (codes 0..7, then 8..15): all set when the
+  // query code is one of the plans' and takes the target code.
+  alignas(16) std::uint16_t takenBy_[16][16] = {};
+  alignas(16) std::uint16_t atomCount_[Width] = {};  ///< query atoms of each plan searched
+  alignas(16) std::uint16_t full_[Width] = {};  ///< every query atom of the plan (all bits for a lane not searched)
+  // Per target code, one lane per plan: the query atoms that may take an atom with that code.
+  alignas(16) TLanes element_[256] = {};
+  alignas(16) TLanes flags_[256] = {};        ///< by the atom's own flags; all set for a lane with hydrogens
+  alignas(16) TLanes flagsWithH_[256] = {};   ///< by the flags with computed counts; all set for the others
+  alignas(16) TLanes degree_[16] = {};
+  alignas(16) TLanes label_[256] = {};
+};
+
+}  // namespace kelsor
