@@ -208,6 +208,8 @@ struct TPackedCounts {
 struct TPackedTables {
   TPackedCounts Atoms[Codes];
   TPackedCounts Bonds[Codes];
+  /// BondFeature of two atom classes and a bond kind.
+  std::uint8_t FeatureBits[8][8][4];
 
   static TPackedCounts Pack(std::uint32_t counts) {
     TPackedCounts packed{};
@@ -223,6 +225,9 @@ struct TPackedTables {
       Atoms[t] = Pack(AtomTable().TargetCounts[t]);
       Bonds[t] = Pack(BondTable().TargetCounts[t]);
     }
+    for (int a = 0; a < 8; ++a)
+      for (int b = 0; b < 8; ++b)
+        for (int kind = 0; kind < 4; ++kind) FeatureBits[a][b][kind] = static_cast<std::uint8_t>(BondFeature(a, b, kind));
   }
 };
 
@@ -252,6 +257,8 @@ TMatchScreen TargetScreen(const TCompactTarget& target, const std::uint8_t* hCou
   int degree2 = 0;
   int degree3 = 0;
   int degree4 = 0;
+  std::int8_t classes[MaxAtoms];
+  for (int i = 0; i < target.Count; ++i) classes[i] = atomClass[target.Atoms[i].Element];
   for (int i = 0; i < target.Count; ++i) {
     const TCompactAtom& a = target.Atoms[i];
     const TPackedCounts& atomCounts = packed.Atoms[a.Element];
@@ -264,7 +271,7 @@ TMatchScreen TargetScreen(const TCompactTarget& target, const std::uint8_t* hCou
     degree2 += degree >= 2;
     degree3 += degree >= 3;
     degree4 += degree >= 4;
-    const int cls = atomClass[a.Element];
+    const int cls = classes[i];
     if (cls >= 0) {
       features[2] |= ((std::uint64_t{1} << std::min(degree, 4)) - 1) << (cls * 4);
       features[2] |= ((std::uint64_t{1} << std::min(h, 3)) - 1) << (32 + cls * 3);
@@ -277,10 +284,10 @@ TMatchScreen TargetScreen(const TCompactTarget& target, const std::uint8_t* hCou
       words[0] += bondCounts.Words[0];
       words[1] += bondCounts.Words[1];
       words[2] += bondCounts.Words[2];
-      const int otherClass = atomClass[target.Atoms[j].Element];
+      const int otherClass = classes[j];
       const int kind = bondKind[code];
       if (cls < 0 || otherClass < 0 || kind < 0) continue;
-      const int bit = BondFeature(cls, otherClass, kind);
+      const int bit = packed.FeatureBits[cls][otherClass][kind];
       features[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
   }
