@@ -135,7 +135,7 @@ class TMolecularBlock {
   /// Takes over a part that holds every structure loaded.
   void Adopt(TPart&& whole);
   /// Counts Part's unreadable entries and takes over its structures held apart, for a part whose
-  /// first entry is structure Base and whose first atom is atom AtomBase of the block.
+  /// first entry is structure Base of the block.
   void JoinFaultsAndApart(const TPart& part, std::int32_t base);
   /// Copies Part into the block from structure Base and atom AtomBase on (the block holds room).
   void Place(const TPart& part, std::size_t base, std::size_t atomBase);
