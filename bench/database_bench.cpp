@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -105,8 +106,10 @@ void BM_FindIdent(benchmark::State& state) {
 
 /// The S-matrix run's block loaded from the database: Arg 0 the threads, Arg 1 whether every entry
 /// is read in full (through Read) instead of decoded straight into compact form.
+/// KELSOR_BENCH_BLOCK_DATABASE names another database to load (a base name, without extension).
 void BM_LoadBlock(benchmark::State& state) {
-  auto db = TStructureDatabase::OpenExisting(BenchDataBase());
+  const char* other = std::getenv("KELSOR_BENCH_BLOCK_DATABASE");
+  auto db = TStructureDatabase::OpenExisting(other != nullptr && *other != '\0' ? std::string(other) : BenchDataBase());
   if (!db) {
     state.SkipWithError("database did not open");
     return;
