@@ -5,10 +5,13 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/smatrix_engine.h"
+#include "platform/run_reporter.h"
 #include "support/structure_builder.h"
 #include "database/database.h"
 #include "database/database_writer.h"
@@ -101,6 +104,28 @@ void BM_FindIdent(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+/// The S-matrix run's block loaded from the database: Arg 0 the threads, Arg 1 whether every entry
+/// is read in full (through Read) instead of decoded straight into compact form.
+/// KELSOR_BENCH_BLOCK_DATABASE names another database to load (a base name, without extension).
+void BM_LoadBlock(benchmark::State& state) {
+  const char* other = std::getenv("KELSOR_BENCH_BLOCK_DATABASE");
+  auto db = TStructureDatabase::OpenExisting(other != nullptr && *other != '\0' ? std::string(other) : BenchDataBase());
+  if (!db) {
+    state.SkipWithError("database did not open");
+    return;
+  }
+  TRecordingReporter reporter;
+  reporter.UnattendedRun = true;
+  for (auto _ : state) {
+    TMolecularBlock block;
+    block.ReadEntriesInFull(state.range(1) != 0);
+    benchmark::DoNotOptimize(block.Load(*db, 0, static_cast<int>(state.range(0)), reporter));
+    benchmark::DoNotOptimize(block.Form(true).Screens);
+  }
+  state.SetItemsProcessed(state.iterations() * db->Count());
+}
+
+BENCHMARK(BM_LoadBlock)->Args({1, 1})->Args({1, 0})->Args({2, 1})->Args({2, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStructure)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAllParts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindIdent);

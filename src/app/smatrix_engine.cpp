@@ -14,6 +14,8 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 
+#include "database/compact_decoding.h"
+#include "database/database.h"
 #include "platform/run_reporter.h"
 #include "search/plan_group.h"
 #include "search/query_plan.h"
@@ -150,35 +152,60 @@ void Clear(TMolecularBlock::TPart& part) {
   part.Errors.clear();
 }
 
+/// Reads and readies entry J of Set through Read and appends it to Part, which begins with entry
+/// Base: the structure as the pairs see it, its screen and its computed hydrogen counts.
+void DecodeInFull(const TDataset& set, bool identity, std::int32_t base, std::int32_t j, TMolecularBlock::TPart& part,
+                  TStructure& withHydrogens) {
+  TEntry entry = set.Read(j, PartStructure);
+  if (entry.Unreadable()) {
+    part.Unreadable.push_back(j - base);
+    part.Errors.push_back(entry.Error);
+  }
+  part.Idents.push_back(entry.Ident);
+  TStructure& work = entry.Structure;
+  if (!identity) {
+    withHydrogens.Assign(work);
+    withHydrogens.ComputeHydrogens(255);
+    withHydrogens.FoldHydrogens(false);
+    work.FoldHydrogens(false);
+    for (int i = 0; i < work.AtomCount; ++i)
+      part.ComputedHCounts.push_back(static_cast<std::uint8_t>(withHydrogens.Atoms[i].HCount()));
+  }
+  const std::size_t before = part.Atoms.size();
+  part.Atoms.resize(before + work.AtomCount);
+  WriteCompactAtoms(work.Atoms, work.AtomCount, part.Atoms.data() + before);
+  if (!TCompactTarget{part.Atoms.data() + before, work.AtomCount}.Exact()) {
+    part.Apart.push_back(j - base);
+    part.ApartAtoms.insert(part.ApartAtoms.end(), work.Atoms, work.Atoms + work.AtomCount);
+  }
+  part.Screens.push_back(TargetScreen(work.Atoms, work.AtomCount));
+  part.Sizes.push_back(static_cast<std::uint32_t>(part.Atoms.size() - before));
+}
+
 /// Reads and readies entries Begin..End-1 of Set and appends them to Part, which begins with
-/// entry Base: each structure as the pairs see it, its screen and its computed hydrogen counts.
-void Decode(const TDataset& set, bool identity, std::int32_t base, std::int32_t begin, std::int32_t end,
-            TMolecularBlock::TPart& part) {
+/// entry Base. The entries of a database (Database, when Set is one) that hold an ordinary
+/// structure go from their codes straight into compact form; every other entry, and every entry
+/// of another set, is read in full.
+void Decode(const TDataset& set, const TStructureDatabase* database, bool identity, std::int32_t base,
+            std::int32_t begin, std::int32_t end, TMolecularBlock::TPart& part) {
   TStructure withHydrogens;
+  TCompactAtom atoms[MaxAtoms];
+  std::uint8_t hCounts[MaxAtoms];
   for (std::int32_t j = begin; j < end; ++j) {
-    TEntry entry = set.Read(j, PartStructure);
-    if (entry.Unreadable()) {
-      part.Unreadable.push_back(j - base);
-      part.Errors.push_back(entry.Error);
+    std::span<const std::uint8_t> codes;
+    std::int32_t ident = 0;
+    int count = -1;
+    if (database != nullptr && database->StructureCodes(j, codes, ident))
+      count = DecodeCompactTarget(codes, atoms, identity ? nullptr : hCounts);
+    if (count < 0) {
+      DecodeInFull(set, identity, base, j, part, withHydrogens);
+      continue;
     }
-    part.Idents.push_back(entry.Ident);
-    TStructure& work = entry.Structure;
-    if (!identity) {
-      withHydrogens.Assign(work);
-      withHydrogens.ComputeHydrogens(255);
-      withHydrogens.FoldHydrogens(false);
-      work.FoldHydrogens(false);
-      for (int i = 0; i < work.AtomCount; ++i)
-        part.ComputedHCounts.push_back(static_cast<std::uint8_t>(withHydrogens.Atoms[i].HCount()));
-    }
-    const std::size_t before = part.Atoms.size();
-    AppendCompactAtoms(work.Atoms, work.AtomCount, part.Atoms);
-    if (!TCompactTarget{part.Atoms.data() + before, work.AtomCount}.Exact()) {
-      part.Apart.push_back(j - base);
-      part.ApartAtoms.insert(part.ApartAtoms.end(), work.Atoms, work.Atoms + work.AtomCount);
-    }
-    part.Screens.push_back(TargetScreen(work.Atoms, work.AtomCount));
-    part.Sizes.push_back(static_cast<std::uint32_t>(part.Atoms.size() - before));
+    part.Idents.push_back(ident);
+    part.Atoms.insert(part.Atoms.end(), atoms, atoms + count);
+    if (!identity) part.ComputedHCounts.insert(part.ComputedHCounts.end(), hCounts, hCounts + count);
+    part.Screens.push_back(TargetScreen(TCompactTarget{atoms, static_cast<std::uint8_t>(count)}));
+    part.Sizes.push_back(static_cast<std::uint32_t>(count));
   }
 }
 
@@ -205,12 +232,13 @@ int SMatrixThreadCount(int requested) {
 
 bool TMolecularBlock::Load(const TDataset& set, TResultOptions options, int threads, TRunReporter& reporter) {
   identity_ = (options & OptIdentity) != 0;
+  database_ = inFullOnly_ ? nullptr : dynamic_cast<const TStructureDatabase*>(&set);
   if (threads > 1 && set.Count() > LoadPoll) return LoadInParallel(set, threads, reporter);
   // One thread decodes straight into one part that becomes the block.
   const std::int32_t total = set.Count();
   TPart whole;
   for (std::int32_t first = 0; first < total; first += LoadPoll) {
-    Decode(set, identity_, 0, first, std::min(total, first + LoadPoll), whole);
+    Decode(set, database_, identity_, 0, first, std::min(total, first + LoadPoll), whole);
     if (first == 0) {
       const auto expected = Expected(whole.Atoms.size(), static_cast<std::int32_t>(whole.Sizes.size()), total);
       whole.Atoms.reserve(expected);
@@ -230,17 +258,14 @@ bool TMolecularBlock::Load(const TDataset& set, TResultOptions options, int thre
 }
 
 void TMolecularBlock::Adopt(TPart&& whole) {
+  JoinFaultsAndApart(whole, 0);
+  start_.assign(1, 0);
+  start_.reserve(whole.Sizes.size() + 1);
+  for (const std::uint32_t size : whole.Sizes) start_.push_back(start_.back() + size);
   atoms_ = std::move(whole.Atoms);
   screens_ = std::move(whole.Screens);
   computedHCounts_ = std::move(whole.ComputedHCounts);
-  idents_.clear();
-  start_.assign(1, 0);
-  start_.reserve(whole.Sizes.size() + 1);
-  whole.Atoms.clear();
-  whole.Screens.clear();
-  whole.ComputedHCounts.clear();
-  // What is left, Append takes as for any part.
-  Append(whole);
+  idents_ = std::move(whole.Idents);
 }
 
 void TMolecularBlock::GiveBackRoom() {
@@ -249,16 +274,9 @@ void TMolecularBlock::GiveBackRoom() {
   if (computedHCounts_.capacity() - computedHCounts_.size() > computedHCounts_.size() / 8) computedHCounts_.shrink_to_fit();
 }
 
-void TMolecularBlock::Append(const TPart& part) {
-  std::size_t unread = 0;
-  for (std::size_t e = 0; e < part.Sizes.size(); ++e) {
-    if (unread < part.Unreadable.size() && part.Unreadable[unread] == static_cast<std::int32_t>(e)) {
-      if (unreadable_++ == 0) firstUnreadable_ = part.Errors[unread];
-      ++unread;
-    }
-    start_.push_back(start_.back() + part.Sizes[e]);
-  }
-  const std::int32_t base = static_cast<std::int32_t>(idents_.size());
+void TMolecularBlock::JoinFaultsAndApart(const TPart& part, std::int32_t base) {
+  for (std::size_t u = 0; u < part.Unreadable.size(); ++u)
+    if (unreadable_++ == 0) firstUnreadable_ = part.Errors[u];
   std::size_t apartAt = 0;
   for (const std::int32_t e : part.Apart) {
     apart_.push_back(base + e);
@@ -266,10 +284,19 @@ void TMolecularBlock::Append(const TPart& part) {
     apartAt += part.Sizes[static_cast<std::size_t>(e)];
   }
   apartAtoms_.insert(apartAtoms_.end(), part.ApartAtoms.begin(), part.ApartAtoms.end());
-  atoms_.insert(atoms_.end(), part.Atoms.begin(), part.Atoms.end());
-  screens_.insert(screens_.end(), part.Screens.begin(), part.Screens.end());
-  computedHCounts_.insert(computedHCounts_.end(), part.ComputedHCounts.begin(), part.ComputedHCounts.end());
-  idents_.insert(idents_.end(), part.Idents.begin(), part.Idents.end());
+}
+
+void TMolecularBlock::Place(const TPart& part, std::size_t base, std::size_t atomBase) {
+  std::uint32_t at = static_cast<std::uint32_t>(atomBase);
+  for (std::size_t e = 0; e < part.Sizes.size(); ++e) {
+    at += part.Sizes[e];
+    start_[base + e + 1] = at;
+  }
+  std::copy(part.Atoms.begin(), part.Atoms.end(), atoms_.begin() + static_cast<std::ptrdiff_t>(atomBase));
+  std::copy(part.Screens.begin(), part.Screens.end(), screens_.begin() + static_cast<std::ptrdiff_t>(base));
+  std::copy(part.ComputedHCounts.begin(), part.ComputedHCounts.end(),
+            computedHCounts_.begin() + static_cast<std::ptrdiff_t>(atomBase));
+  std::copy(part.Idents.begin(), part.Idents.end(), idents_.begin() + static_cast<std::ptrdiff_t>(base));
 }
 
 std::size_t TMolecularBlock::Expected(std::size_t atoms, std::int32_t entries, std::int32_t total) {
@@ -288,13 +315,15 @@ void TMolecularBlock::Reserve(std::size_t atoms, std::int32_t entries, std::int3
 }
 
 bool TMolecularBlock::LoadInParallel(const TDataset& set, int threads, TRunReporter& reporter) {
-  // The entries go in rounds: the threads decode a round's pieces side by side, then the calling
-  // thread joins them to the block in order and asks Reporter after every LoadPoll entries, as
-  // the entry by entry load does. The pieces' buffers are kept from round to round.
+  // The entries go in rounds: the threads decode a round's pieces side by side; the calling
+  // thread then works out where each piece goes in the block, in order, asking Reporter after
+  // every LoadPoll entries as the entry by entry load does, and the threads copy the pieces into
+  // place side by side. The pieces' buffers are kept from round to round.
   const std::int32_t total = set.Count();
   const std::int32_t pieceCount = (total + LoadPiece - 1) / LoadPiece;
   const std::int32_t perRound = std::min(pieceCount, threads * 4 * (LoadPoll / LoadPiece));
   std::vector<TPart> pieces(static_cast<std::size_t>(perRound));
+  std::vector<std::size_t> atomBase(static_cast<std::size_t>(perRound));
   bool goOn = true;
   RunOnThreads(threads, [&] {
     for (std::int32_t first = 0; first < pieceCount && goOn; first += perRound) {
@@ -306,19 +335,41 @@ bool TMolecularBlock::LoadInParallel(const TDataset& set, int threads, TRunRepor
               const std::int32_t begin = (first + p) * LoadPiece;
               TPart& piece = pieces[static_cast<std::size_t>(p)];
               Clear(piece);
-              Decode(set, identity_, begin, begin, std::min(total, begin + LoadPiece), piece);
+              Decode(set, database_, identity_, begin, begin, std::min(total, begin + LoadPiece), piece);
             }
           },
           tbb::simple_partitioner());
       if (first == 0) Reserve(pieces.front().Atoms.size(), static_cast<std::int32_t>(pieces.front().Sizes.size()), total);
-      for (std::int32_t p = 0; p < used; ++p) {
-        Append(pieces[static_cast<std::size_t>(p)]);
-        const std::int32_t done = (first + p + 1) * LoadPiece;
+      const std::size_t entryBase = idents_.size();
+      std::size_t atoms = atoms_.size();
+      std::int32_t taken = 0;
+      while (taken < used) {
+        const TPart& piece = pieces[static_cast<std::size_t>(taken)];
+        JoinFaultsAndApart(piece, (first + taken) * LoadPiece);
+        atomBase[static_cast<std::size_t>(taken)] = atoms;
+        atoms += piece.Atoms.size();
+        ++taken;
+        const std::int32_t done = (first + taken) * LoadPiece;
         if (done % LoadPoll == 0 && done <= total && !reporter.KeepGoing()) {
           goOn = false;
-          return;
+          break;
         }
       }
+      const std::size_t entries = std::min<std::size_t>(static_cast<std::size_t>(first + taken) * LoadPiece,
+                                                        static_cast<std::size_t>(total));
+      atoms_.resize(atoms);
+      if (!identity_) computedHCounts_.resize(atoms);
+      screens_.resize(entries);
+      idents_.resize(entries);
+      start_.resize(entries + 1);
+      tbb::parallel_for(
+          tbb::blocked_range<std::int32_t>(0, taken, 1),
+          [&](const tbb::blocked_range<std::int32_t>& range) {
+            for (std::int32_t p = range.begin(); p != range.end(); ++p)
+              Place(pieces[static_cast<std::size_t>(p)], entryBase + static_cast<std::size_t>(p) * LoadPiece,
+                    atomBase[static_cast<std::size_t>(p)]);
+          },
+          tbb::simple_partitioner());
     }
   });
   if (!goOn) return false;
@@ -337,10 +388,11 @@ TMolecularBlock::TForm TMolecularBlock::Form(bool queryHasHydrogens) {
       const auto count = static_cast<std::uint8_t>(start_[j + 1] - start);
       const TCompactTarget target{atoms_.data() + start, count};
       // An exact compact form gives back all the screen reads.
-      if (target.Exact())
-        ExpandAtoms(target, withHydrogens);
-      else
-        std::copy_n(HeldApart(static_cast<std::int32_t>(j)), count, withHydrogens);
+      if (target.Exact()) {
+        screensH_[j] = TargetScreen(target, computedHCounts_.data() + start);
+        continue;
+      }
+      std::copy_n(HeldApart(static_cast<std::int32_t>(j)), count, withHydrogens);
       for (int a = 0; a < count; ++a) withHydrogens[a].SetHCount(computedHCounts_[start + a]);
       screensH_[j] = TargetScreen(withHydrogens, count);
     }

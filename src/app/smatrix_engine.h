@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <span>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,7 @@
 namespace kelsor {
 
 class TDataset;
+class TStructureDatabase;
 class TRunReporter;
 class TSubStructure;
 
@@ -42,6 +45,31 @@ void RunOnThreads(int threads, Work&& work) {
   arena.execute(std::forward<Work>(work));
 }
 
+/// Allocates as std::allocator does, but leaves the elements a vector grows by (resize) as the
+/// memory holds them, for types of plain bytes that are written right after: a block of a few
+/// hundred megabytes is then not written twice, nor its pages faulted in by one thread.
+template <class T>
+struct TUnfilledAllocator : std::allocator<T> {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+  template <class U>
+  struct rebind {
+    using other = TUnfilledAllocator<U>;
+  };
+  TUnfilledAllocator() = default;
+  template <class U>
+  TUnfilledAllocator(const TUnfilledAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+
+/// A vector of the block: resize leaves the new elements unwritten.
+template <class T>
+using TBlockVector = std::vector<T, TUnfilledAllocator<T>>;
+
 /// The molecular structures of a run as the pairs see them. Each structure is stored once, with
 /// only its AtomCount atoms, in compact form (16 bytes per atom), as a query without hydrogen
 /// counts needs it (explicit hydrogens folded into counts, or, with the identity check, as
@@ -57,6 +85,11 @@ class TMolecularBlock {
   /// entries are read on that many threads, with the same block, faults and questions to
   /// Reporter (all asked on the calling thread) as one thread gives.
   bool Load(const TDataset& set, TResultOptions options, int threads, TRunReporter& reporter);
+
+  /// Reads every entry of a database in full, through Read, as the entries of any other set are
+  /// (the block is the same; the entries that hold an ordinary structure are otherwise decoded
+  /// straight into compact form).
+  void ReadEntriesInFull(bool inFull) { inFullOnly_ = inFull; }
 
   std::int32_t Count() const { return static_cast<std::int32_t>(start_.size()) - 1; }
   /// The identifier of each structure as its fetch gave it.
@@ -83,11 +116,11 @@ class TMolecularBlock {
   /// Structures readied on one thread before they join the block.
   struct TPart {
     std::vector<std::uint32_t> Sizes;
-    std::vector<TCompactAtom> Atoms;
-    std::vector<TMatchScreen> Screens;
+    TBlockVector<TCompactAtom> Atoms;
+    TBlockVector<TMatchScreen> Screens;
     std::vector<std::int32_t> Apart;      ///< entries (relative to the part) held apart
     std::vector<TAtom> ApartAtoms;        ///< their atoms, one entry after the other
-    std::vector<std::uint8_t> ComputedHCounts;
+    TBlockVector<std::uint8_t> ComputedHCounts;
     std::vector<std::int32_t> Idents;
     std::vector<std::int32_t> Unreadable;  ///< entries (relative to the part) that could not be read
     std::vector<std::string> Errors;       ///< their texts
@@ -101,18 +134,24 @@ class TMolecularBlock {
   void GiveBackRoom();
   /// Takes over a part that holds every structure loaded.
   void Adopt(TPart&& whole);
-  void Append(const TPart& part);
+  /// Counts Part's unreadable entries and takes over its structures held apart, for a part whose
+  /// first entry is structure Base of the block.
+  void JoinFaultsAndApart(const TPart& part, std::int32_t base);
+  /// Copies Part into the block from structure Base and atom AtomBase on (the block holds room).
+  void Place(const TPart& part, std::size_t base, std::size_t atomBase);
 
   bool identity_ = false;
-  std::vector<std::uint32_t> start_{0};
-  std::vector<TCompactAtom> atoms_;
-  std::vector<TMatchScreen> screens_;
+  bool inFullOnly_ = false;
+  const TStructureDatabase* database_ = nullptr;  ///< the set being loaded, when it is a database
+  TBlockVector<std::uint32_t> start_{0};
+  TBlockVector<TCompactAtom> atoms_;
+  TBlockVector<TMatchScreen> screens_;
   std::vector<std::int32_t> apart_;         ///< structures held apart, ascending
   std::vector<std::uint32_t> apartStart_;   ///< where each one's atoms begin in apartAtoms_
   std::vector<TAtom> apartAtoms_;
-  std::vector<std::uint8_t> computedHCounts_;
+  TBlockVector<std::uint8_t> computedHCounts_;
   std::vector<std::int32_t> idents_;
-  std::vector<TMatchScreen> screensH_;
+  TBlockVector<TMatchScreen> screensH_;
   std::int32_t unreadable_ = 0;
   std::string firstUnreadable_;
 };

@@ -261,6 +261,26 @@ TEntry TStructureDatabase::Read(std::int32_t index, TEntryParts parts) const {
   return entry;
 }
 
+bool TStructureDatabase::StructureCodes(std::int32_t index, std::span<const std::uint8_t>& codes,
+                                        std::int32_t& ident) const {
+  if (index < 0 || index >= count_) return false;
+  const TIndexRecord record = index_[static_cast<std::size_t>(index)];
+  const std::int32_t block = record.EntryPosition / BlockSize;
+  const std::int32_t offset = record.EntryPosition % BlockSize;
+  if (block < 1 || block > blockCount_ || offset < 1) return false;
+  const std::uint8_t* data = BlockBytes(block);
+  const std::int32_t length = ReadUInt16LE(data + offset - 1);
+  // An empty length leads on to the next block, which Read follows.
+  if (length == 0 || offset + 1 + length > BlockSize) return false;
+  const std::span<const std::uint8_t> payload(data + offset + 1, static_cast<std::size_t>(length));
+  TRecordSections sections;
+  std::string error;
+  if (!SplitRecord(payload, sections, error)) return false;
+  codes = sections.Structure;
+  ident = ReadInt32LE(payload.data());
+  return true;
+}
+
 void TStructureDatabase::DecodeEntry(std::span<const std::uint8_t> payload, TEntryParts parts, std::int32_t block,
                                      std::int32_t offset, TEntry& entry) const {
   // The first fault of the highest rank names the entry.

@@ -50,6 +50,10 @@ class TStructureDatabase : public TDataset {
   /// a damaged entry. Several threads may read at once: each reads the data file at explicit
   /// offsets and keeps the block it read last.
   TEntry Read(std::int32_t index, TEntryParts parts) const override;
+  /// The structure codes of entry Index and the identifier its record holds, when the record
+  /// lies where the index points and splits into its sections; false for anything else, which
+  /// Read(Index, ...) reports. The codes stay valid until this thread reads another block.
+  bool StructureCodes(std::int32_t index, std::span<const std::uint8_t>& codes, std::int32_t& ident) const;
   /// Binary search of the index. Found: EntryNumber is the entry's. Not found:
   /// EntryNumber (and IndexPosition()) is the insertion point, the record number before which
   /// Ident would go.

@@ -191,16 +191,115 @@ bool Consistent(const TAtom* atoms, int count) {
   return s.IsValid();
 }
 
+TMatchScreen Everything() {
+  TMatchScreen everything;
+  for (std::uint64_t& word : everything.Counts) word = 0x7F7F7F7F7F7F7F7FULL;
+  for (std::uint64_t& word : everything.Features) word = ~std::uint64_t{0};
+  return everything;
+}
+
+/// The counts of one target code as one-byte increments in the three words of the counts.
+struct TPackedCounts {
+  std::uint64_t Words[3];
+};
+
+/// A target's codes as the compact screen adds them up: the counts of every element and bond
+/// code packed, and the feature classes.
+struct TPackedTables {
+  TPackedCounts Atoms[Codes];
+  TPackedCounts Bonds[Codes];
+  /// BondFeature of two atom classes and a bond kind.
+  std::uint8_t FeatureBits[8][8][4];
+
+  static TPackedCounts Pack(std::uint32_t counts) {
+    TPackedCounts packed{};
+    for (; counts != 0; counts &= counts - 1) {
+      const int kind = std::countr_zero(counts);
+      packed.Words[kind / 8] += std::uint64_t{1} << (8 * (kind % 8));
+    }
+    return packed;
+  }
+
+  TPackedTables() {
+    for (int t = 0; t < Codes; ++t) {
+      Atoms[t] = Pack(AtomTable().TargetCounts[t]);
+      Bonds[t] = Pack(BondTable().TargetCounts[t]);
+    }
+    for (int a = 0; a < 8; ++a)
+      for (int b = 0; b < 8; ++b)
+        for (int kind = 0; kind < 4; ++kind) FeatureBits[a][b][kind] = static_cast<std::uint8_t>(BondFeature(a, b, kind));
+  }
+};
+
+const TPackedTables& PackedTables() {
+  static const TPackedTables tables;
+  return tables;
+}
+
 }  // namespace
 
 TMatchScreen TargetScreen(const TAtom* atoms, int count) {
-  if (!Consistent(atoms, count)) {
-    TMatchScreen everything;
-    for (std::uint64_t& word : everything.Counts) word = 0x7F7F7F7F7F7F7F7FULL;
-    for (std::uint64_t& word : everything.Features) word = ~std::uint64_t{0};
-    return everything;
-  }
+  if (!Consistent(atoms, count)) return Everything();
   return Screen(atoms, count, false);
+}
+
+TMatchScreen TargetScreen(const TCompactTarget& target, const std::uint8_t* hCounts) {
+  // A table that breaks a rule (held exactly or not) is not consistent.
+  if (!target.Regular()) return Everything();
+  const TPackedTables& packed = PackedTables();
+  const std::int8_t* atomClass = AtomTable().TargetClass;
+  const std::int8_t* bondKind = BondTable().TargetClass;
+  // Atoms and bonds count at most 10 and 45 in a byte: the bytes never carry into each other.
+  std::uint64_t words[3] = {};
+  TMatchScreen screen;
+  std::uint64_t* features = screen.Features;
+  int hydrogens = 0;
+  int degree2 = 0;
+  int degree3 = 0;
+  int degree4 = 0;
+  std::int8_t classes[MaxAtoms];
+  for (int i = 0; i < target.Count; ++i) classes[i] = atomClass[target.Atoms[i].Element];
+  for (int i = 0; i < target.Count; ++i) {
+    const TCompactAtom& a = target.Atoms[i];
+    const TPackedCounts& atomCounts = packed.Atoms[a.Element];
+    words[0] += atomCounts.Words[0];
+    words[1] += atomCounts.Words[1];
+    words[2] += atomCounts.Words[2];
+    const int h = (hCounts != nullptr ? hCounts[i] : a.AtomFlags) & HCountMask;
+    const int degree = a.Degree();
+    hydrogens += h;
+    degree2 += degree >= 2;
+    degree3 += degree >= 3;
+    degree4 += degree >= 4;
+    const int cls = classes[i];
+    if (cls >= 0) {
+      features[2] |= ((std::uint64_t{1} << std::min(degree, 4)) - 1) << (cls * 4);
+      features[2] |= ((std::uint64_t{1} << std::min(h, 3)) - 1) << (32 + cls * 3);
+    }
+    // Each bond once, from its lower atom.
+    for (unsigned rest = a.NeighbourMask & ~((2u << i) - 1); rest != 0; rest &= rest - 1) {
+      const int j = std::countr_zero(rest);
+      const TBondCode code = a.BondTo(j + 1);
+      const TPackedCounts& bondCounts = packed.Bonds[code];
+      words[0] += bondCounts.Words[0];
+      words[1] += bondCounts.Words[1];
+      words[2] += bondCounts.Words[2];
+      const int otherClass = classes[j];
+      const int kind = bondKind[code];
+      if (cls < 0 || otherClass < 0 || kind < 0) continue;
+      const int bit = packed.FeatureBits[cls][otherClass][kind];
+      features[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+  }
+  auto place = [&](TScreenCount kind, int value) {
+    words[kind / 8] |= static_cast<std::uint64_t>(std::min(value, 127)) << (8 * (kind % 8));
+  };
+  place(CountHydrogenSum, hydrogens);
+  place(CountDegree2, degree2);
+  place(CountDegree3, degree3);
+  place(CountDegree4, degree4);
+  for (int w = 0; w < 3; ++w) screen.Counts[w] = words[w];
+  return screen;
 }
 
 TMatchScreen QueryScreen(const TSubStructure& query) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "structure/compact_target.h"
 #include "structure/structure.h"
 
 namespace kelsor {
@@ -45,6 +46,10 @@ struct TMatchScreen {
 
 /// What the target (Count atoms from Atoms, as the search sees them) has.
 TMatchScreen TargetScreen(const TAtom* atoms, int count);
+/// What a target held exactly in compact form has, as TargetScreen of its atoms gives it, with the
+/// hydrogen count of atom i taken from HCounts[i] when HCounts is given. A target that is not
+/// Exact has to be screened on its own atoms.
+TMatchScreen TargetScreen(const TCompactTarget& target, const std::uint8_t* hCounts = nullptr);
 /// What a prepared query needs.
 TMatchScreen QueryScreen(const TSubStructure& query);
 

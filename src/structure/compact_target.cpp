@@ -2,6 +2,7 @@
 
 #include "structure/compact_target.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace kelsor {
@@ -10,7 +11,13 @@ void AppendCompactAtoms(const TAtom* atoms, int count, std::vector<TCompactAtom>
   if (count <= 0) return;
   const std::size_t first = out.size();
   out.resize(first + static_cast<std::size_t>(count));
-  TCompactAtom* compact = out.data() + first;
+  WriteCompactAtoms(atoms, count, out.data() + first);
+}
+
+void WriteCompactAtoms(const TAtom* atoms, int count, TCompactAtom* compact) {
+  if (count <= 0) return;
+  // What a target that is not held leaves unwritten reads as zero.
+  std::fill_n(compact, count, TCompactAtom{});
   bool lost = count > MaxAtoms;
   for (int i = 0; i < count && !lost; ++i) {
     const TAtom& atom = atoms[i];

@@ -73,6 +73,9 @@ struct TCompactTarget {
   }
 };
 
+/// Writes the compact form of Count atoms from Atoms to Out (room for Count), with the marks of
+/// the target.
+void WriteCompactAtoms(const TAtom* atoms, int count, TCompactAtom* out);
 /// Appends the compact form of Count atoms from Atoms to Out, with the marks of the target.
 void AppendCompactAtoms(const TAtom* atoms, int count, std::vector<TCompactAtom>& out);
 

@@ -88,6 +88,9 @@ struct TPeriodicPosition {
   bool HasValenceRule = false;
 };
 TPeriodicPosition PeriodicPosition(std::uint8_t element);
+/// The implicit hydrogens valence rules give an atom of Element (2..109) with Charge and the
+/// bond order sum BondOrderSum (TStructure::BondOrderSum); 0 for an element without a rule.
+int ImplicitHydrogens(std::uint8_t element, int charge, int bondOrderSum);
 
 /// Connection table of up to MaxAtoms atoms. Atom numbers are 1-based: use Atom(i) for atom i.
 /// Every bond is held in both end atoms with the same code.

@@ -1,4 +1,5 @@
 // Valence rules: bond order sums, implicit hydrogens, folding explicit hydrogens.
+#include <array>
 #include <utility>
 
 #include "structure/structure.h"
@@ -82,29 +83,38 @@ std::uint8_t TStructure::BondOrderSum(int atom) const {
   return static_cast<std::uint8_t>(sum);
 }
 
+int ImplicitHydrogens(std::uint8_t element, int charge, int bondOrderSum) {
+  // Looked up once per atom of every structure a run loads.
+  static const auto positions = [] {
+    std::array<TPeriodicPosition, 256> table{};
+    for (int z = 0; z < 256; ++z) table[static_cast<std::size_t>(z)] = PeriodicPosition(static_cast<std::uint8_t>(z));
+    return table;
+  }();
+  const TPeriodicPosition& pp = positions[element];
+  if (!pp.HasValenceRule) return 0;
+  int v = pp.Group;
+  // Larger values, the radical mark among them, are not charges that change the valence.
+  if (charge >= -3 && charge <= 3) v -= charge;
+  const int b = bondOrderSum;
+  int h = 0;
+  if (v <= 2) {
+    h = v - b;
+  } else {
+    if (v > 4) v = 8 - v;
+    const int step = (v == 4 && pp.Period >= 4) ? 2 : 1;
+    if (pp.Period >= 4 && (v == 3 || v == 4)) v -= 2;
+    while (v < b) v += step;
+    h = v - b;
+  }
+  return h < 0 ? 0 : h;
+}
+
 int TStructure::ComputeHydrogens(int budget) {
   for (int i = 1; i <= AtomCount; ++i) {
     TAtom& a = Atom(i);
     // Hydrogen, unknown and query atoms keep the count they have.
     if (a.Element < 2 || a.Element > 109) continue;
-    const TPeriodicPosition pp = PeriodicPosition(a.Element);
-    int h = 0;
-    if (pp.HasValenceRule) {
-      int v = pp.Group;
-      // Larger values, the radical mark among them, are not charges that change the valence.
-      if (a.Charge >= -3 && a.Charge <= 3) v -= a.Charge;
-      const int b = BondOrderSum(i);
-      if (v <= 2) {
-        h = v - b;
-      } else {
-        if (v > 4) v = 8 - v;
-        const int step = (v == 4 && pp.Period >= 4) ? 2 : 1;
-        if (pp.Period >= 4 && (v == 3 || v == 4)) v -= 2;
-        while (v < b) v += step;
-        h = v - b;
-      }
-    }
-    if (h < 0) h = 0;
+    const int h = ImplicitHydrogens(a.Element, a.Charge, BondOrderSum(i));
     a.SetHCount(h);
     budget -= h;
   }

@@ -18,6 +18,22 @@
 namespace kelsor {
 namespace {
 
+/// Flips bytes all over the data file of database Base and points a few index records nowhere.
+void Damage(const std::string& base) {
+  std::fstream data(base + ".SLB", std::ios::in | std::ios::out | std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
+  for (std::size_t at = 977; at < bytes.size(); at += 7919) bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+  data.seekp(0);
+  data.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  data.close();
+  std::fstream index(base + ".IDN", std::ios::in | std::ios::out | std::ios::binary);
+  const std::int32_t positions[] = {16384 * 999, 16384, -5, 16384 + 16383};
+  for (int k = 0; k < 4; ++k) {
+    index.seekp(static_cast<std::streamoff>((1500 + 2000 * k) * 8 + 4));
+    index.write(reinterpret_cast<const char*>(&positions[k]), 4);
+  }
+}
+
 /// Random structures (with explicit hydrogens, rings, several fragments), some of them damaged in
 /// the data file and some index records pointing nowhere: 3 whole polling parts and a piece.
 std::string WriteDamagedDatabase(const testing::TTempFolder& folder) {
@@ -33,19 +49,27 @@ std::string WriteDamagedDatabase(const testing::TTempFolder& folder) {
     EXPECT_TRUE(writer->Append(entry)) << writer->RefusalReason();
   }
   writer->Close();
+  Damage(base);
+  return base;
+}
 
-  std::fstream data(base + ".SLB", std::ios::in | std::ios::out | std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
-  for (std::size_t at = 977; at < bytes.size(); at += 7919) bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
-  data.seekp(0);
-  data.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  data.close();
-  std::fstream index(base + ".IDN", std::ios::in | std::ios::out | std::ios::binary);
-  const std::int32_t positions[] = {16384 * 999, 16384, -5, 16384 + 16383};
-  for (int k = 0; k < 4; ++k) {
-    index.seekp(static_cast<std::streamoff>((1500 + 2000 * k) * 8 + 4));
-    index.write(reinterpret_cast<const char*>(&positions[k]), 4);
+/// Structures of every code a database can store (odd elements and bond codes, charges, isotopes,
+/// explicit hydrogens), damaged as above.
+std::string WriteAnyCodeDatabase(const testing::TTempFolder& folder) {
+  constexpr int Entries = 2 * 4096 + 300;
+  testing::TAnyCodePairs pairs(1812);
+  TStructureSet entry;
+  TStructure second;
+  const std::string base = folder / "any_codes";
+  auto writer = TStructureDatabaseWriter::CreateNew(base);
+  for (int j = 0; j < Entries;) {
+    pairs.Next(entry.Structure, second);
+    entry.Ident = 10 + 2 * j;
+    // Some structures have no coded form (a code above what the codes carry).
+    if (writer->Append(entry)) ++j;
   }
+  writer->Close();
+  Damage(base);
   return base;
 }
 
@@ -99,6 +123,46 @@ TEST(MolecularBlock, LoadsADamagedDatabaseOnSeveralThreadsAsOnOne) {
       EXPECT_EQ(db->EntryError(), reference->EntryError());
       ExpectSameForm(one, several, false);
       ExpectSameForm(one, several, true);
+    }
+  }
+}
+
+TEST(MolecularBlock, DecodesDatabaseEntriesStraightIntoTheBlockAsReadInFull) {
+  testing::TTempFolder folder;
+  for (const std::string& base : {WriteDamagedDatabase(folder), WriteAnyCodeDatabase(folder)}) {
+    for (const TResultOptions options : {TResultOptions{0}, TResultOptions{OptIdentity}}) {
+      SCOPED_TRACE(base + ", options " + std::to_string(options));
+      auto reference = TStructureDatabase::OpenExisting(base);
+      ASSERT_NE(reference, nullptr);
+      TMolecularBlock inFull;
+      inFull.ReadEntriesInFull(true);
+      TRecordingReporter referenceReporter;
+      referenceReporter.UnattendedRun = true;
+      ASSERT_TRUE(inFull.Load(*reference, options, 1, referenceReporter));
+      ASSERT_GT(inFull.UnreadableEntries(), 4);
+      for (int threads : {1, 2}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        auto db = TStructureDatabase::OpenExisting(base);
+        TMolecularBlock direct;
+        TRecordingReporter reporter;
+        reporter.UnattendedRun = true;
+        ASSERT_TRUE(direct.Load(*db, options, threads, reporter));
+        EXPECT_EQ(reporter.Questions, referenceReporter.Questions);
+        ASSERT_EQ(direct.Count(), inFull.Count());
+        EXPECT_EQ(direct.Idents(), inFull.Idents());
+        EXPECT_EQ(direct.UnreadableEntries(), inFull.UnreadableEntries());
+        EXPECT_EQ(direct.FirstUnreadableEntry(), inFull.FirstUnreadableEntry());
+        ExpectSameForm(inFull, direct, false);
+        ExpectSameForm(inFull, direct, true);
+        const TMolecularBlock::TForm form = inFull.Form(false);
+        for (std::int32_t j = 0; j < inFull.Count(); ++j) {
+          const TAtom* expected = inFull.HeldApart(j);
+          const TAtom* got = direct.HeldApart(j);
+          ASSERT_EQ(got == nullptr, expected == nullptr) << "structure " << j;
+          if (expected == nullptr) continue;
+          EXPECT_EQ(std::memcmp(got, expected, sizeof(TAtom) * (form.Start[j + 1] - form.Start[j])), 0) << "structure " << j;
+        }
+      }
     }
   }
 }

@@ -1,7 +1,9 @@
 // The screen may only rule out pairs the search rejects; where it can, it should.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "support/query_loading.h"
 #include "support/random_pairs.h"
@@ -114,6 +116,47 @@ TEST(MatchScreen, InconsistentTargetHasEverythingAndInconsistentQueryNeedsNothin
   TSubStructure brokenQuery;
   brokenQuery.Assign(broken);
   EXPECT_TRUE(MayMatch(QueryScreen(brokenQuery), TargetScreen(nullptr, 0)));
+}
+
+TEST(MatchScreen, CompactTargetHasWhatItsAtomsHave) {
+  // Structures of every code, some with a broken connection table (held exactly or not), with the
+  // hydrogen counts as stored and replaced by others.
+  testing::TAnyCodePairs pairs(99);
+  std::mt19937 rng(3);
+  for (int i = 0; i < 4000; ++i) {
+    TStructure s;
+    TStructure other;
+    pairs.Next(s, other);
+    if (i % 3 == 0 && s.AtomCount > 1) {
+      TAtom& atom = s.Atom(1 + static_cast<int>(rng() % s.AtomCount));
+      if (atom.NeighbourCount > 0) {
+        const int k = static_cast<int>(rng() % atom.NeighbourCount);
+        if (rng() % 2 == 0)
+          atom.Bonds[k] = static_cast<std::uint8_t>(rng() % 16);
+        else
+          atom.Neighbours[k] = static_cast<std::uint8_t>(1 + rng() % s.AtomCount);
+      }
+    }
+    std::vector<TCompactAtom> compact;
+    AppendCompactAtoms(s.Atoms, s.AtomCount, compact);
+    const TCompactTarget target{compact.data(), s.AtomCount};
+    if (!target.Exact()) continue;
+    std::uint8_t hCounts[MaxAtoms];
+    TStructure replaced = s;
+    for (int a = 0; a < s.AtomCount; ++a) {
+      hCounts[a] = static_cast<std::uint8_t>(rng() % 16);
+      replaced.Atoms[a].SetHCount(hCounts[a]);
+    }
+    const TMatchScreen pairsOfScreens[][2] = {
+        {TargetScreen(target), TargetScreen(s.Atoms, s.AtomCount)},
+        {TargetScreen(target, hCounts), TargetScreen(replaced.Atoms, replaced.AtomCount)}};
+    for (const auto& screens : pairsOfScreens) {
+      for (int w = 0; w < 3; ++w) {
+        ASSERT_EQ(screens[0].Counts[w], screens[1].Counts[w]) << "structure " << i << "\n" << testing::Describe(s);
+        ASSERT_EQ(screens[0].Features[w], screens[1].Features[w]) << "structure " << i << "\n" << testing::Describe(s);
+      }
+    }
+  }
 }
 
 }  // namespace
