@@ -224,7 +224,7 @@ TSMatrixResult ComputeSMatrix(const TDataset& subSet, const TDataset& molSet, co
       if (goOn) {
         rows.clear();
         for (std::size_t i = 0; i < entries.size(); ++i)
-          rows.push_back({&queries[i], molecules.Form(hasHydrogens[i]), &hits[i]});
+          rows.push_back({&queries[i], molecules.Form(hasHydrogens[i], threads), &hits[i]});
         const std::int32_t complete = ComputeRows(rows, molecules.Count(), threads, reporter, goOn);
         store(k, hits[0], complete);
       }

@@ -377,24 +377,36 @@ bool TMolecularBlock::LoadInParallel(const TDataset& set, int threads, TRunRepor
   return true;
 }
 
-TMolecularBlock::TForm TMolecularBlock::Form(bool queryHasHydrogens) {
+TMolecularBlock::TForm TMolecularBlock::Form(bool queryHasHydrogens, int threads) {
   // The identity check computes no hydrogens: its form is the one for every query.
   if (!queryHasHydrogens || identity_) return {atoms_.data(), start_.data(), screens_.data(), nullptr, this};
   if (screensH_.size() != screens_.size()) {
     screensH_.resize(screens_.size());
-    TAtom withHydrogens[MaxAtoms];
-    for (std::size_t j = 0; j + 1 < start_.size(); ++j) {
-      const std::uint32_t start = start_[j];
-      const auto count = static_cast<std::uint8_t>(start_[j + 1] - start);
-      const TCompactTarget target{atoms_.data() + start, count};
-      // An exact compact form gives back all the screen reads.
-      if (target.Exact()) {
-        screensH_[j] = TargetScreen(target, computedHCounts_.data() + start);
-        continue;
+    const auto screenRange = [this](std::size_t first, std::size_t last) {
+      TAtom withHydrogens[MaxAtoms];
+      for (std::size_t j = first; j < last; ++j) {
+        const std::uint32_t start = start_[j];
+        const auto count = static_cast<std::uint8_t>(start_[j + 1] - start);
+        const TCompactTarget target{atoms_.data() + start, count};
+        // An exact compact form gives back all the screen reads.
+        if (target.Exact()) {
+          screensH_[j] = TargetScreen(target, computedHCounts_.data() + start);
+          continue;
+        }
+        std::copy_n(HeldApart(static_cast<std::int32_t>(j)), count, withHydrogens);
+        for (int a = 0; a < count; ++a) withHydrogens[a].SetHCount(computedHCounts_[start + a]);
+        screensH_[j] = TargetScreen(withHydrogens, count);
       }
-      std::copy_n(HeldApart(static_cast<std::int32_t>(j)), count, withHydrogens);
-      for (int a = 0; a < count; ++a) withHydrogens[a].SetHCount(computedHCounts_[start + a]);
-      screensH_[j] = TargetScreen(withHydrogens, count);
+    };
+    // Each screen depends on its structure alone: the same screens whichever thread builds them.
+    const std::size_t total = screensH_.size();
+    if (threads <= 1 || total <= static_cast<std::size_t>(LoadPoll)) {
+      screenRange(0, total);
+    } else {
+      RunOnThreads(threads, [&] {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, total, static_cast<std::size_t>(LoadPiece)),
+                          [&](const tbb::blocked_range<std::size_t>& range) { screenRange(range.begin(), range.end()); });
+      });
     }
   }
   return {atoms_.data(), start_.data(), screensH_.data(), computedHCounts_.data(), this};

@@ -108,8 +108,9 @@ class TMolecularBlock {
     const std::uint8_t* HCounts;
     const TMolecularBlock* Block;  ///< for the structures the compact form does not hold
   };
-  /// The form for a query with (or without) hydrogen counts.
-  TForm Form(bool queryHasHydrogens);
+  /// The form for a query with (or without) hydrogen counts. The screens of the form with
+  /// hydrogen counts are built on its first use, on Threads threads.
+  TForm Form(bool queryHasHydrogens, int threads = 1);
   /// The atoms of structure J as readied, when the compact form does not hold it exactly.
   const TAtom* HeldApart(std::int32_t j) const;
 

@@ -73,9 +73,10 @@ std::string WriteAnyCodeDatabase(const testing::TTempFolder& folder) {
   return base;
 }
 
-void ExpectSameForm(TMolecularBlock& one, TMolecularBlock& other, bool hydrogens) {
+/// Other's form is built on Threads threads (the screens of the hydrogen form are built on first use).
+void ExpectSameForm(TMolecularBlock& one, TMolecularBlock& other, bool hydrogens, int threads = 1) {
   const TMolecularBlock::TForm a = one.Form(hydrogens);
-  const TMolecularBlock::TForm b = other.Form(hydrogens);
+  const TMolecularBlock::TForm b = other.Form(hydrogens, threads);
   const std::int32_t n = one.Count();
   ASSERT_EQ(std::memcmp(a.Start, b.Start, sizeof(std::uint32_t) * static_cast<std::size_t>(n + 1)), 0);
   EXPECT_EQ(std::memcmp(a.Atoms, b.Atoms, sizeof(TCompactAtom) * a.Start[n]), 0);
@@ -152,8 +153,8 @@ TEST(MolecularBlock, DecodesDatabaseEntriesStraightIntoTheBlockAsReadInFull) {
         EXPECT_EQ(direct.Idents(), inFull.Idents());
         EXPECT_EQ(direct.UnreadableEntries(), inFull.UnreadableEntries());
         EXPECT_EQ(direct.FirstUnreadableEntry(), inFull.FirstUnreadableEntry());
-        ExpectSameForm(inFull, direct, false);
-        ExpectSameForm(inFull, direct, true);
+        ExpectSameForm(inFull, direct, false, threads);
+        ExpectSameForm(inFull, direct, true, threads);
         const TMolecularBlock::TForm form = inFull.Form(false);
         for (std::int32_t j = 0; j < inFull.Count(); ++j) {
           const TAtom* expected = inFull.HeldApart(j);
