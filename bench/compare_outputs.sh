@@ -231,23 +231,39 @@ shim=""
 if command -v cc >/dev/null; then
   cat >"$work/stop_shim.c" <<'EOF'
 // Renames the file $COMPARE_STOP_SOURCE onto stop.txt in the current folder right after the
-// $COMPARE_STOP_AFTER-th rename onto a file named progress.txt.
+// $COMPARE_STOP_AFTER-th rename (or swap of names) onto a file named progress.txt.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <string.h>
 
+static int renames;
+
 int rename(const char* from, const char* to) {
   static int (*real)(const char*, const char*);
-  static int updates;
   if (!real) real = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
   const int result = real(from, to);
   const char* base = strrchr(to, '/');
   base = base ? base + 1 : to;
   const char* after = getenv("COMPARE_STOP_AFTER");
-  if (result == 0 && after && strcmp(base, "progress.txt") == 0 && ++updates == atoi(after)) {
+  if (result == 0 && after && strcmp(base, "progress.txt") == 0 && ++renames == atoi(after)) {
     const char* source = getenv("COMPARE_STOP_SOURCE");
     if (source) real(source, "stop.txt");
+  }
+  return result;
+}
+
+// A file put in place of another by swapping the two names counts as renamed onto it.
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+  static int (*real)(int, const char*, int, const char*, unsigned);
+  if (!real) real = (int (*)(int, const char*, int, const char*, unsigned))dlsym(RTLD_NEXT, "renameat2");
+  const int result = real(fromDir, from, toDir, to, flags);
+  const char* base = strrchr(to, '/');
+  base = base ? base + 1 : to;
+  const char* after = getenv("COMPARE_STOP_AFTER");
+  if (result == 0 && after && strcmp(base, "progress.txt") == 0 && ++renames == atoi(after)) {
+    const char* source = getenv("COMPARE_STOP_SOURCE");
+    if (source) rename(source, "stop.txt");
   }
   return result;
 }

@@ -2,24 +2,23 @@
 // kelsor (no argument, or an empty one): opens the desktop.
 // kelsor --balance "EQUATION": balances a chemical equation.
 // kelsor --draw SETFILE OUT.svg|OUT.png [...]: draws a structure set into a picture file.
+//
+// This program links no window system: the desktop and --draw are the program kelsor-desktop,
+// which kelsor hands the command line over to (entry/desktop_handover.h).
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 #include <iostream>
-#include <limits>
-#include <new>
 #include <string>
 
 #include "app/batch_run.h"
 #include "chem/element_table.h"
+#include "entry/guarded_main.h"
 #include "equation/balance_command.h"
 #include "platform/physical_memory.h"
 #ifdef KELSOR_WITH_DESKTOP
-#include "gui/desktop.h"
-#include "gui/draw_command.h"
+#include "entry/desktop_handover.h"
 #endif
 
 namespace {
@@ -48,74 +47,44 @@ int RunBatchMode(const char* commandFileName) {
   return kelsor::RunBatch(commandFileName, options);
 }
 
-/// The desktop; a build without it can only say how it is used.
-int RunInteractive(int& argc, char** argv, const std::vector<std::string>& openFiles) {
-#ifdef KELSOR_WITH_DESKTOP
-  return kelsor::RunDesktop(argc, argv, openFiles);
-#else
-  (void)argc;
-  (void)argv;
-  (void)openFiles;
+#ifndef KELSOR_WITH_DESKTOP
+/// A build without the desktop can only say how it is used.
+int PrintBatchOnlyUsage() {
   std::fprintf(stderr,
                "usage: kelsor COMMANDFILE\n"
                "Computes the S-matrix described by the command file (see docs/batch-mode.md).\n"
                "This kelsor was built without the desktop.\n");
   return 2;
+}
 #endif
-}
-
-/// What the command line asked for, to name it in a message: the command file, or the option and
-/// its value.
-std::string WhatWasAsked(int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '\0') return "the desktop";
-  std::string asked = argv[1];
-  if (argv[1][0] == '-' && argc >= 3) asked += std::string(" \"") + argv[2] + "\"";
-  return asked;
-}
-
-}  // namespace
 
 int RunKelsor(int argc, char** argv) {
   if (kelsor::IsBalanceCommandLine(argc, argv)) return kelsor::RunBalanceFromCommandLine(argc, argv);
-  kelsor::LoadElementTable();
+#ifdef KELSOR_WITH_DESKTOP
+  if (kelsor::IsDesktopCommandLine(argc, argv)) return kelsor::HandOverToDesktop(argv);
+#else
+  if (argc >= 2 && std::strcmp(argv[1], "--draw") == 0) {
+    std::fprintf(stderr, "kelsor --draw: unavailable; this kelsor was built without the desktop (Qt)\n");
+    return 2;
+  }
+#endif
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kelsor::BatchUsageText().c_str(), stdout);
     return 0;
-  }
-  if (argc >= 2 && std::strcmp(argv[1], "--draw") == 0) {
-#ifdef KELSOR_WITH_DESKTOP
-    return kelsor::RunDrawCommand(argc, argv);
-#else
-    std::fprintf(stderr, "kelsor --draw: unavailable; this kelsor was built without the desktop (Qt)\n");
-    return 2;
-#endif
   }
   if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("kelsor %s\n", KELSOR_VERSION);
     return 0;
   }
-  // `kelsor --open FILE...`: the desktop with the files loaded (a desktop entry starts it so).
-  if (argc >= 2 && std::strcmp(argv[1], "--open") == 0) {
-    const std::vector<std::string> files(argv + 2, argv + argc);
-    int desktopArgc = 1;
-    return RunInteractive(desktopArgc, argv, files);
-  }
   // An empty first argument is no command file either.
-  const bool commandFileGiven = argc >= 2 && argv[1][0] != '\0';
-  if (commandFileGiven) return RunBatchMode(argv[1]);
-  return RunInteractive(argc, argv, {});
+  const bool commandFileGiven = argc >= 2 && argv[1][0] != '\0' && std::strcmp(argv[1], "--open") != 0;
+#ifndef KELSOR_WITH_DESKTOP
+  if (!commandFileGiven) return PrintBatchOnlyUsage();
+#endif
+  kelsor::LoadElementTable();
+  return RunBatchMode(argv[1]);
 }
 
-int main(int argc, char** argv) {
-  // Whatever escapes is a message and a status, never an abort.
-  try {
-    return RunKelsor(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "kelsor: %s: not enough memory.\n", WhatWasAsked(argc, argv).c_str());
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "kelsor: %s: %s\n", WhatWasAsked(argc, argv).c_str(), error.what());
-  } catch (...) {
-    std::fprintf(stderr, "kelsor: %s: unknown failure.\n", WhatWasAsked(argc, argv).c_str());
-  }
-  return 70;
-}
+}  // namespace
+
+int main(int argc, char** argv) { return kelsor::GuardedMain(argc, argv, RunKelsor); }

@@ -34,6 +34,11 @@ class TBitVector {
   /// Toggles, sets or clears bit Index (any Mode but 0 and 1 clears) and keeps SetCount. Returns
   /// the bit's new value; beyond the buffer nothing changes and the answer is false.
   bool ChangeBit(std::int32_t index, std::uint8_t mode);
+  /// Sets bits 0..Count-1 that are set in Words (bit j mod 64 of word j div 64) and keeps
+  /// SetCount; bits beyond the buffer are left out.
+  void SetBits(const std::uint64_t* words, std::int32_t count);
+  /// The bytes of the vector, ByteCount of them.
+  const std::uint8_t* Bytes() const { return bits_.get(); }
 
  private:
   std::uint32_t byteCount_;

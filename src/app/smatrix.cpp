@@ -1,13 +1,13 @@
 #include "app/smatrix.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <iostream>
 #include <new>
 #include <stdexcept>
 #include <vector>
 
+#include "app/bit_text.h"
 #include "app/bit_vector.h"
 #include "app/result_file.h"
 #include "app/smatrix_engine.h"
@@ -132,7 +132,7 @@ TSMatrixResult ComputeSMatrix(const TDataset& subSet, const TDataset& molSet, co
 
   try {
     if (options & OptHeader) WriteSizeLines(file, n, m);
-    const std::string delimiter = ValueDelimiter(options);
+    const TBitText values(ValueDelimiter(options));
     const std::string separator = IdSeparator(options);
 
     TMolecularBlock molecules;
@@ -170,22 +170,13 @@ TSMatrixResult ComputeSMatrix(const TDataset& subSet, const TDataset& molSet, co
     // The first Complete answers of substructure K's row.
     auto store = [&](std::int32_t k, const TRowBits& hits, std::int32_t complete) {
       if (direct) {
-        std::string line(complete > 0 ? static_cast<std::size_t>(complete) * (1 + delimiter.size()) - delimiter.size() : 0,
-                          '\0');
-        char* p = line.data();
-        for (std::int32_t j = 0; j < complete; ++j) {
-          if (j > 0) p = std::copy(delimiter.begin(), delimiter.end(), p);
-          *p++ = RowBit(hits, j) ? '1' : '0';
-        }
+        std::string line(values.Length(static_cast<std::size_t>(complete)) + TBitText::Slack, '\0');
+        line.resize(static_cast<std::size_t>(values.PutRow(line.data(), hits.data(), static_cast<std::size_t>(complete)) -
+                                             line.data()));
         file.Write(line);
         return;
       }
-      TBitVector& row = matrix[static_cast<std::size_t>(k)];
-      for (std::size_t w = 0; w < hits.size(); ++w)
-        for (std::uint64_t bits = hits[w]; bits != 0; bits &= bits - 1) {
-          const auto j = static_cast<std::int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-          if (j < complete) row.ChangeBit(j, BitSet);
-        }
+      matrix[static_cast<std::size_t>(k)].SetBits(hits.data(), complete);
     };
 
     // The substructures are searched in groups, each group in one pass over the block. The first

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -25,6 +26,24 @@ std::string ErrorText(int error) { return std::strerror(error); }
 void StopBeforeRenameWhenAsked(const std::string& target) {
   const char* name = std::getenv(StopBeforeRenameVariable);
   if (name != nullptr && *name != '\0' && fs::path(target).filename() == name) std::raise(SIGKILL);
+}
+
+/// Puts the file From in To's place, as rename does. A regular file already at To is swapped
+/// out and then removed instead of being renamed over: renaming over a file makes some file
+/// systems (ext4) write the new file's data out at once, which a run that replaces its progress
+/// file after every substructure would wait for each time. Where swapping is not possible,
+/// rename does it.
+int MoveIntoPlace(const std::string& from, const std::string& to) {
+#ifdef RENAME_EXCHANGE
+  struct stat existing {};
+  if (::lstat(to.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    // From now names the file that was replaced.
+    (void)::unlink(from.c_str());
+    return 0;
+  }
+#endif
+  return ::rename(from.c_str(), to.c_str());
 }
 
 }  // namespace
@@ -83,10 +102,12 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 
 TReplacementFile::~TReplacementFile() { Abandon(); }
 
-bool TReplacementFile::Begin(const std::string& target) {
+bool TReplacementFile::Begin(const std::string& target) { return BeginResolved(ResolvedOutputPath(target)); }
+
+bool TReplacementFile::BeginResolved(const std::string& resolvedTarget) {
   Abandon();
   error_.clear();
-  target_ = ResolvedOutputPath(target);
+  target_ = resolvedTarget;
   const fs::path resolved = target_;
   // A file its owner protected from writing is not replaced behind its back.
   if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
@@ -158,7 +179,7 @@ bool TReplacementFile::Commit(bool durable) {
     return false;
   }
   StopBeforeRenameWhenAsked(target_);
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (MoveIntoPlace(temporary_, target_) != 0) {
     error_ = ErrorText(errno);
     Abandon();
     return false;
@@ -185,7 +206,7 @@ bool CommitTogether(const std::vector<TReplacementFile*>& files, bool durable) {
   // From here on the old set is given up: without its later files it no longer opens.
   for (std::size_t i = 1; i < files.size(); ++i) ::unlink(files[i]->target_.c_str());
   for (TReplacementFile* file : files) {
-    if (::rename(file->temporary_.c_str(), file->target_.c_str()) != 0) {
+    if (MoveIntoPlace(file->temporary_, file->target_) != 0) {
       file->error_ = ErrorText(errno);
       for (TReplacementFile* other : files) other->Abandon();
       return false;
@@ -200,6 +221,11 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
   const bool written = file.Begin(path) && file.Write(content) && file.Commit();
   if (!written && error != nullptr) *error = file.Error();
   return written;
+}
+
+bool ReplaceResolvedFileContent(const std::string& resolvedPath, const std::string& content) {
+  TReplacementFile file;
+  return file.BeginResolved(resolvedPath) && file.Write(content) && file.Commit();
 }
 
 bool TFileLock::Acquire(const std::string& path) {

@@ -51,6 +51,8 @@ class TReplacementFile {
 
   /// Creates the temporary file for Target; false, with Error(), when it cannot be created.
   bool Begin(const std::string& target);
+  /// Begin for a target that ResolvedOutputPath has resolved already.
+  bool BeginResolved(const std::string& resolvedTarget);
   /// The descriptor of the temporary file, open for writing; -1 before Begin or after Commit.
   int Descriptor() const { return fd_; }
   const std::string& Target() const { return target_; }
@@ -84,6 +86,9 @@ bool CommitTogether(const std::vector<TReplacementFile*>& files, bool durable);
 /// Writes Content into Path through a temporary file and a rename. False, with Error, when that
 /// fails; Path is then as it was.
 bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error = nullptr);
+/// ReplaceFileContent for a path that ResolvedOutputPath has resolved already: a file replaced
+/// many times in a run is resolved once.
+bool ReplaceResolvedFileContent(const std::string& resolvedPath, const std::string& content);
 
 /// An exclusive lock on a file (created when missing) held for the object's life; another process
 /// that asks for the same lock is refused at once. The lock file is removed when it is released.

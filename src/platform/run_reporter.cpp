@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "chem/files.h"
 #include "chem/scanning.h"
 #include "platform/status_files.h"
 
@@ -12,11 +13,16 @@ namespace kelsor {
 void TBatchReporter::UseStatusFiles(std::string progressFileName, std::string stopFileName) {
   progressFileName_ = std::move(progressFileName);
   stopFileName_ = std::move(stopFileName);
+  // Resolved once for all the percentages of the run.
+  resolvedProgressFileName_ = ResolvedOutputPath(progressFileName_);
 }
 
 bool TBatchReporter::ReportPercent(int percent) {
   if (!stopped_ && !PollStopFile(stopFileName_, stopLine_)) stopped_ = true;
-  if (!WriteProgress(progressFileName_, IntToText(percent, 4), console_)) progressWriteFailed_ = true;
+  const std::string text = IntToText(percent, 4);
+  const bool written = progressFileName_.empty() ? WriteProgress(progressFileName_, text, console_)
+                                                 : ReplaceResolvedFileContent(resolvedProgressFileName_, text + "\r\n");
+  if (!written) progressWriteFailed_ = true;
   return !stopped_;
 }
 

@@ -93,6 +93,7 @@ class TBatchReporter final : public TRunReporter {
 
  private:
   std::string progressFileName_;
+  std::string resolvedProgressFileName_;  ///< where the progress file's name leads (links followed)
   std::string stopFileName_;
   std::ostream& console_;
   std::ostream& err_;
