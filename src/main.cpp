@@ -77,7 +77,7 @@ int RunKelsor(int argc, char** argv) {
     return 0;
   }
   // An empty first argument is no command file either.
-  const bool commandFileGiven = argc >= 2 && argv[1][0] != '\0' && std::strcmp(argv[1], "--open") != 0;
+  [[maybe_unused]] const bool commandFileGiven = argc >= 2 && argv[1][0] != '\0' && std::strcmp(argv[1], "--open") != 0;
 #ifndef KELSOR_WITH_DESKTOP
   if (!commandFileGiven) return PrintBatchOnlyUsage();
 #endif

@@ -28,15 +28,16 @@ void StopBeforeRenameWhenAsked(const std::string& target) {
   if (name != nullptr && *name != '\0' && fs::path(target).filename() == name) std::raise(SIGKILL);
 }
 
-/// Puts the file From in To's place, as rename does. A regular file already at To is swapped
-/// out and then removed instead of being renamed over: renaming over a file makes some file
-/// systems (ext4) write the new file's data out at once, which a run that replaces its progress
-/// file after every substructure would wait for each time. Where swapping is not possible,
-/// rename does it.
-int MoveIntoPlace(const std::string& from, const std::string& to) {
+/// Puts the file From in To's place, as rename does. With Swap, a regular file already at To is
+/// swapped out and then removed instead of being renamed over: renaming over a file makes some
+/// file systems (ext4) write the new file's data out at once, which a run that replaces its
+/// progress file after every substructure would wait for each time. Files that matter after a
+/// power cut (the result, the semaphore, a database) keep that write-out: they are renamed over.
+/// Where swapping is not possible, rename does it.
+int MoveIntoPlace(const std::string& from, const std::string& to, bool swap = false) {
 #ifdef RENAME_EXCHANGE
   struct stat existing {};
-  if (::lstat(to.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+  if (swap && ::lstat(to.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
       ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
     // From now names the file that was replaced.
     (void)::unlink(from.c_str());
@@ -173,13 +174,13 @@ bool TReplacementFile::CloseTemporary(bool durable) {
   return true;
 }
 
-bool TReplacementFile::Commit(bool durable) {
+bool TReplacementFile::Commit(bool durable, bool swapOut) {
   if (!CloseTemporary(durable)) {
     Abandon();
     return false;
   }
   StopBeforeRenameWhenAsked(target_);
-  if (MoveIntoPlace(temporary_, target_) != 0) {
+  if (MoveIntoPlace(temporary_, target_, swapOut) != 0) {
     error_ = ErrorText(errno);
     Abandon();
     return false;
@@ -225,7 +226,7 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
 
 bool ReplaceResolvedFileContent(const std::string& resolvedPath, const std::string& content) {
   TReplacementFile file;
-  return file.BeginResolved(resolvedPath) && file.Write(content) && file.Commit();
+  return file.BeginResolved(resolvedPath) && file.Write(content) && file.Commit(false, true);
 }
 
 bool TFileLock::Acquire(const std::string& path) {

@@ -61,8 +61,11 @@ class TReplacementFile {
   bool Write(const char* data, std::size_t length);
   bool Write(const std::string& text) { return Write(text.data(), text.size()); }
   /// Closes the temporary file (with Durable, after flushing it to the disk) and renames it onto
-  /// the target. False, with Error(), when that fails; the temporary file is removed then.
-  bool Commit(bool durable = false);
+  /// the target. With SwapOut, a regular file at the target is swapped out and removed instead of
+  /// being renamed over (no write-out of the new file forced by the file system: for a file
+  /// replaced many times a run, whose loss in a power cut costs nothing). False, with Error(),
+  /// when that fails; the temporary file is removed then.
+  bool Commit(bool durable = false, bool swapOut = false);
   /// Removes the temporary file; the target stays as it was.
   void Abandon();
   const std::string& Error() const { return error_; }
@@ -87,7 +90,7 @@ bool CommitTogether(const std::vector<TReplacementFile*>& files, bool durable);
 /// fails; Path is then as it was.
 bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error = nullptr);
 /// ReplaceFileContent for a path that ResolvedOutputPath has resolved already: a file replaced
-/// many times in a run is resolved once.
+/// many times in a run (the progress file) is resolved once and swapped into place.
 bool ReplaceResolvedFileContent(const std::string& resolvedPath, const std::string& content);
 
 /// An exclusive lock on a file (created when missing) held for the object's life; another process

@@ -166,7 +166,9 @@ TEST_P(BatchOutputRefusal, RefusesBeforeWritingAndLeavesEveryFileAsItWas) {
   fs::create_directory(folder / "sub");
   fs::create_symlink("progress.txt", folder / "to-progress.txt");  // leads nowhere until progress.txt exists
   folder.Write("job.cmd", c.CommandFile);
-  if (c.Special) ASSERT_EQ(mkfifo((folder / c.Special).c_str(), 0644), 0);
+  if (c.Special) {
+    ASSERT_EQ(mkfifo((folder / c.Special).c_str(), 0644), 0);
+  }
   const auto before = FilesOf(folder);
 
   const TTimedRun run = RunWithin(folder, {"job.cmd"}, 60);
@@ -175,7 +177,9 @@ TEST_P(BatchOutputRefusal, RefusesBeforeWritingAndLeavesEveryFileAsItWas) {
   EXPECT_EQ(run.Status, c.Status) << run.Err;
   EXPECT_NE(run.Err.find(c.StderrHas), std::string::npos) << run.Err;
   EXPECT_EQ(run.Out, c.Stdout);
-  if (c.Progress) EXPECT_EQ(ReadWholeFile(folder / "progress.txt"), c.Progress);
+  if (c.Progress) {
+    EXPECT_EQ(ReadWholeFile(folder / "progress.txt"), c.Progress);
+  }
   // Nothing was computed, and every file the run found is byte for byte as it was.
   const auto after = FilesOf(folder);
   for (const auto& [name, content] : before) {
@@ -188,7 +192,9 @@ TEST_P(BatchOutputRefusal, RefusesBeforeWritingAndLeavesEveryFileAsItWas) {
     if (before.count(name) != 0) continue;
     EXPECT_TRUE(name == "progress.txt" || name == "ready.txt") << "a new file, or a temporary file left behind";
   }
-  if (c.Special) EXPECT_EQ(KindOfFile(folder / c.Special), TFileKind::Special);
+  if (c.Special) {
+    EXPECT_EQ(KindOfFile(folder / c.Special), TFileKind::Special);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchOutputRefusal, ::testing::ValuesIn(RefusalCases), [](const auto& param) {

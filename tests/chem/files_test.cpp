@@ -47,25 +47,30 @@ TEST(ReplacementFile, LeavesTheTargetAsItWasUntilCommitAndKeepsItsPermissions) {
 }
 
 TEST(ReplacementFile, PutsANewFileInPlaceOfAFileAndNeverOfAFolder) {
-  TTempFolder folder;
-  // Another name of the replaced file still shows the old content: the target is a new file, and
-  // no temporary name is left beside it.
-  const std::string target = folder.Write("progress.txt", "  25\r\n");
-  fs::create_hard_link(target, folder / "seen-by-reader.txt");
-  ASSERT_TRUE(ReplaceFileContent(target, "  50\r\n"));
-  EXPECT_EQ(ReadWholeFile(target), "  50\r\n");
-  EXPECT_EQ(ReadWholeFile(folder / "seen-by-reader.txt"), "  25\r\n");
-  EXPECT_EQ(EntriesIn(folder), 2u);
+  // Renamed over (the result) or swapped out (the progress file): the same outcome.
+  for (const bool swapOut : {false, true}) {
+    SCOPED_TRACE(swapOut ? "swapped out" : "renamed over");
+    TTempFolder folder;
+    // Another name of the replaced file still shows the old content: the target is a new file, and
+    // no temporary name is left beside it.
+    const std::string target = folder.Write("progress.txt", "  25\r\n");
+    fs::create_hard_link(target, folder / "seen-by-reader.txt");
+    ASSERT_TRUE(swapOut ? ReplaceResolvedFileContent(ResolvedOutputPath(target), "  50\r\n")
+                        : ReplaceFileContent(target, "  50\r\n"));
+    EXPECT_EQ(ReadWholeFile(target), "  50\r\n");
+    EXPECT_EQ(ReadWholeFile(folder / "seen-by-reader.txt"), "  25\r\n");
+    EXPECT_EQ(EntriesIn(folder), 2u);
 
-  // A folder that took the target's name while the file was written stays as it is.
-  TReplacementFile file;
-  ASSERT_TRUE(file.Begin(folder / "result.txt"));
-  ASSERT_TRUE(file.Write("matrix"));
-  fs::create_directory(folder / "result.txt");
-  EXPECT_FALSE(file.Commit());
-  EXPECT_TRUE(fs::is_directory(folder / "result.txt"));
-  EXPECT_TRUE(fs::is_empty(folder / "result.txt"));
-  EXPECT_EQ(EntriesIn(folder), 3u);
+    // A folder that took the target's name while the file was written stays as it is.
+    TReplacementFile file;
+    ASSERT_TRUE(file.Begin(folder / "result.txt"));
+    ASSERT_TRUE(file.Write("matrix"));
+    fs::create_directory(folder / "result.txt");
+    EXPECT_FALSE(file.Commit(false, swapOut));
+    EXPECT_TRUE(fs::is_directory(folder / "result.txt"));
+    EXPECT_TRUE(fs::is_empty(folder / "result.txt"));
+    EXPECT_EQ(EntriesIn(folder), 3u);
+  }
 }
 
 TEST(ReplacementFile, WritesThroughALinkAndRefusesAFileProtectedFromWriting) {
