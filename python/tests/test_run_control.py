@@ -60,8 +60,9 @@ def test_ctrl_c_stops_the_engine(large_set, many_molecules):
             kelsor.smatrix(large_set, many_molecules, threads=1, progress=first_call_starts_timer)
     finally:
         timer.cancel()
-    # The run stopped part of the way through.
-    assert 0 < percentages[-1] < 100
+    # The run stopped before the end (on a busy machine the stop may come while the first
+    # substructure, announced at 0 %, is still being searched).
+    assert percentages and percentages[-1] < 100
 
 
 @pytest.mark.parametrize("error", [KeyboardInterrupt, ValueError])
