@@ -59,9 +59,10 @@ int DecodeCompactTarget(std::span<const std::uint8_t> codes, TCompactAtom* atoms
         if (bond == ChargeNibble) {
           charge = value - ChargeOffset;
         } else {
-          const unsigned bit = 1u << (value - 1);
           // Beyond the atoms a target holds, listed twice, or the atom itself.
-          if (value > MaxAtoms || (mask & bit) != 0 || bit == self) return -1;
+          if (value > MaxAtoms) return -1;
+          const unsigned bit = 1u << (value - 1);
+          if ((mask & bit) != 0 || bit == self) return -1;
           mask |= bit;
           slots |= static_cast<std::uint64_t>(value) << (4 * degree);
           codesByNeighbour |= static_cast<std::uint64_t>(bond) << (4 * (value - 1));

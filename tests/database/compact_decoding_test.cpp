@@ -43,8 +43,10 @@ void ExpectDecodedAlike(const Bytes& codes) {
     ASSERT_EQ(count >= 0, ordinary) << error << "\n" << testing::Describe(general);
     if (count < 0) continue;
     ASSERT_EQ(count, general.AtomCount);
-    EXPECT_EQ(std::memcmp(atoms, expected.data(), sizeof(TCompactAtom) * static_cast<std::size_t>(count)), 0)
-        << testing::Describe(general);
+    if (count > 0) {
+      EXPECT_EQ(std::memcmp(atoms, expected.data(), sizeof(TCompactAtom) * static_cast<std::size_t>(count)), 0)
+          << testing::Describe(general);
+    }
     for (int i = 0; i < count && computeHydrogens; ++i)
       EXPECT_EQ(hCounts[i], withHydrogens.Atoms[i].HCount()) << "atom " << i + 1 << "\n" << testing::Describe(general);
   }
