@@ -19,6 +19,16 @@ struct TBuiltInTableLoader {
   TBuiltInTableLoader() { LoadElementTable(); }
 } BuiltInTableLoader;
 
+/// The length and the characters up to it in one number; a symbol longer than two characters
+/// (equal to none that FromText makes) gets a number of its own.
+std::uint32_t SymbolKey(const TElementSymbol& symbol) {
+  if (symbol.Length > 2) return 0xFFFFFFFFu;
+  std::uint32_t key = std::uint32_t{symbol.Length} << 16;
+  if (symbol.Length >= 1) key |= static_cast<std::uint8_t>(symbol.Chars[0]);
+  if (symbol.Length == 2) key |= std::uint32_t{static_cast<std::uint8_t>(symbol.Chars[1])} << 8;
+  return key;
+}
+
 }  // namespace
 
 const TElementRecord (&ElementTable)[MaxElements] = Table;
@@ -42,8 +52,11 @@ std::uint8_t SymbolToElement(const std::string& symbol) {
   // letter comes out in lower case; other characters move along with it.
   if (wanted.Length == 2)
     wanted.Chars[1] = static_cast<char>(static_cast<std::uint8_t>(AsciiUpper(wanted.Chars[1])) + 32);
+  // Looked up for every atom read: the symbols are compared as one number each, which equals
+  // that of another symbol exactly when the two are equal.
+  const std::uint32_t wantedKey = SymbolKey(wanted);
   for (int k = 0; k < ElementCount; ++k)
-    if (ElementTable[k].Symbol == wanted) return ElementTable[k].AtomicNumber;
+    if (SymbolKey(ElementTable[k].Symbol) == wantedKey) return ElementTable[k].AtomicNumber;
   if (wanted == TElementSymbol::FromText("Q")) return QueryAtomQ;
   if (wanted == TElementSymbol::FromText("A")) return QueryAtomA;
   return 0;
