@@ -13,12 +13,6 @@ namespace {
 TElementRecord Table[MaxElements] = {};
 std::uint8_t Count = 0;
 
-// Fills the table before main runs. Code running in another file's static
-// initialiser must call LoadElementTable itself: the order is not defined.
-struct TBuiltInTableLoader {
-  TBuiltInTableLoader() { LoadElementTable(); }
-} BuiltInTableLoader;
-
 /// The length and the characters up to it in one number; a symbol longer than two characters
 /// (equal to none that FromText makes) gets a number of its own.
 std::uint32_t SymbolKey(const TElementSymbol& symbol) {
@@ -29,19 +23,31 @@ std::uint32_t SymbolKey(const TElementSymbol& symbol) {
   return key;
 }
 
+/// SymbolKey of each entry of Table, written together with it.
+std::uint32_t SymbolKeys[MaxElements] = {};
+
+// Fills the table before main runs. Code running in another file's static
+// initialiser must call LoadElementTable itself: the order is not defined.
+struct TBuiltInTableLoader {
+  TBuiltInTableLoader() { LoadElementTable(); }
+} BuiltInTableLoader;
+
 }  // namespace
 
 const TElementRecord (&ElementTable)[MaxElements] = Table;
 const std::uint8_t& ElementCount = Count;
 
 void TElementTableStorage::Set(int number, const TElementRecord& record) {
-  if (number >= 1 && number <= MaxElements) Table[number - 1] = record;
+  if (number < 1 || number > MaxElements) return;
+  Table[number - 1] = record;
+  SymbolKeys[number - 1] = SymbolKey(record.Symbol);
 }
 
 void TElementTableStorage::SetCount(std::uint8_t count) { Count = count; }
 
 void LoadElementTable() {
   std::copy(std::begin(ElementTableResource), std::end(ElementTableResource), std::begin(Table));
+  for (int k = 0; k < MaxElements; ++k) SymbolKeys[k] = SymbolKey(Table[k].Symbol);
   Count = BuiltInElementCount;
 }
 
@@ -56,7 +62,7 @@ std::uint8_t SymbolToElement(const std::string& symbol) {
   // that of another symbol exactly when the two are equal.
   const std::uint32_t wantedKey = SymbolKey(wanted);
   for (int k = 0; k < ElementCount; ++k)
-    if (SymbolKey(ElementTable[k].Symbol) == wantedKey) return ElementTable[k].AtomicNumber;
+    if (SymbolKeys[k] == wantedKey) return ElementTable[k].AtomicNumber;
   if (wanted == TElementSymbol::FromText("Q")) return QueryAtomQ;
   if (wanted == TElementSymbol::FromText("A")) return QueryAtomA;
   return 0;
