@@ -214,6 +214,13 @@ void PerceiveAromaticity(TStructure& structure, TMessagePump& pump) {
   structure.Assign(work);
 }
 
+void PerceiveAromaticityOfConsistentTable(TStructure& structure, TMessagePump& pump) {
+  TSubStructure work;
+  work.Assign(structure);
+  if (!work.HasAromaticBond()) work.PerceiveAromaticRingsOfConsistentTable(pump);
+  structure.Assign(work);
+}
+
 std::string ImportSummaryText(bool canceled, std::int32_t imported, std::int32_t errors) {
   return std::string(canceled ? "Import canceled." : "Import complete.") + '\r' +
          "Number of imported items:" + IntToText(imported, 5) + ". Number of errors:" + IntToText(errors, 4);

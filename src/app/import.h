@@ -63,6 +63,8 @@ struct TImportReport {
 /// already has that code. Only the atom block changes (atoms are renumbered component by
 /// component); the atom count stays.
 void PerceiveAromaticity(TStructure& structure, TMessagePump& pump);
+/// PerceiveAromaticity for a structure whose connection table was found consistent (IsValid).
+void PerceiveAromaticityOfConsistentTable(TStructure& structure, TMessagePump& pump);
 
 /// The summary at the end of an import from a text file: "Import complete." or "Import canceled.",
 /// a carriage return, then the counts of imported items and errors.

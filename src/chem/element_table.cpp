@@ -13,6 +13,19 @@ namespace {
 TElementRecord Table[MaxElements] = {};
 std::uint8_t Count = 0;
 
+/// The length and the characters up to it in one number; a symbol longer than two characters
+/// (equal to none that FromText makes) gets a number of its own.
+std::uint32_t SymbolKey(const TElementSymbol& symbol) {
+  if (symbol.Length > 2) return 0xFFFFFFFFu;
+  std::uint32_t key = std::uint32_t{symbol.Length} << 16;
+  if (symbol.Length >= 1) key |= static_cast<std::uint8_t>(symbol.Chars[0]);
+  if (symbol.Length == 2) key |= std::uint32_t{static_cast<std::uint8_t>(symbol.Chars[1])} << 8;
+  return key;
+}
+
+/// SymbolKey of each entry of Table, written together with it.
+std::uint32_t SymbolKeys[MaxElements] = {};
+
 // Fills the table before main runs. Code running in another file's static
 // initialiser must call LoadElementTable itself: the order is not defined.
 struct TBuiltInTableLoader {
@@ -25,13 +38,16 @@ const TElementRecord (&ElementTable)[MaxElements] = Table;
 const std::uint8_t& ElementCount = Count;
 
 void TElementTableStorage::Set(int number, const TElementRecord& record) {
-  if (number >= 1 && number <= MaxElements) Table[number - 1] = record;
+  if (number < 1 || number > MaxElements) return;
+  Table[number - 1] = record;
+  SymbolKeys[number - 1] = SymbolKey(record.Symbol);
 }
 
 void TElementTableStorage::SetCount(std::uint8_t count) { Count = count; }
 
 void LoadElementTable() {
   std::copy(std::begin(ElementTableResource), std::end(ElementTableResource), std::begin(Table));
+  for (int k = 0; k < MaxElements; ++k) SymbolKeys[k] = SymbolKey(Table[k].Symbol);
   Count = BuiltInElementCount;
 }
 
@@ -42,8 +58,11 @@ std::uint8_t SymbolToElement(const std::string& symbol) {
   // letter comes out in lower case; other characters move along with it.
   if (wanted.Length == 2)
     wanted.Chars[1] = static_cast<char>(static_cast<std::uint8_t>(AsciiUpper(wanted.Chars[1])) + 32);
+  // Looked up for every atom read: the symbols are compared as one number each, which equals
+  // that of another symbol exactly when the two are equal.
+  const std::uint32_t wantedKey = SymbolKey(wanted);
   for (int k = 0; k < ElementCount; ++k)
-    if (ElementTable[k].Symbol == wanted) return ElementTable[k].AtomicNumber;
+    if (SymbolKeys[k] == wantedKey) return ElementTable[k].AtomicNumber;
   if (wanted == TElementSymbol::FromText("Q")) return QueryAtomQ;
   if (wanted == TElementSymbol::FromText("A")) return QueryAtomA;
   return 0;

@@ -29,7 +29,7 @@ std::string PerceiveForStorage(TStructure& structure) {
   // (it recodes a ring bond on both of its atoms): the table is checked once, before it.
   if (!structure.IsValid()) return "the connection table is not consistent";
   TQuietMessagePump pump;
-  PerceiveAromaticity(structure, pump);
+  PerceiveAromaticityOfConsistentTable(structure, pump);
   return "";
 }
 

@@ -23,6 +23,11 @@ void TSubStructure::PerceiveAromaticRings(TMessagePump& pump) {
   // An inconsistent table is refused by the structure sets anyway; its neighbour numbers
   // cannot be trusted to stay inside the atom array.
   if (AtomCount < 3 || !IsValid()) return;
+  PerceiveAromaticRingsOfConsistentTable(pump);
+}
+
+void TSubStructure::PerceiveAromaticRingsOfConsistentTable(TMessagePump& pump) {
+  if (AtomCount < 3) return;
   TRingList rings = FindRings(pump);
   if (rings.empty()) return;
   ClassifyRings(rings);

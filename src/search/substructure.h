@@ -99,6 +99,8 @@ class TSubStructure : public TStructure {
   /// the atoms component by component when the structure has three atoms or more. One pending
   /// message is dispatched per ring found.
   void PerceiveAromaticRings(TMessagePump& pump);
+  /// PerceiveAromaticRings for a table the caller found consistent (IsValid) already.
+  void PerceiveAromaticRingsOfConsistentTable(TMessagePump& pump);
   /// Enumerates the rings of every component, smallest first.
   TRingList FindRings(TMessagePump& pump);
   /// Records the rings closing on the paths from Start; Start ends on the last atom visited.

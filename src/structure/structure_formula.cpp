@@ -1,19 +1,27 @@
 #include "structure/structure_formula.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace kelsor {
 
 TFormula StructureFormula(const TStructure& structure) {
-  TStructure work;
-  work.Assign(structure);
-  work.ComputeHydrogens(255);
+  // The hydrogens are those ComputeHydrogens would set, taken without changing a copy: an
+  // ordinary heavy atom gets the valence rule's count (cut to the four bits HCount holds),
+  // hydrogen, unknown and query atoms keep the count they have.
   int amount[128] = {};
-  for (int i = 1; i <= work.AtomCount; ++i) {
-    const TAtom& a = work.Atom(i);
+  std::uint64_t present[2] = {};  // bit e % 64 of word e / 64: element e occurs
+  const int count = std::min<int>(structure.AtomCount, MaxAtoms);
+  for (int i = 1; i <= count; ++i) {
+    const TAtom& a = structure.Atom(i);
     if (a.Element == 0 || a.Element >= 120) continue;
-    if (a.Element < 128) ++amount[a.Element];
-    amount[1] += a.HCount();
+    ++amount[a.Element];
+    present[a.Element / 64] |= std::uint64_t{1} << (a.Element % 64);
+    const int hydrogens = a.Element >= 2 && a.Element <= 109
+                              ? ImplicitHydrogens(a.Element, a.Charge, structure.BondOrderSum(i)) & HCountMask
+                              : a.HCount();
+    amount[1] += hydrogens;
   }
   TFormula formula;
   auto add = [&](int element) {
@@ -23,10 +31,14 @@ TFormula StructureFormula(const TStructure& structure) {
     formula.Isotopes[formula.EntryCount] = 0;
     ++formula.EntryCount;
   };
+  // Carbon first, then hydrogen, then the other elements by atomic number.
   add(6);
   add(1);
-  for (int e = 2; e < 128; ++e)
-    if (e != 6) add(e);
+  present[0] &= ~((std::uint64_t{1} << 6) | (std::uint64_t{1} << 1) | std::uint64_t{1});
+  for (int word = 0; word < 2; ++word) {
+    for (std::uint64_t bits = present[word]; bits != 0; bits &= bits - 1)
+      add(word * 64 + std::countr_zero(bits));
+  }
   return formula;
 }
 
