@@ -232,13 +232,13 @@ int SMatrixThreadCount(int requested) {
 
 bool TMolecularBlock::Load(const TDataset& set, TResultOptions options, int threads, TRunReporter& reporter) {
   identity_ = (options & OptIdentity) != 0;
-  database_ = inFullOnly_ ? nullptr : dynamic_cast<const TStructureDatabase*>(&set);
-  if (threads > 1 && set.Count() > LoadPoll) return LoadInParallel(set, threads, reporter);
+  const auto* database = inFullOnly_ ? nullptr : dynamic_cast<const TStructureDatabase*>(&set);
+  if (threads > 1 && set.Count() > LoadPoll) return LoadInParallel(set, database, threads, reporter);
   // One thread decodes straight into one part that becomes the block.
   const std::int32_t total = set.Count();
   TPart whole;
   for (std::int32_t first = 0; first < total; first += LoadPoll) {
-    Decode(set, database_, identity_, 0, first, std::min(total, first + LoadPoll), whole);
+    Decode(set, database, identity_, 0, first, std::min(total, first + LoadPoll), whole);
     if (first == 0) {
       const auto expected = Expected(whole.Atoms.size(), static_cast<std::int32_t>(whole.Sizes.size()), total);
       whole.Atoms.reserve(expected);
@@ -314,7 +314,8 @@ void TMolecularBlock::Reserve(std::size_t atoms, std::int32_t entries, std::int3
   start_.reserve(static_cast<std::size_t>(total) + 1);
 }
 
-bool TMolecularBlock::LoadInParallel(const TDataset& set, int threads, TRunReporter& reporter) {
+bool TMolecularBlock::LoadInParallel(const TDataset& set, const TStructureDatabase* database, int threads,
+                                     TRunReporter& reporter) {
   // The entries go in rounds: the threads decode a round's pieces side by side; the calling
   // thread then works out where each piece goes in the block, in order, asking Reporter after
   // every LoadPoll entries as the entry by entry load does, and the threads copy the pieces into
@@ -335,7 +336,7 @@ bool TMolecularBlock::LoadInParallel(const TDataset& set, int threads, TRunRepor
               const std::int32_t begin = (first + p) * LoadPiece;
               TPart& piece = pieces[static_cast<std::size_t>(p)];
               Clear(piece);
-              Decode(set, database_, identity_, begin, begin, std::min(total, begin + LoadPiece), piece);
+              Decode(set, database, identity_, begin, begin, std::min(total, begin + LoadPiece), piece);
             }
           },
           tbb::simple_partitioner());

@@ -128,7 +128,8 @@ class TMolecularBlock {
   };
 
  private:
-  bool LoadInParallel(const TDataset& set, int threads, TRunReporter& reporter);
+  /// Database is Set when it is a database whose entries may be decoded straight, else null.
+  bool LoadInParallel(const TDataset& set, const TStructureDatabase* database, int threads, TRunReporter& reporter);
   /// Room for Total structures, judged from the first Entries, which hold Atoms atoms.
   void Reserve(std::size_t atoms, std::int32_t entries, std::int32_t total);
   static std::size_t Expected(std::size_t atoms, std::int32_t entries, std::int32_t total);
@@ -143,7 +144,6 @@ class TMolecularBlock {
 
   bool identity_ = false;
   bool inFullOnly_ = false;
-  const TStructureDatabase* database_ = nullptr;  ///< the set being loaded, when it is a database
   TBlockVector<std::uint32_t> start_{0};
   TBlockVector<TCompactAtom> atoms_;
   TBlockVector<TMatchScreen> screens_;

@@ -3,12 +3,14 @@
 #include <bit>
 #include <cstring>
 
+#include "database/database_codes.h"
+
 namespace kelsor {
 namespace {
 
-constexpr std::uint8_t MoreFollows = 0x80;
-constexpr int ChargeNibble = 15;
-constexpr int ChargeOffset = 8;
+constexpr std::uint8_t MoreFollows = StructureCodeMoreFollows;
+constexpr int ChargeNibble = StructureCodeChargeNibble;
+constexpr int ChargeOffset = StructureCodeChargeOffset;
 
 }  // namespace
 
@@ -119,7 +121,7 @@ int DecodeCompactTarget(std::span<const std::uint8_t> codes, TCompactAtom* atoms
       const std::uint8_t element = atoms[i].Element;
       if (element == 1 && atoms[i].Degree() == 1) return -1;
       // Hydrogen, unknown and query atoms keep the count they have: none is stored.
-      const int h = (element < 2 || element > 109) ? 0 : ImplicitHydrogens(element, charges[i], orderSums[i]);
+      const int h = HydrogensFromValence(element) ? ImplicitHydrogens(element, charges[i], orderSums[i]) : 0;
       computedHCounts[i] = static_cast<std::uint8_t>(h & HCountMask);
     }
   }

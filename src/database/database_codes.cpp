@@ -10,9 +10,9 @@
 namespace kelsor {
 namespace {
 
-constexpr std::uint8_t MoreFollows = 0x80;
-constexpr std::uint8_t ChargeNibble = 15;
-constexpr int ChargeOffset = 8;
+constexpr std::uint8_t MoreFollows = StructureCodeMoreFollows;
+constexpr std::uint8_t ChargeNibble = StructureCodeChargeNibble;
+constexpr int ChargeOffset = StructureCodeChargeOffset;
 constexpr int MaxCoordinate = 63;
 constexpr std::size_t MaxNameCodes = 255;
 constexpr std::int32_t MaxCodedMass = 65535;

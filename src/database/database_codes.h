@@ -46,6 +46,9 @@ bool EncodeNameCodes(const std::string& name, std::vector<std::uint8_t>& out, st
 ///                  byte. Bond nibble 15 marks the charge pseudo-neighbour, whose byte holds
 ///                  Charge + 8. A neighbour byte with bits 0-6 clear adds nothing.
 /// HCount and AtomLabel are not coded and read back as 0.
+inline constexpr std::uint8_t StructureCodeMoreFollows = 0x80;  ///< another neighbour byte follows
+inline constexpr std::uint8_t StructureCodeChargeNibble = 15;   ///< the charge pseudo-neighbour
+inline constexpr int StructureCodeChargeOffset = 8;             ///< its byte holds Charge + 8
 /// Fills Structure (MinX, MinY and the scales untouched). TooManyAtoms leaves it empty; Corrupt
 /// (a cut group, more than MaxNeighbours neighbours, a neighbour above the atom count, bonds that
 /// do not agree on both sides) leaves it empty too.

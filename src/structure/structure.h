@@ -88,6 +88,9 @@ struct TPeriodicPosition {
   bool HasValenceRule = false;
 };
 TPeriodicPosition PeriodicPosition(std::uint8_t element);
+/// Hydrogen, unknown and query atoms keep the hydrogen count they have; the valence rules set it
+/// for Element 2..109 only.
+inline bool HydrogensFromValence(std::uint8_t element) { return element >= 2 && element <= 109; }
 /// The implicit hydrogens valence rules give an atom of Element (2..109) with Charge and the
 /// bond order sum BondOrderSum (TStructure::BondOrderSum); 0 for an element without a rule.
 int ImplicitHydrogens(std::uint8_t element, int charge, int bondOrderSum);

@@ -18,7 +18,7 @@ TFormula StructureFormula(const TStructure& structure) {
     if (a.Element == 0 || a.Element >= 120) continue;
     ++amount[a.Element];
     present[a.Element / 64] |= std::uint64_t{1} << (a.Element % 64);
-    const int hydrogens = a.Element >= 2 && a.Element <= 109
+    const int hydrogens = HydrogensFromValence(a.Element)
                               ? ImplicitHydrogens(a.Element, a.Charge, structure.BondOrderSum(i)) & HCountMask
                               : a.HCount();
     amount[1] += hydrogens;

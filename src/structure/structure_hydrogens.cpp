@@ -113,7 +113,7 @@ int TStructure::ComputeHydrogens(int budget) {
   for (int i = 1; i <= AtomCount; ++i) {
     TAtom& a = Atom(i);
     // Hydrogen, unknown and query atoms keep the count they have.
-    if (a.Element < 2 || a.Element > 109) continue;
+    if (!HydrogensFromValence(a.Element)) continue;
     const int h = ImplicitHydrogens(a.Element, a.Charge, BondOrderSum(i));
     a.SetHCount(h);
     budget -= h;
