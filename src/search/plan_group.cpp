@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -51,6 +52,7 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
     for (int code = 0; code < 256; ++code) {
       element_[code][q] = plan.ElementTakes[code];
       (hydrogens ? flagsWithH_ : flags_)[code][q] = plan.FlagsTakes[code];
+      usesFlags_ = usesFlags_ || (!hydrogens && (plan.FlagsTakes[code] & all) != all);
       label_[code][q] = plan.LabelTakes[code];
       usesLabels_ = usesLabels_ || (plan.LabelTakes[code] & all) != all;
     }
@@ -72,57 +74,58 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
       if (((codesUsed >> queryCode) & 1u) && ((codeTakes_[queryCode] >> code) & 1u)) takenBy_[code][queryCode] = 0xFFFF;
 }
 
-void TPlanGroup::Bonded(const TCompactTarget& target, TBondedAtoms* bonded) const {
-  for (int i = 0; i < target.Count; ++i) {
-    const TCompactAtom& atom = target.Atoms[i];
+void TPlanGroup::BondRow(const TCompactAtom& atom, std::uint16_t* row) const {
 #if defined(__SSE2__)
-    const auto load = [](const std::uint16_t* lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
-    __m128i low = _mm_setzero_si128();
-    __m128i high = _mm_setzero_si128();
-    std::uint64_t codes = 0;  // the code of the bond to atom j + 1 in bits 4j..4j+3
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&codes, atom.BondCodes, sizeof atom.BondCodes);
-    } else {
-      for (int k = 0; k < MaxAtoms / 2; ++k) codes |= std::uint64_t{atom.BondCodes[k]} << (8 * k);
-    }
-    for (unsigned neighbours = atom.NeighbourMask; neighbours != 0; neighbours &= neighbours - 1) {
-      const int j = std::countr_zero(neighbours);
-      const auto code = static_cast<unsigned>(codes >> (4 * j)) & 0x0Fu;
-      const __m128i bit = load(AtomBit[j]);
-      low = _mm_or_si128(low, _mm_and_si128(load(takenBy_[code]), bit));
-      if (highBondCodes_) high = _mm_or_si128(high, _mm_and_si128(load(takenBy_[code] + 8), bit));
-    }
-    _mm_store_si128(reinterpret_cast<__m128i*>(bonded[i]), low);
-    _mm_store_si128(reinterpret_cast<__m128i*>(bonded[i] + 8), high);
-#else
-    std::fill(std::begin(bonded[i]), std::end(bonded[i]), std::uint16_t{0});
-    for (unsigned neighbours = atom.NeighbourMask; neighbours != 0; neighbours &= neighbours - 1) {
-      const int j = std::countr_zero(neighbours);
-      const std::uint16_t* takenBy = takenBy_[TCompactAtom::Nibble(atom.BondCodes, j)];
-      for (int code = 0; code < 16; ++code) bonded[i][code] = static_cast<std::uint16_t>(bonded[i][code] | (takenBy[code] & (1u << j)));
-    }
-#endif
+  const auto load = [](const std::uint16_t* lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
+  __m128i low = _mm_setzero_si128();
+  __m128i high = _mm_setzero_si128();
+  // The code of the bond to atom j + 1 in bits 4j..4j+3: the last eight bytes of the atom end
+  // with the codes, read in one load.
+  static_assert(offsetof(TCompactAtom, BondCodes) + sizeof atom.BondCodes == sizeof(TCompactAtom));
+  constexpr int Before = 8 - static_cast<int>(sizeof atom.BondCodes);
+  std::uint64_t codes = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&codes, reinterpret_cast<const unsigned char*>(&atom) + sizeof(TCompactAtom) - 8, 8);
+    codes >>= 8 * Before;
+  } else {
+    for (int k = 0; k < MaxAtoms / 2; ++k) codes |= std::uint64_t{atom.BondCodes[k]} << (8 * k);
   }
+  for (unsigned neighbours = atom.NeighbourMask; neighbours != 0; neighbours &= neighbours - 1) {
+    const int j = std::countr_zero(neighbours);
+    const auto code = static_cast<unsigned>(codes >> (4 * j)) & 0x0Fu;
+    const __m128i bit = load(AtomBit[j]);
+    low = _mm_or_si128(low, _mm_and_si128(load(takenBy_[code]), bit));
+    if (highBondCodes_) high = _mm_or_si128(high, _mm_and_si128(load(takenBy_[code] + 8), bit));
+  }
+  _mm_store_si128(reinterpret_cast<__m128i*>(row), low);
+  _mm_store_si128(reinterpret_cast<__m128i*>(row + 8), high);
+#else
+  std::fill(row, row + 16, std::uint16_t{0});
+  for (unsigned neighbours = atom.NeighbourMask; neighbours != 0; neighbours &= neighbours - 1) {
+    const int j = std::countr_zero(neighbours);
+    const std::uint16_t* takenBy = takenBy_[TCompactAtom::Nibble(atom.BondCodes, j)];
+    for (int code = 0; code < 16; ++code) row[code] = static_cast<std::uint16_t>(row[code] | (takenBy[code] & (1u << j)));
+  }
+#endif
 }
 
-unsigned TPlanGroup::Look(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which,
-                          TLookup& lookup) const {
-  const int n = target.Count;
-  const bool withHydrogens = usesHydrogens_ && hCounts != nullptr;
 #if defined(__SSE2__)
+template <bool WithHydrogens, bool UsesFlags, bool UsesLabels>
+unsigned TPlanGroup::LookWith(const TCompactTarget& target, const std::uint8_t* hCounts, TLookup& lookup) const {
+  const int n = target.Count;
   const auto load = [](const TLanes& lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
   const __m128i zero = _mm_setzero_si128();
   __m128i served = zero;
   __m128i idle = zero;  // per lane, the target atoms no query atom may take
   for (int t = 0; t < n; ++t) {
     const TCompactAtom& a = target.Atoms[t];
-    __m128i row = _mm_and_si128(_mm_and_si128(load(element_[a.Element]), load(flags_[a.AtomFlags])),
-                                load(degree_[a.Degree()]));
-    if (withHydrogens) {
+    __m128i row = _mm_and_si128(load(element_[a.Element]), load(degree_[a.Degree()]));
+    if constexpr (UsesFlags) row = _mm_and_si128(row, load(flags_[a.AtomFlags]));
+    if constexpr (WithHydrogens) {
       const auto flags = static_cast<std::uint8_t>((a.AtomFlags & ~HCountMask) | (hCounts[t] & HCountMask));
       row = _mm_and_si128(row, load(flagsWithH_[flags]));
     }
-    if (usesLabels_) row = _mm_and_si128(row, load(label_[a.AtomLabel]));
+    if constexpr (UsesLabels) row = _mm_and_si128(row, load(label_[a.AtomLabel]));
     _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[t]), row);
     served = _mm_or_si128(served, row);
     idle = _mm_sub_epi16(idle, _mm_cmpeq_epi16(row, zero));
@@ -130,8 +133,29 @@ unsigned TPlanGroup::Look(const TCompactTarget& target, const std::uint8_t* hCou
   for (int t = n; t < (n > 8 ? 16 : 8); ++t) _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[t]), zero);
   const __m128i taken = _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(n)), idle);
   const __m128i searches = _mm_andnot_si128(_mm_cmpgt_epi16(load(atomCount_), taken), _mm_cmpeq_epi16(served, load(full_)));
-  return which & static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(searches, zero)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(searches, zero)));
+}
+#endif
+
+unsigned TPlanGroup::Look(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which,
+                          TLookup& lookup) const {
+  const bool withHydrogens = usesHydrogens_ && hCounts != nullptr;
+#if defined(__SSE2__)
+  // The tables that leave every lane as it is are not looked up.
+  unsigned found = 0;
+  switch ((withHydrogens ? 4 : 0) | (usesFlags_ ? 2 : 0) | (usesLabels_ ? 1 : 0)) {
+    case 0: found = LookWith<false, false, false>(target, hCounts, lookup); break;
+    case 1: found = LookWith<false, false, true>(target, hCounts, lookup); break;
+    case 2: found = LookWith<false, true, false>(target, hCounts, lookup); break;
+    case 3: found = LookWith<false, true, true>(target, hCounts, lookup); break;
+    case 4: found = LookWith<true, false, false>(target, hCounts, lookup); break;
+    case 5: found = LookWith<true, false, true>(target, hCounts, lookup); break;
+    case 6: found = LookWith<true, true, false>(target, hCounts, lookup); break;
+    default: found = LookWith<true, true, true>(target, hCounts, lookup); break;
+  }
+  return which & found;
 #else
+  const int n = target.Count;
   std::uint16_t served[Width] = {};
   int taken[Width] = {};
   for (int t = 0; t < n; ++t) {
@@ -204,14 +228,23 @@ unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup,
   }
 #endif
 
-  // The bonded atoms pay for themselves when several plans search the target.
+  // The bonded atoms of a target atom, per query bond code, worked out when a search first reads
+  // them and kept for the other plans: only the atoms some search reaches are looked at.
   alignas(16) TBondedAtoms bonded[MaxAtoms];
-  const bool shared = sharesBonds_ && (lanes & (lanes - 1)) != 0;
-  if (shared) Bonded(target, bonded);
+  unsigned ready = 0;
+  const auto bondedTo = [&](const TQueryPlan::TBackBond& back, int image) -> unsigned {
+    if (((ready >> image) & 1u) == 0) {
+      BondRow(target.Atoms[image], bonded[image]);
+      ready |= 1u << image;
+    }
+    return bonded[image][back.Code];
+  };
   unsigned hits = 0;
   for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
     const int q = std::countr_zero(rest);
-    if (plans_[q]->Search(target, candidates[q], shared ? bonded : nullptr)) hits |= 1u << q;
+    const bool found = sharesBonds_ ? plans_[q]->SearchWith(target, candidates[q], bondedTo)
+                                    : plans_[q]->Search(target, candidates[q]);
+    if (found) hits |= 1u << q;
   }
   return hits;
 }

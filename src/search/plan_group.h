@@ -49,14 +49,19 @@ class TPlanGroup {
  private:
   using TLanes = std::uint16_t[Width];
 
-  /// Per atom of the target and query bond code, the atoms bonded to it by a bond that code takes.
-  void Bonded(const TCompactTarget& target, TBondedAtoms* bonded) const;
+  /// Look's lookup with only the tables some plan needs; answers the plans that may occur.
+  template <bool WithHydrogens, bool UsesFlags, bool UsesLabels>
+  unsigned LookWith(const TCompactTarget& target, const std::uint8_t* hCounts, TLookup& lookup) const;
+  /// Per query bond code, the target atoms bonded to Atom by a bond that code takes (Row: 16
+  /// codes, 16-byte aligned).
+  void BondRow(const TCompactAtom& atom, std::uint16_t* row) const;
 
   const TQueryPlan* plans_[Width] = {};
   int count_ = 0;
   unsigned searched_ = 0;
   bool usesHydrogens_ = false;  ///< some plan searches with the computed hydrogen counts
   bool usesLabels_ = false;     ///< some plan compares atom labels
+  bool usesFlags_ = false;      ///< some plan searching with the target's own flags compares them
   /// Every bond of the plans' search orders takes the target codes its query code stands for
   /// here, so the bonded atoms of a target are worked out once per query code for all the plans.
   bool sharesBonds_ = true;

@@ -63,13 +63,6 @@ int ComponentCount(const TStructure& s) {
 
 }  // namespace
 
-/// The images of the positions searched so far.
-struct TQueryPlan::TSearchState {
-  std::uint8_t Image[MaxAtoms] = {};      ///< target atom (0-based) per position
-  std::uint16_t Remaining[MaxAtoms] = {};  ///< candidates per position not yet tried
-  std::uint16_t Used = 0;                  ///< target atoms taken (bit t - 1)
-};
-
 TQueryPlan TQueryPlan::Compile(const TSubStructure& prepared) {
   TQueryPlan plan;
   auto reference = std::make_shared<TSubStructure>();
@@ -160,7 +153,7 @@ bool TQueryPlan::Matches(const TCompactTarget& target) const {
   if (Count > target.Count) return false;
   std::uint16_t candidates[MaxAtoms];
   if (!FindCandidates(target, candidates)) return false;
-  return Search(target, candidates, nullptr);
+  return Search(target, candidates);
 }
 
 bool TQueryPlan::ReferenceMatches(const TCompactTarget& target) const {
@@ -198,66 +191,23 @@ bool TQueryPlan::FindCandidates(const TCompactTarget& target, std::uint16_t* can
   return static_cast<int>(used) >= Count;
 }
 
-std::uint16_t TQueryPlan::Feasible(const TCompactTarget& target, const TSearchState& state, int position,
-                                   const TBondedAtoms* bonded) const {
-  const TStep& step = Order[position];
-  unsigned feasible = 0xFFFF;
-  for (int b = 0; b < step.BackCount; ++b) {
-    const int image = state.Image[step.Back[b].Position];
-    if (bonded != nullptr) {
-      feasible &= bonded[image][step.Back[b].Code];
-      continue;
-    }
-    const TCompactAtom& other = target.Atoms[image];
-    const unsigned takes = step.Back[b].Takes;
-    unsigned bondedByTakes = 0;
-    for (unsigned neighbours = other.NeighbourMask; neighbours != 0; neighbours &= neighbours - 1) {
-      const int j = std::countr_zero(neighbours);
-      bondedByTakes |= ((takes >> TCompactAtom::Nibble(other.BondCodes, j)) & 1u) << j;
-    }
-    feasible &= bondedByTakes;
+std::uint16_t TQueryPlan::Feasible(const TCompactAtom& image, unsigned takes) {
+  unsigned bonded = 0;
+  for (unsigned neighbours = image.NeighbourMask; neighbours != 0; neighbours &= neighbours - 1) {
+    const int j = std::countr_zero(neighbours);
+    bonded |= ((takes >> TCompactAtom::Nibble(image.BondCodes, j)) & 1u) << j;
   }
-  return static_cast<std::uint16_t>(feasible);
+  return static_cast<std::uint16_t>(bonded);
 }
 
-bool TQueryPlan::Search(const TCompactTarget& target, const std::uint16_t* candidates,
-                        const TBondedAtoms* bonded) const {
-  TSearchState state;
-  // Candidates of a position: what its query atom may take, unused, and feasible.
-  const auto candidatesAt = [&](int position) {
-    const TStep& step = Order[position];
-    unsigned c = candidates[step.Atom] & ~static_cast<unsigned>(state.Used);
-    if (c == 0) return std::uint16_t{0};
-    if (bonded == nullptr) return static_cast<std::uint16_t>(c & Feasible(target, state, position, nullptr));
-    for (int b = 0; b < step.BackCount; ++b) c &= bonded[state.Image[step.Back[b].Position]][step.Back[b].Code];
-    return static_cast<std::uint16_t>(c);
-  };
-  int position = 0;
-  state.Remaining[0] = candidatesAt(0);
-  for (;;) {
-    if (state.Remaining[position] == 0) {
-      // Backtrack: the position is exhausted; the one before gives back its image.
-      if (--position < 0) return false;
-      state.Used = static_cast<std::uint16_t>(state.Used & ~(1u << state.Image[position]));
-      continue;
-    }
-    const int t = std::countr_zero(static_cast<unsigned>(state.Remaining[position]));
-    state.Remaining[position] = static_cast<std::uint16_t>(state.Remaining[position] & (state.Remaining[position] - 1));
-    // Extend.
-    state.Image[position] = static_cast<std::uint8_t>(t);
-    if (position + 1 == Count) {
-      if (!TestsStereo || StereoAgrees(target, state)) return true;
-      continue;
-    }
-    state.Used = static_cast<std::uint16_t>(state.Used | (1u << t));
-    ++position;
-    state.Remaining[position] = candidatesAt(position);
-  }
+bool TQueryPlan::Search(const TCompactTarget& target, const std::uint16_t* candidates) const {
+  return SearchWith(target, candidates,
+                    [&target](const TBackBond& back, int image) { return Feasible(target.Atoms[image], back.Takes); });
 }
 
-bool TQueryPlan::StereoAgrees(const TCompactTarget& target, const TSearchState& state) const {
+bool TQueryPlan::StereoAgrees(const TCompactTarget& target, const std::uint8_t* images) const {
   int imageOf[MaxAtoms];
-  for (int p = 0; p < Count; ++p) imageOf[Order[p].Atom] = state.Image[p];
+  for (int p = 0; p < Count; ++p) imageOf[Order[p].Atom] = images[p];
   for (int q = 0; q < Count; ++q) {
     const TAtom& centre = Reference->Atoms[q];
     const TCompactAtom& image = target.Atoms[imageOf[q]];

@@ -8,6 +8,7 @@
 // not apply (a query whose connection table breaks a rule or whose components are not marked, a
 // target marked irregular) it runs today's search on the expanded target itself.
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -55,22 +56,23 @@ class TQueryPlan {
     TBackBond Back[MaxNeighbours];
   };
 
-  struct TSearchState;
-
   bool ReferenceMatches(const TCompactTarget& target) const;
   /// Target atoms each query atom may take (bit t - 1 for target atom t); false when a query atom
   /// has none, or the query atoms have fewer than Count target atoms among them.
   bool FindCandidates(const TCompactTarget& target, std::uint16_t* candidates) const;
   /// Whether the query atoms can take distinct target atoms among their candidates with every
   /// bond kept: the candidates of each position in turn, extend by one, backtrack when none is left.
-  /// Bonded, when given, holds per target atom and query bond code the atoms bonded to it by a bond
-  /// that code takes (TBondedAtoms); otherwise the bonds are read from the target.
-  bool Search(const TCompactTarget& target, const std::uint16_t* candidates, const TBondedAtoms* bonded) const;
-  /// The target atoms that may take the atom at Position, besides its candidates: those bonded to
-  /// the image of every earlier position it is bonded to, by a bond the query bond takes.
-  std::uint16_t Feasible(const TCompactTarget& target, const TSearchState& state, int position,
-                         const TBondedAtoms* bonded) const;
-  bool StereoAgrees(const TCompactTarget& target, const TSearchState& state) const;
+  /// The bonds are read from the target.
+  bool Search(const TCompactTarget& target, const std::uint16_t* candidates) const;
+  /// The same search with the bonds read through BondedTo(back bond, image): the target atoms
+  /// bonded to target atom Image (0-based) by a bond that the back bond's query code takes.
+  template <class TBondedTo>
+  bool SearchWith(const TCompactTarget& target, const std::uint16_t* candidates, TBondedTo&& bondedTo) const;
+  /// Feasibility of a back bond: the target atoms bonded to Image by a bond of a code in Takes
+  /// (bit c for code c).
+  static std::uint16_t Feasible(const TCompactAtom& image, unsigned takes);
+  /// Images: the target atom (0-based) of each position of the order.
+  bool StereoAgrees(const TCompactTarget& target, const std::uint8_t* images) const;
 
   std::shared_ptr<const TSubStructure> Reference;  ///< the prepared query, for the fall-back
   bool OwnSearch = false;
@@ -83,5 +85,45 @@ class TQueryPlan {
   std::uint16_t DegreeTakes[16] = {};
   std::uint16_t LabelTakes[256] = {};
 };
+
+template <class TBondedTo>
+bool TQueryPlan::SearchWith(const TCompactTarget& target, const std::uint16_t* candidates, TBondedTo&& bondedTo) const {
+  // The state lives in locals (registers where they fit); the stereo test reads the images.
+  std::uint8_t image[MaxAtoms] = {};  // target atom (0-based) per position
+  std::uint16_t remaining[MaxAtoms];  // candidates per position not yet tried
+  unsigned used = 0;                  // target atoms taken
+  // Candidates of a position: what its query atom may take, unused, and feasible (bonded to the
+  // image of every earlier position it is bonded to, by a bond the query bond takes).
+  const auto candidatesAt = [&](int position) {
+    const TStep& step = Order[position];
+    unsigned c = candidates[step.Atom] & ~used;
+    if (c == 0) return 0u;
+    for (int b = 0; b < step.BackCount; ++b) c &= bondedTo(step.Back[b], image[step.Back[b].Position]);
+    return c;
+  };
+  int position = 0;
+  unsigned current = candidatesAt(0);  // remaining[position], kept in a register
+  for (;;) {
+    if (current == 0) {
+      // Backtrack: the position is exhausted; the one before gives back its image.
+      if (--position < 0) return false;
+      used &= ~(1u << image[position]);
+      current = remaining[position];
+      continue;
+    }
+    const int t = std::countr_zero(current);
+    current &= current - 1;
+    // Extend.
+    image[position] = static_cast<std::uint8_t>(t);
+    if (position + 1 == Count) {
+      if (!TestsStereo || StereoAgrees(target, image)) return true;
+      continue;
+    }
+    used |= 1u << t;
+    remaining[position] = static_cast<std::uint16_t>(current);
+    ++position;
+    current = candidatesAt(position);
+  }
+}
 
 }  // namespace kelsor
