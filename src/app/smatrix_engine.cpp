@@ -96,16 +96,22 @@ void SetHit(const TRowQuery& row, std::int32_t j) {
 }
 
 /// The answers of structures First..Last-1 for every query of the group, structure by structure.
-/// Queries[q] is the group's query q itself or a copy of it, for the structures held apart.
-void ComputeRange(const TGroupSearch& search, TSubStructure* const* queries, std::int32_t first, std::int32_t last) {
+/// Queries[q] is the group's query q itself or a copy of it, for the structures held apart. After
+/// each structure J, GoOn(J) says whether to go on; answers the structures whose answers are
+/// complete.
+template <class TGoOn>
+std::int32_t ComputeRange(const TGroupSearch& search, TSubStructure* const* queries, std::int32_t first,
+                          std::int32_t last, TGoOn&& goOn) {
   const std::span<const TRowQuery> group = search.Group;
   const std::size_t n = group.size();
   if (!search.SharedAtoms) {
-    for (std::int32_t j = first; j < last; ++j)
+    for (std::int32_t j = first; j < last; ++j) {
       for (std::size_t q = 0; q < n; ++q)
         if (MayMatch(search.Needs[q], group[q].Form.Screens[j]) && Answer(search.Plans[q], *queries[q], group[q].Form, j))
           SetHit(group[q], j);
-    return;
+      if (!goOn(j)) return j + 1 - first;
+    }
+    return last - first;
   }
   const TMolecularBlock::TForm& shared = group[0].Form;
   for (std::int32_t j = first; j < last; ++j) {
@@ -136,7 +142,9 @@ void ComputeRange(const TGroupSearch& search, TSubStructure* const* queries, std
       }
       for (; hits != 0; hits &= hits - 1) SetHit(group[base + static_cast<std::size_t>(std::countr_zero(hits))], j);
     }
+    if (!goOn(j)) return j + 1 - first;
   }
+  return last - first;
 }
 
 /// Empties Part, keeping its buffers.
@@ -432,14 +440,9 @@ std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, i
   threads = std::min(threads, chunks);
 
   if (threads <= 1) {
-    for (std::int32_t j = 0; j < count; ++j) {
-      ComputeRange(search, queries.data(), j, j + 1);
-      if (!reporter.KeepGoing()) {
-        goOn = false;
-        return j + 1;
-      }
-    }
-    return count;
+    // The reporter is asked after each structure, the last one included.
+    const auto keepGoing = [&reporter, &goOn](std::int32_t) { return goOn = reporter.KeepGoing(); };
+    return ComputeRange(search, queries.data(), 0, count, keepGoing);
   }
 
   // Each answer depends only on its pair, so the rows are the same whichever thread computes
@@ -467,7 +470,7 @@ std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, i
           for (std::int32_t c = range.begin(); c != range.end(); ++c) {
             if (stop.load(std::memory_order_relaxed)) return;
             const std::int32_t first = c * ChunkSize;
-            ComputeRange(search, searchers.data(), first, std::min(count, first + ChunkSize));
+            ComputeRange(search, searchers.data(), first, std::min(count, first + ChunkSize), [](std::int32_t) { return true; });
             done[static_cast<std::size_t>(c)] = 1;
             // The reporter is asked on the calling thread only (a desktop's reporter pumps its events).
             if (std::this_thread::get_id() == calling && !reporter.KeepGoing())
