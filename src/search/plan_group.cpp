@@ -74,7 +74,7 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
       if (((codesUsed >> queryCode) & 1u) && ((codeTakes_[queryCode] >> code) & 1u)) takenBy_[code][queryCode] = 0xFFFF;
 }
 
-void TPlanGroup::BondRow(const TCompactAtom& atom, std::uint16_t* row) const {
+[[gnu::always_inline]] inline void TPlanGroup::BondRow(const TCompactAtom& atom, std::uint16_t* row) const {
 #if defined(__SSE2__)
   const auto load = [](const std::uint16_t* lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
   __m128i low = _mm_setzero_si128();
