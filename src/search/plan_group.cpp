@@ -180,9 +180,8 @@ unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup,
   const int n = target.Count;
   // Candidates[q][a]: the target atoms that query atom a of plan q may take, bit a of lane q of
   // every row.
-  std::uint16_t candidates[Width][MaxAtoms];
+  std::uint16_t candidates[Width][MaxAtoms + 1];  // one spare, for atoms taken two at a time
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
   // Rows into columns: Columns[h][q] holds lane q of rows 8h..8h+7.
   __m128i columns[2][Width];
   for (int h = 0; h < (n > 8 ? 2 : 1); ++h) {
@@ -209,7 +208,19 @@ unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup,
   for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
     const int q = std::countr_zero(rest);
     const __m128i low = columns[0][q];
-    const __m128i high = n > 8 ? columns[1][q] : zero;
+    if (n <= 8) {
+      // Eight rows: bits a and a + 1 of every row to the sign bits, side by side; the sign bits
+      // of the first eight bytes belong to atom a, of the others to atom a + 1.
+      for (int a = 0; a < atomCount_[q]; a += 2) {
+        const __m128i bits = _mm_packs_epi16(_mm_sll_epi16(low, _mm_cvtsi32_si128(15 - a)),
+                                             _mm_sll_epi16(low, _mm_cvtsi32_si128(14 - a)));
+        const auto both = static_cast<unsigned>(_mm_movemask_epi8(bits));
+        candidates[q][a] = static_cast<std::uint16_t>(both & 0xFFu);
+        candidates[q][a + 1] = static_cast<std::uint16_t>(both >> 8);
+      }
+      continue;
+    }
+    const __m128i high = columns[1][q];
     for (int a = 0; a < atomCount_[q]; ++a) {
       // Bit a of every row to the sign bit, then the sign bits of the sixteen rows.
       const __m128i shift = _mm_cvtsi32_si128(15 - a);
