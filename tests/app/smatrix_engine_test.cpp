@@ -11,8 +11,10 @@
 #include "database/database_writer.h"
 #include "platform/message_pump.h"
 #include "platform/run_reporter.h"
+#include "search/substructure.h"
 #include "structure/structure_set.h"
 #include "support/random_pairs.h"
+#include "support/structure_builder.h"
 #include "support/temp_folder.h"
 
 namespace kelsor {
@@ -165,6 +167,34 @@ TEST(MolecularBlock, DecodesDatabaseEntriesStraightIntoTheBlockAsReadInFull) {
         }
       }
     }
+  }
+}
+
+TEST(RowsOnOneThread, EndAfterTheStructureWhoseQuestionIsAnsweredNo) {
+  // Five carbonyls searched for a carbonyl: every answer is a match, so the row shows how far the
+  // search went. A stop at the last question still tells the caller to stop.
+  TStructureSet set;
+  set.Structure = testing::MakeStructure({6, 8}, {{1, 2, 2}});
+  for (int j = 0; j < 5; ++j) ASSERT_TRUE(set.Append());
+  TMolecularBlock block;
+  TRecordingReporter loading;
+  ASSERT_TRUE(block.Load(set, OptNoDelim, 1, loading));
+  TSubStructure query;
+  query.Assign(testing::MakeStructure({6, 8}, {{1, 2, 2}}));
+  query.PrepareQuery();
+  for (const int stopAt : {0, 1, 3, 5}) {
+    SCOPED_TRACE("stop at question " + std::to_string(stopAt));
+    TRecordingReporter reporter;
+    reporter.StopAtQuestion = stopAt;
+    TRowBits hits;
+    const TRowQuery row{&query, block.Form(false), &hits};
+    bool goOn = true;
+    const std::int32_t complete = ComputeRows({&row, 1}, 5, 1, reporter, goOn);
+    const std::int32_t expected = stopAt == 0 ? 5 : stopAt;
+    EXPECT_EQ(complete, expected);
+    EXPECT_EQ(goOn, stopAt == 0);
+    EXPECT_EQ(reporter.Questions, expected);
+    for (std::int32_t j = 0; j < expected; ++j) EXPECT_TRUE(RowBit(hits, j)) << "structure " << j;
   }
 }
 
