@@ -130,7 +130,8 @@ unsigned TPlanGroup::LookWith(const TCompactTarget& target, const std::uint8_t* 
     served = _mm_or_si128(served, row);
     idle = _mm_sub_epi16(idle, _mm_cmpeq_epi16(row, zero));
   }
-  for (int t = n; t < (n > 8 ? 16 : 8); ++t) _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[t]), zero);
+  static_assert(MaxAtoms + 8 >= 16, "the rows up to 16 are cleared");
+  for (int k = 0; k < 8; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[n + k]), zero);
   const __m128i taken = _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(n)), idle);
   const __m128i searches = _mm_andnot_si128(_mm_cmpgt_epi16(load(atomCount_), taken), _mm_cmpeq_epi16(served, load(full_)));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(searches, zero)));

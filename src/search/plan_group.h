@@ -27,7 +27,9 @@ class TPlanGroup {
   /// What the lookup found in one target for every plan of the group: per target atom, one lane
   /// per plan, the query atoms of the plan that may take it.
   struct TLookup {
-    alignas(16) std::uint16_t Rows[16][Width];
+    /// Rows past the target's atoms are zero up to row 16; eight spare rows let Look clear them
+    /// with eight stores whatever the count.
+    alignas(16) std::uint16_t Rows[MaxAtoms + 8][Width];
   };
 
   /// The first step over a Regular() target: bit q for each plan q among Which (all of them in
