@@ -64,6 +64,8 @@ bool Answer(const TQueryPlan& plan, TSubStructure& query, const TMolecularBlock:
 struct TGroupSearch {
   std::span<const TRowQuery> Group;
   std::vector<TMatchScreen> Needs;
+  std::vector<const TMatchScreen*> Screens;  ///< per query, the screens of its form
+  std::vector<std::uint64_t*> Hits;          ///< per query, the words of its row (sized before)
   std::vector<TQueryPlan> Plans;
   std::vector<TPlanGroup> PlanGroups;
   /// Every form of the group has the same atoms and computed hydrogen counts (the block's own
@@ -74,6 +76,8 @@ struct TGroupSearch {
   explicit TGroupSearch(std::span<const TRowQuery> group) : Group(group) {
     for (const TRowQuery& row : group) {
       Needs.push_back(QueryScreen(*row.Query));
+      Screens.push_back(row.Form.Screens);
+      Hits.push_back(row.Hits->data());
       Plans.push_back(TQueryPlan::Compile(*row.Query));
       if (row.Form.HCounts != nullptr) HCounts = row.Form.HCounts;
     }
@@ -129,9 +133,11 @@ std::int32_t ComputeRange(const TGroupSearch& search, TSubStructure* const* quer
       TPlanGroup::TLookup lookup;
       unsigned which = own != 0 ? plans.Look(target, hCounts, own, lookup) : 0;
       which |= ((1u << width) - 1) & ~own;
+      const TMatchScreen* needs = search.Needs.data() + base;
+      const TMatchScreen* const* screens = search.Screens.data() + base;
       for (unsigned lanes = which; lanes != 0; lanes &= lanes - 1) {
-        const std::size_t q = static_cast<std::size_t>(std::countr_zero(lanes));
-        if (!MayMatch(search.Needs[base + q], group[base + q].Form.Screens[j])) which &= ~(1u << q);
+        const int q = std::countr_zero(lanes);
+        if (!MayMatch(needs[q], screens[q][j])) which &= ~(1u << q);
       }
       if (which == 0) continue;
       const unsigned searched = which & own;
@@ -140,7 +146,9 @@ std::int32_t ComputeRange(const TGroupSearch& search, TSubStructure* const* quer
         const std::size_t q = base + static_cast<std::size_t>(std::countr_zero(alone));
         if (Answer(search.Plans[q], *queries[q], group[q].Form, j)) hits |= 1u << (q - base);
       }
-      for (; hits != 0; hits &= hits - 1) SetHit(group[base + static_cast<std::size_t>(std::countr_zero(hits))], j);
+      const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(j) % 64);
+      for (; hits != 0; hits &= hits - 1)
+        search.Hits[base + static_cast<std::size_t>(std::countr_zero(hits))][static_cast<std::size_t>(j) / 64] |= bit;
     }
     if (!goOn(j)) return j + 1 - first;
   }
@@ -430,12 +438,12 @@ const TAtom* TMolecularBlock::HeldApart(std::int32_t j) const {
 std::int32_t ComputeRows(std::span<const TRowQuery> group, std::int32_t count, int threads, TRunReporter& reporter,
                          bool& goOn) {
   goOn = true;
-  const TGroupSearch search(group);
   std::vector<TSubStructure*> queries;
   for (const TRowQuery& row : group) {
     row.Hits->assign((static_cast<std::size_t>(count) + 63) / 64, 0);
     queries.push_back(row.Query);
   }
+  const TGroupSearch search(group);
   const std::int32_t chunks = (count + ChunkSize - 1) / ChunkSize;
   threads = std::min(threads, chunks);
 
