@@ -73,9 +73,15 @@ TRecordStatus TStructureRecordReader::Skip(const std::string& reason) {
   return TRecordStatus::Skipped;
 }
 
+bool TStructureRecordReader::CollectMolfileBytes(TMolfileRecordBytes& record) {
+  if (!scanner_.Collect(record)) return false;
+  recordNumber_ = scanner_.RecordCount();
+  return true;
+}
+
 bool TStructureRecordReader::CollectMolfile(TMolfileRecordText& record) {
-  if (!collector_.Collect(record)) return false;
-  recordNumber_ = collector_.RecordCount();
+  if (!CollectMolfileBytes(bytes_)) return false;
+  UnpackRecordLines(bytes_, record);
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "chem/gzip_input.h"
 #include "chem/line_source.h"
+#include "formats/sd_record_scanner.h"
 #include "formats/sd_records.h"
 #include "structure/structure_set.h"
 
@@ -65,6 +66,8 @@ class TStructureRecordReader {
   /// Takes the lines of the next Molfile record for PrepareMolfileRecord (the record counts as
   /// read); false when nothing is left.
   bool CollectMolfile(TMolfileRecordText& record);
+  /// The same with the record's bytes, whose lines UnpackRecordLines makes (on another thread).
+  bool CollectMolfileBytes(TMolfileRecordBytes& record);
 
  private:
   TRecordStatus NextMolfile();
@@ -75,8 +78,8 @@ class TStructureRecordReader {
   std::string idTag_;
   bool lexiform_ = false;
   TStructureFileInput input_;
-  TStructureFileLines lines_{input_};
-  TSdRecordCollector collector_{lines_};
+  TSdRecordScanner scanner_{input_};
+  TMolfileRecordBytes bytes_;  ///< the record CollectMolfile takes, kept for its buffers
   std::unique_ptr<TLineSource> lexiformSource_;
   TStructureSet entry_;
   TMolfileRecordText record_;  ///< the record Next reads, kept for its buffers
