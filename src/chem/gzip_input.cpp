@@ -166,10 +166,12 @@ bool TStructureFileInput::ReadBlockChunk() {
   return true;
 }
 
-bool TStructureFileInput::LineAt(std::int64_t offset, std::string_view& line, std::int64_t& next) {
+bool TStructureFileInput::LineAt(std::int64_t offset, std::int64_t lineNumber, std::string_view& line,
+                                 std::int64_t& next) {
   // Which bytes ReadLine would have asked for is kept in requested_: a fault of the file counts
-  // from the line that reaches it on, not from the read ahead of the block.
-  if (!error_.empty()) return false;
+  // from the line that reaches it on, not from the read ahead of the block. Lines read before a
+  // failure, and looked at again, are still given, as ReadLine's reader keeps those it has.
+  if (!error_.empty() && offset >= failedAt_) return false;
   if (!inspected_) {
     inspected_ = true;
     ReadBlockChunk();
@@ -199,7 +201,8 @@ bool TStructureFileInput::LineAt(std::int64_t offset, std::string_view& line, st
       searched = limit;
     }
     if (limit == tooLong) {
-      Fail("line " + std::to_string(linesRead_ + 1) + " is longer than " + std::to_string(MaxLineLength) +
+      failedAt_ = offset;
+      Fail("line " + std::to_string(lineNumber) + " is longer than " + std::to_string(MaxLineLength) +
            " bytes; the file is no structure file");
       return false;
     }
@@ -224,10 +227,6 @@ bool TStructureFileInput::LineAt(std::int64_t offset, std::string_view& line, st
   }
   line = std::string_view(block_.data() + (offset - blockStart_), static_cast<std::size_t>(lineEnd - offset));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (offset > lastLineStart_) {
-    lastLineStart_ = offset;
-    ++linesRead_;
-  }
   return true;
 }
 

@@ -73,11 +73,21 @@ class TStructureFileInput {
   const std::string& ReadError() const { return error_.empty() ? buffer_.ReadError() : error_; }
 
   /// The line that begins at byte Offset of the file's text (0 for the first line, then the Next
-  /// of the line before), read where it stands in a block of the file held in memory: Line views
-  /// it, without its line end, until the next call. The same lines as ReadLine gives, with the
-  /// same reasons to stop; false at the end. A line may be asked for again (a look ahead); bytes
-  /// before the offset given to Release may be dropped. Use either this or ReadLine and Stream().
-  bool LineAt(std::int64_t offset, std::string_view& line, std::int64_t& next);
+  /// of the line before), LineNumber (1-based) in the file, read where it stands in a block of
+  /// the file held in memory: Line views it, without its line end, until the next call. The same
+  /// lines as ReadLine gives, with the same reasons to stop; false at the end. A line may be asked
+  /// for again (a look ahead); bytes before the offset given to Release may be dropped. Use either
+  /// this or ReadLine and Stream().
+  bool LineAt(std::int64_t offset, std::int64_t lineNumber, std::string_view& line, std::int64_t& next);
+  /// The bytes held from Offset on, read no further; empty when none are (also before the first
+  /// LineAt). A line found whole in them is the line LineAt gives.
+  std::string_view Held(std::int64_t offset) const {
+    const std::int64_t end = blockStart_ + static_cast<std::int64_t>(blockFill_);
+    if (offset < blockStart_ || offset >= end) return {};
+    return std::string_view(block_.data() + (offset - blockStart_), static_cast<std::size_t>(end - offset));
+  }
+  /// A CR alone ends a line (known after the first LineAt).
+  bool CrLineEnds() const { return crLineEnds_; }
   /// The bytes before Offset are asked for no more.
   void Release(std::int64_t offset) {
     if (offset > kept_) kept_ = offset;
@@ -116,7 +126,7 @@ class TStructureFileInput {
   std::int64_t kept_ = 0;            ///< bytes before it may be dropped
   bool blockEnded_ = false;          ///< no byte follows the block
   std::int64_t requested_ = -1;      ///< the furthest byte ReadLine would have asked for
-  std::int64_t lastLineStart_ = -1;  ///< the line LineAt gave that begins furthest on
+  std::int64_t failedAt_ = 0;        ///< after a failure, the lines before it are still given
 };
 
 }  // namespace kelsor

@@ -77,10 +77,8 @@ constexpr std::size_t BatchRecords = 256;
 /// progress callback must be called there).
 constexpr std::size_t WindowBatches = 32;
 
-/// One record of a batch: its bytes and lines, its position among all records, then what became
-/// of it.
+/// One record of a batch: its lines, its position among all records, then what became of it.
 struct TBatchRecord {
-  TMolfileRecordBytes Bytes;
   TMolfileRecordText Text;
   std::int32_t Position = 0;
   TMolfileRecordOutcome Outcome;
@@ -105,7 +103,7 @@ void CollectBatch(TStructureRecordReader& reader, TBatch& batch, std::int32_t& p
   batch.Count = 0;
   batch.ReadFailure = nullptr;
   try {
-    while (batch.Count < BatchRecords && reader.CollectMolfileBytes(batch.Records[batch.Count].Bytes))
+    while (batch.Count < BatchRecords && reader.CollectMolfile(batch.Records[batch.Count].Text))
       batch.Records[batch.Count++].Position = ++position;
   } catch (...) {
     batch.ReadFailure = std::current_exception();
@@ -122,7 +120,6 @@ void ParseBatch(TBatch& batch, const std::string& fileName, const std::string& i
     r.CodingError.clear();
     r.Coded = false;
     try {
-      UnpackRecordLines(r.Bytes, r.Text);
       r.Outcome = PrepareMolfileRecord(r.Text, fileName, idTag, entry);
       if (r.Outcome.Status != TRecordStatus::Read) continue;
       r.Ident = r.Outcome.HasTaggedIdent ? r.Outcome.TaggedIdent : r.Position;

@@ -73,15 +73,9 @@ TRecordStatus TStructureRecordReader::Skip(const std::string& reason) {
   return TRecordStatus::Skipped;
 }
 
-bool TStructureRecordReader::CollectMolfileBytes(TMolfileRecordBytes& record) {
+bool TStructureRecordReader::CollectMolfile(TMolfileRecordText& record) {
   if (!scanner_.Collect(record)) return false;
   recordNumber_ = scanner_.RecordCount();
-  return true;
-}
-
-bool TStructureRecordReader::CollectMolfile(TMolfileRecordText& record) {
-  if (!CollectMolfileBytes(bytes_)) return false;
-  UnpackRecordLines(bytes_, record);
   return true;
 }
 

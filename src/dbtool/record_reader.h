@@ -66,8 +66,6 @@ class TStructureRecordReader {
   /// Takes the lines of the next Molfile record for PrepareMolfileRecord (the record counts as
   /// read); false when nothing is left.
   bool CollectMolfile(TMolfileRecordText& record);
-  /// The same with the record's bytes, whose lines UnpackRecordLines makes (on another thread).
-  bool CollectMolfileBytes(TMolfileRecordBytes& record);
 
  private:
   TRecordStatus NextMolfile();
@@ -79,7 +77,6 @@ class TStructureRecordReader {
   bool lexiform_ = false;
   TStructureFileInput input_;
   TSdRecordScanner scanner_{input_};
-  TMolfileRecordBytes bytes_;  ///< the record CollectMolfile takes, kept for its buffers
   std::unique_ptr<TLineSource> lexiformSource_;
   TStructureSet entry_;
   TMolfileRecordText record_;  ///< the record Next reads, kept for its buffers

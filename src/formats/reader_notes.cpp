@@ -35,7 +35,7 @@ std::string MolfileRecordTooLargeText() {
          " MB or 100000 lines; it is refused unread";
 }
 
-std::string QuotedLine(const std::string& line) {
+std::string QuotedLine(std::string_view line) {
   std::string text = "\"";
   for (std::size_t i = 0; i < line.size() && i < QuotedLength; ++i) {
     const auto c = static_cast<unsigned char>(line[i]);
@@ -62,7 +62,7 @@ std::vector<std::string> RecordNoteLines(const std::string& fileName, std::int32
   return lines;
 }
 
-int FirstControlCharacter(const std::string& line) {
+int FirstControlCharacter(std::string_view line) {
   const std::size_t size = line.size();
   std::size_t i = 0;
 #ifdef __SSE2__
@@ -92,7 +92,7 @@ int FirstControlCharacter(const std::string& line) {
   return -1;
 }
 
-void NoteControlCharacter(TReaderNotes* notes, std::int32_t lineNumber, const std::string& line) {
+void NoteControlCharacter(TReaderNotes* notes, std::int32_t lineNumber, std::string_view line) {
   if (notes == nullptr) return;
   const int at = FirstControlCharacter(line);
   if (at < 0) return;

@@ -1,11 +1,28 @@
 #include "formats/sd_record_scanner.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "formats/line_text.h"
 
 namespace kelsor {
 
-bool TSdRecordScanner::LineAt(std::int64_t offset, std::string_view& line, std::int64_t& next) {
-  if (!input_.LineAt(offset, line, next)) return false;
+bool TSdRecordScanner::LineAt(std::int64_t offset, std::int64_t lineNumber, std::string_view& line,
+                              std::int64_t& next) {
+  // The usual line, whole in the bytes held and ending in LF, is found here; the input reads on,
+  // finds a line that ends otherwise and fails where the file cannot be read.
+  const std::string_view held = input_.Held(offset);
+  const void* end = nullptr;
+  if (!held.empty() && !input_.CrLineEnds())
+    end = std::memchr(held.data(), '\n', std::min(held.size(), MaxLineLength + 2));
+  if (end != nullptr) {
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - held.data());
+    line = held.substr(0, length);
+    next = offset + static_cast<std::int64_t>(length) + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  } else if (!input_.LineAt(offset, lineNumber, line, next)) {
+    return false;
+  }
   // A CR the input left at the end (of a line that ended in two) goes too, as the collector takes it.
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return true;
@@ -20,7 +37,7 @@ bool TSdRecordScanner::TrailerFollows() {
   bool any = false;
   while (bytes <= MaxRecordBytes && count < MaxRecordLines) {
     std::int64_t next = 0;
-    if (!LineAt(offset, line, next)) break;
+    if (!LineAt(offset, lineNumber_ + static_cast<std::int64_t>(count) + 1, line, next)) break;
     any = true;
     offset = next;
     bytes += line.size() + 1;
@@ -30,39 +47,61 @@ bool TSdRecordScanner::TrailerFollows() {
   return any && BeginsSdTrailer(line);
 }
 
-bool TSdRecordScanner::Collect(TMolfileRecordBytes& record) {
-  record.Text.clear();
-  record.Lines.clear();
+bool TSdRecordScanner::Collect(TMolfileRecordText& record) {
+  TRecordLines& lines = record.Lines;
+  lines.clear();
   record.TooLarge = false;
   // Lines beyond MaxRecordBytes or MaxRecordLines are counted, not kept: the record is then
   // refused unread. The kept lines are copied once the record ends (or stops being kept).
   input_.Release(offset_);
   const std::int64_t start = offset_;
   std::int64_t keptEnd = start;
-  std::size_t keptBytes = 0;
-  std::int64_t count = 0;
+  bool copied = false;
   auto keep = [&] {
-    if (!record.Text.empty() || keptEnd == start) return;
-    record.Text.assign(input_.Span(start, keptEnd));
+    if (copied) return;
+    copied = true;
+    lines.AssignText(input_.Span(start, keptEnd));
   };
+  // The bytes held from offset_ on, where the usual line (ending in LF) is found without asking
+  // the input; anything else goes through LineAt, after which they are looked up again.
+  const char* held = nullptr;
+  const char* heldEnd = nullptr;
+  auto lookUpHeld = [&] {
+    const std::string_view bytes = input_.Held(offset_);
+    held = bytes.data();
+    heldEnd = input_.CrLineEnds() ? held : held + bytes.size();
+  };
+  lookUpHeld();
+  std::int64_t count = 0;
   std::string_view line;
   auto next = [&]() -> bool {
     const std::int64_t lineStart = offset_;
-    std::int64_t lineNext = 0;
-    if (!LineAt(offset_, line, lineNext)) return false;
-    offset_ = lineNext;
+    const void* end = held < heldEnd ? std::memchr(held, '\n', std::min<std::size_t>(heldEnd - held, MaxLineLength + 2))
+                                     : nullptr;
+    if (end != nullptr) {
+      const char* lineEnd = static_cast<const char*>(end);
+      line = std::string_view(held, static_cast<std::size_t>(lineEnd - held));
+      // The CR of CR LF, and one more CR before it, as the collector takes them off.
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      offset_ += lineEnd + 1 - held;
+      held = lineEnd + 1;
+    } else {
+      std::int64_t lineNext = 0;
+      if (!LineAt(offset_, lineNumber_ + 1, line, lineNext)) return false;
+      offset_ = lineNext;
+      lookUpHeld();
+    }
     ++lineNumber_;
     ++count;
     if (record.TooLarge) {
       input_.Release(offset_);
-    } else if (record.Lines.size() >= MaxRecordLines ||
-               keptBytes + record.Lines.size() + line.size() + 1 > MaxRecordBytes) {
+    } else if (lines.size() >= MaxRecordLines || lines.Bytes() + lines.size() + line.size() + 1 > MaxRecordBytes) {
       record.TooLarge = true;
       keep();
       input_.Release(offset_);
     } else {
-      record.Lines.push_back({static_cast<std::uint32_t>(lineStart - start), static_cast<std::uint32_t>(line.size())});
-      keptBytes += line.size();
+      lines.AddLine(static_cast<std::size_t>(lineStart - start), line.size());
       keptEnd = lineStart + static_cast<std::int64_t>(line.size());
     }
     return true;
@@ -74,28 +113,20 @@ bool TSdRecordScanner::Collect(TMolfileRecordBytes& record) {
   record.FirstLine = lineNumber_ - count + 1;
   if (!IsSdRecordEndLine(line)) {
     while (next()) {
+      if (line.empty() || (line[0] != '$' && line[0] != 'M')) continue;
       if (IsSdRecordEndLine(line)) break;
       // Data items and "$$$$" may follow "M  END"; otherwise the next Molfile's header does.
-      if (IsMolfileEndLine(line) && !TrailerFollows()) break;
+      if (IsMolfileEndLine(line)) {
+        const bool trailer = TrailerFollows();
+        lookUpHeld();
+        if (!trailer) break;
+      }
     }
   }
   keep();
   record.RecordNumber = ++recordNumber_;
   record.ReadFailed = input_.LinesFailed();
   return true;
-}
-
-void UnpackRecordLines(const TMolfileRecordBytes& bytes, TMolfileRecordText& record) {
-  TRecordLines& lines = record.Lines;
-  lines.clear();
-  for (const TMolfileRecordBytes::TLine& line : bytes.Lines) {
-    lines.NextSlot().assign(bytes.Text, line.Start, line.Length);
-    lines.Commit();
-  }
-  record.RecordNumber = bytes.RecordNumber;
-  record.FirstLine = bytes.FirstLine;
-  record.ReadFailed = bytes.ReadFailed;
-  record.TooLarge = bytes.TooLarge;
 }
 
 }  // namespace kelsor
