@@ -97,6 +97,15 @@ std::int32_t ReadRecordLines(std::vector<std::string_view>& lines, const std::st
   }
 }
 
+/// The record's lines as views, in a vector each thread keeps from record to record (a record is
+/// read by one thread, and only one at a time).
+std::vector<std::string_view>& LineViews(const TRecordLines& lines) {
+  thread_local std::vector<std::string_view> views;
+  views.resize(lines.size());
+  for (std::size_t i = 0; i < views.size(); ++i) views[i] = lines[i];
+  return views;
+}
+
 /// The line of the file that holds the record's last line.
 std::int64_t LastLine(const TMolfileRecordText& record) {
   return record.FirstLine + static_cast<std::int64_t>(record.Lines.size()) - 1;
@@ -199,8 +208,7 @@ std::int32_t ReadMolfileRecordText(const TMolfileRecordText& record, const std::
     if (notes) notes->Add(0, MolfileRecordTooLargeText());
     return ResultRefused;
   }
-  std::vector<std::string_view> lines(record.Lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = record.Lines[i];
+  std::vector<std::string_view>& lines = LineViews(record.Lines);
   const std::int64_t lastLine = LastLine(record);
   // A record ended early (in its header) is read as if blank lines followed: their faults are
   // named at its last line.
@@ -341,8 +349,7 @@ TMolfileRecordOutcome ParseMolfileRecord(const TMolfileRecordText& record, const
   }
 
   // The record's lines are read where they stand, unless its hydrogens are folded into a copy.
-  std::vector<std::string_view> lines(record.Lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = record.Lines[i];
+  std::vector<std::string_view>& lines = LineViews(record.Lines);
   std::vector<std::string> folded;
   std::vector<std::size_t> originalLines;
   if (lines.size() >= 4) {
