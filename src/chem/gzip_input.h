@@ -80,10 +80,11 @@ class TStructureFileInput {
   /// this or ReadLine and Stream().
   bool LineAt(std::int64_t offset, std::int64_t lineNumber, std::string_view& line, std::int64_t& next);
   /// The bytes held from Offset on, read no further; empty when none are (also before the first
-  /// LineAt). A line found whole in them is the line LineAt gives.
+  /// LineAt, and once reading the lines failed). A line found whole in them is the line LineAt
+  /// gives.
   std::string_view Held(std::int64_t offset) const {
     const std::int64_t end = blockStart_ + static_cast<std::int64_t>(blockFill_);
-    if (offset < blockStart_ || offset >= end) return {};
+    if (offset < blockStart_ || offset >= end || !error_.empty()) return {};
     return std::string_view(block_.data() + (offset - blockStart_), static_cast<std::size_t>(end - offset));
   }
   /// A CR alone ends a line (known after the first LineAt).

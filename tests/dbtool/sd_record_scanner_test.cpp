@@ -32,6 +32,8 @@ std::vector<std::string> Describe(TMolfileRecordText& record, const std::functio
     if (record.ReadFailed) text += " read failed";
     records.push_back(text);
   }
+  // Once at the end (or failed), always.
+  if (collect(record)) records.push_back("a record after the end");
   records.push_back("error: " + input.ReadError());
   return records;
 }
