@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -53,12 +54,19 @@ std::int64_t TGzipBuffer::Consumed() const {
 
 TGzipBuffer::int_type TGzipBuffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  if (file_ == nullptr || !readError_.empty()) return traits_type::eof();
+  const std::size_t n = ReadChunk(buffer_);
+  if (n == 0) return traits_type::eof();
+  setg(buffer_, buffer_, buffer_ + n);
+  return traits_type::to_int_type(*gptr());
+}
+
+std::size_t TGzipBuffer::ReadChunk(char* target) {
+  if (file_ == nullptr || !readError_.empty()) return 0;
   gzFile file = static_cast<gzFile>(file_);
-  const int n = gzread(file, buffer_, sizeof buffer_);
+  const int n = gzread(file, target, static_cast<unsigned>(ChunkBytes));
   if (n < 0) {
     readError_ = ZlibMessage(file, path_);
-    return traits_type::eof();
+    return 0;
   }
   if (n == 0) {
     // A compressed stream that stops before its end reads as a short file; zlib says so here
@@ -66,10 +74,9 @@ TGzipBuffer::int_type TGzipBuffer::underflow() {
     int code = 0;
     gzerror(file, &code);
     if (code != Z_OK && code != Z_STREAM_END) readError_ = ZlibMessage(file, path_);
-    return traits_type::eof();
+    return 0;
   }
-  setg(buffer_, buffer_, buffer_ + n);
-  return traits_type::to_int_type(*gptr());
+  return static_cast<std::size_t>(n);
 }
 
 TGzipBuffer::TTake TGzipBuffer::TakeLine(std::string& line, char end, std::size_t maxLength) {
@@ -133,6 +140,93 @@ bool TStructureFileInput::ReadLine(std::string& line) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   ++linesRead_;
+  return true;
+}
+
+bool TStructureFileInput::ReadBlockChunk() {
+  if (blockEnded_) return false;
+  constexpr std::size_t chunk = TGzipBuffer::ChunkBytes;
+  if (block_.size() < blockFill_ + chunk) {
+    // Bytes released are dropped first; the block grows only for what is still asked for.
+    const auto dropped = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(kept_ - blockStart_, 0, static_cast<std::int64_t>(blockFill_)));
+    if (dropped > 0) {
+      std::memmove(block_.data(), block_.data() + dropped, blockFill_ - dropped);
+      blockStart_ += static_cast<std::int64_t>(dropped);
+      blockFill_ -= dropped;
+    }
+    if (block_.size() < blockFill_ + chunk) block_.resize(std::max<std::size_t>({block_.size() * 2, blockFill_ + chunk, std::size_t{1} << 20}));
+  }
+  const std::size_t got = buffer_.ReadChunk(block_.data() + blockFill_);
+  if (got == 0) {
+    blockEnded_ = true;
+    return false;
+  }
+  blockFill_ += got;
+  return true;
+}
+
+bool TStructureFileInput::LineAt(std::int64_t offset, std::int64_t lineNumber, std::string_view& line,
+                                 std::int64_t& next) {
+  // Which bytes ReadLine would have asked for is kept in requested_: a fault of the file counts
+  // from the line that reaches it on, not from the read ahead of the block. Lines read before a
+  // failure, and looked at again, are still given, as ReadLine's reader keeps those it has.
+  if (!error_.empty() && offset >= failedAt_) return false;
+  if (!inspected_) {
+    inspected_ = true;
+    ReadBlockChunk();
+    requested_ = 0;
+    // The first read, as ReadLine looks at it.
+    const std::string_view first(block_.data(), blockFill_);
+    if (LooksLikeUtf16(first)) {
+      Fail("the file is UTF-16 text; save it as ASCII or UTF-8 text");
+      return false;
+    }
+    crLineEnds_ = first.find('\n') == std::string_view::npos && first.find('\r') != std::string_view::npos;
+  }
+  const char end = crLineEnds_ ? '\r' : '\n';
+  // A line of more than MaxLineLength + 1 bytes before its end (a CR of CR LF may be the last).
+  const std::int64_t tooLong = offset + static_cast<std::int64_t>(MaxLineLength) + 2;
+  std::int64_t searched = offset;
+  std::int64_t lineEnd = -1;
+  for (;;) {
+    const std::int64_t dataEnd = blockStart_ + static_cast<std::int64_t>(blockFill_);
+    const std::int64_t limit = std::min(dataEnd, tooLong);
+    if (limit > searched) {
+      const char* from = block_.data() + (searched - blockStart_);
+      if (const auto* found = static_cast<const char*>(std::memchr(from, end, static_cast<std::size_t>(limit - searched)))) {
+        lineEnd = searched + (found - from);
+        break;
+      }
+      searched = limit;
+    }
+    if (limit == tooLong) {
+      failedAt_ = offset;
+      Fail("line " + std::to_string(lineNumber) + " is longer than " + std::to_string(MaxLineLength) +
+           " bytes; the file is no structure file");
+      return false;
+    }
+    if (!ReadBlockChunk()) break;
+  }
+  const std::int64_t dataEnd = blockStart_ + static_cast<std::int64_t>(blockFill_);
+  if (lineEnd < 0) {
+    // The end of the input ends the line; nothing left is no line.
+    requested_ = std::max(requested_, dataEnd);
+    if (offset >= dataEnd) return false;
+    lineEnd = dataEnd;
+    next = dataEnd;
+  } else {
+    requested_ = std::max(requested_, lineEnd);
+    next = lineEnd + 1;
+    if (crLineEnds_) {
+      // An LF right after the CR belongs to the line end.
+      if (next == dataEnd) ReadBlockChunk();
+      requested_ = std::max(requested_, next);
+      if (next < blockStart_ + static_cast<std::int64_t>(blockFill_) && block_[next - blockStart_] == '\n') ++next;
+    }
+  }
+  line = std::string_view(block_.data() + (offset - blockStart_), static_cast<std::size_t>(lineEnd - offset));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return true;
 }
 

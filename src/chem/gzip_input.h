@@ -8,6 +8,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelsor {
 
@@ -40,13 +41,18 @@ class TGzipBuffer final : public std::streambuf {
   std::string_view Peek();
   /// Takes the next byte when it is C.
   void SkipIf(char c);
+  /// The bytes one read of the file gives (fewer only at its end).
+  static constexpr std::size_t ChunkBytes = 1 << 16;
+  /// Reads the next ChunkBytes bytes of the file into Target, as the stream's own reading does;
+  /// 0 at the end of the input and when reading stopped (see ReadError).
+  std::size_t ReadChunk(char* target);
 
  protected:
   int_type underflow() override;
 
  private:
   void* file_ = nullptr;  // gzFile
-  char buffer_[1 << 16];
+  char buffer_[ChunkBytes];
   std::string readError_;
   std::string path_;
 };
@@ -65,6 +71,39 @@ class TStructureFileInput {
   bool ReadLine(std::string& line);
   /// Why reading stopped before the end of the file; empty when nothing went wrong.
   const std::string& ReadError() const { return error_.empty() ? buffer_.ReadError() : error_; }
+
+  /// The line that begins at byte Offset of the file's text (0 for the first line, then the Next
+  /// of the line before), LineNumber (1-based) in the file, read where it stands in a block of
+  /// the file held in memory: Line views it, without its line end, until the next call. The same
+  /// lines as ReadLine gives, with the same reasons to stop; false at the end. A line may be asked
+  /// for again (a look ahead); bytes before the offset given to Release may be dropped. Use either
+  /// this or ReadLine and Stream().
+  bool LineAt(std::int64_t offset, std::int64_t lineNumber, std::string_view& line, std::int64_t& next);
+  /// The bytes held from Offset on, read no further; empty when none are (also before the first
+  /// LineAt, and once reading the lines failed). A line found whole in them is the line LineAt
+  /// gives.
+  std::string_view Held(std::int64_t offset) const {
+    const std::int64_t end = blockStart_ + static_cast<std::int64_t>(blockFill_);
+    if (offset < blockStart_ || offset >= end || !error_.empty()) return {};
+    return std::string_view(block_.data() + (offset - blockStart_), static_cast<std::size_t>(end - offset));
+  }
+  /// A CR alone ends a line (known after the first LineAt).
+  bool CrLineEnds() const { return crLineEnds_; }
+  /// The bytes before Offset are asked for no more.
+  void Release(std::int64_t offset) {
+    if (offset > kept_) kept_ = offset;
+  }
+  /// Bytes From..To of the file's text, held since the last Release at or before From; valid
+  /// until the next LineAt.
+  std::string_view Span(std::int64_t from, std::int64_t to) const {
+    return std::string_view(block_.data() + (from - blockStart_), static_cast<std::size_t>(to - from));
+  }
+  /// Reading the lines stopped before the end of the file as far as LineAt has gone: ReadLine
+  /// would have met the fault by now. A fault in the bytes read ahead beyond that counts only
+  /// once a line reaches it.
+  bool LinesFailed() const {
+    return !error_.empty() || (!buffer_.ReadError().empty() && requested_ >= blockStart_ + static_cast<std::int64_t>(blockFill_));
+  }
   /// Ends the reading with Reason as its read error (a record too big to be one, say).
   void Fail(const std::string& reason);
   /// Fraction of the file read, 0 to 1; 0 when the size is unknown.
@@ -80,6 +119,15 @@ class TStructureFileInput {
   bool crLineEnds_ = false;
   std::int64_t linesRead_ = 0;
   std::string error_;
+  // LineAt's block: the file's text from offset blockStart_ on, blockFill_ bytes of it.
+  bool ReadBlockChunk();
+  std::vector<char> block_;
+  std::int64_t blockStart_ = 0;
+  std::size_t blockFill_ = 0;
+  std::int64_t kept_ = 0;            ///< bytes before it may be dropped
+  bool blockEnded_ = false;          ///< no byte follows the block
+  std::int64_t requested_ = -1;      ///< the furthest byte ReadLine would have asked for
+  std::int64_t failedAt_ = 0;        ///< after a failure, the lines before it are still given
 };
 
 }  // namespace kelsor

@@ -24,9 +24,9 @@ TLineSource::TLineSource(std::vector<std::string> lines, std::string fileName)
 
 bool IsBlankLine(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
-std::string Columns(const std::string& line, std::size_t first, std::size_t last) {
+std::string Columns(std::string_view line, std::size_t first, std::size_t last) {
   if (line.size() < first) return {};
-  return line.substr(first - 1, last - first + 1);
+  return std::string(line.substr(first - 1, last - first + 1));
 }
 
 std::string TrimBlanks(const std::string& text) {

@@ -111,7 +111,7 @@ bool LooksLikeUtf16(std::string_view bytes);
 bool IsBlankLine(const std::string& line);
 
 /// Columns First..Last (1-based, inclusive) of Line; shorter or empty when the line is shorter.
-std::string Columns(const std::string& line, std::size_t first, std::size_t last);
+std::string Columns(std::string_view line, std::size_t first, std::size_t last);
 
 /// Text without the blanks at its start and end; tabs are kept.
 std::string TrimBlanks(const std::string& text);

@@ -173,7 +173,7 @@ struct TPlainColumnNumber {
 /// blanks, an optional sign, at most 15 digits with at most one decimal point after the first
 /// digit, and then a blank or the end of the columns: the common fields of a structure file,
 /// read without the full scanner. False for anything else.
-bool ScanPlainColumns(const std::string& line, std::size_t first, std::size_t last, TPlainColumnNumber& number) {
+bool ScanPlainColumns(std::string_view line, std::size_t first, std::size_t last, TPlainColumnNumber& number) {
   number = {};
   if (first < 1 || last < first) return false;
   if (line.size() < first) return true;
@@ -196,7 +196,7 @@ bool ScanPlainColumns(const std::string& line, std::size_t first, std::size_t la
 
 }  // namespace
 
-double ScanNumberInColumns(const std::string& line, std::size_t first, std::size_t last, std::uint8_t& numberKind) {
+double ScanNumberInColumns(std::string_view line, std::size_t first, std::size_t last, std::uint8_t& numberKind) {
   TPlainColumnNumber number;
   if (ScanPlainColumns(line, first, last, number)) {
     const double magnitude = static_cast<double>(number.Digits) / ExactPowersOfTen[number.FractionDigits];
@@ -209,7 +209,7 @@ double ScanNumberInColumns(const std::string& line, std::size_t first, std::size
   return ScanNumber(Columns(line, first, last), numberKind, position);
 }
 
-int ScanIntInColumns(const std::string& line, std::size_t first, std::size_t last) {
+int ScanIntInColumns(std::string_view line, std::size_t first, std::size_t last) {
   // The common case answered as ScanNumberInColumns and ScanInt's rounding would answer it: a
   // decimal point makes a real number, more than 32767 a long one.
   TPlainColumnNumber number;

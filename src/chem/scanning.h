@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kelsor {
 
@@ -46,9 +47,9 @@ int ScanLong(const std::string& text, int& position);
 /// `ScanNumber` of columns First..Last (1-based, inclusive) of Line, as `Columns` cuts them,
 /// from Position 0: the same value and kind, without building the substring in the common case
 /// of blanks, a plain decimal number and blanks.
-double ScanNumberInColumns(const std::string& line, std::size_t first, std::size_t last, std::uint8_t& numberKind);
+double ScanNumberInColumns(std::string_view line, std::size_t first, std::size_t last, std::uint8_t& numberKind);
 /// `ScanInt` of columns First..Last of Line from Position 0 (see `ScanNumberInColumns`).
-int ScanIntInColumns(const std::string& line, std::size_t first, std::size_t last);
+int ScanIntInColumns(std::string_view line, std::size_t first, std::size_t last);
 
 /// The decimal text of Value ("-" for negatives), padded on the left with
 /// blanks to Width characters; a longer number is not cut, Width 0 pads nothing.

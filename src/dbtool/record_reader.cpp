@@ -74,8 +74,8 @@ TRecordStatus TStructureRecordReader::Skip(const std::string& reason) {
 }
 
 bool TStructureRecordReader::CollectMolfile(TMolfileRecordText& record) {
-  if (!collector_.Collect(record)) return false;
-  recordNumber_ = collector_.RecordCount();
+  if (!scanner_.Collect(record)) return false;
+  recordNumber_ = scanner_.RecordCount();
   return true;
 }
 

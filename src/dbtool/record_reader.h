@@ -9,6 +9,7 @@
 
 #include "chem/gzip_input.h"
 #include "chem/line_source.h"
+#include "formats/sd_record_scanner.h"
 #include "formats/sd_records.h"
 #include "structure/structure_set.h"
 
@@ -75,8 +76,7 @@ class TStructureRecordReader {
   std::string idTag_;
   bool lexiform_ = false;
   TStructureFileInput input_;
-  TStructureFileLines lines_{input_};
-  TSdRecordCollector collector_{lines_};
+  TSdRecordScanner scanner_{input_};
   std::unique_ptr<TLineSource> lexiformSource_;
   TStructureSet entry_;
   TMolfileRecordText record_;  ///< the record Next reads, kept for its buffers

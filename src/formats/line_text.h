@@ -39,7 +39,7 @@ struct TPlainColumnField {
 
 /// Reads columns First..Last of Line (all of them present) as a plain number, in place; false for
 /// anything else (blank columns included), which the full scanners read.
-inline bool ReadPlainColumns(const std::string& line, std::size_t first, std::size_t last, TPlainColumnField& field) {
+[[gnu::always_inline]] inline bool ReadPlainColumns(std::string_view line, std::size_t first, std::size_t last, TPlainColumnField& field) {
   if (line.size() < last) return false;
   const char* p = line.data() + (first - 1);
   const char* const end = line.data() + last;
@@ -58,7 +58,7 @@ inline bool ReadPlainColumns(const std::string& line, std::size_t first, std::si
 }
 
 /// ScanIntInColumns(Line, First, Last), with a plain number answered in place.
-inline int ColumnInt(const std::string& line, std::size_t first, std::size_t last) {
+[[gnu::always_inline]] inline int ColumnInt(std::string_view line, std::size_t first, std::size_t last) {
   TPlainColumnField field;
   if (!ReadPlainColumns(line, first, last, field)) return ScanIntInColumns(line, first, last);
   // A decimal point makes a real number, more than 32767 a long one: neither is a whole number.
@@ -69,7 +69,7 @@ inline int ColumnInt(const std::string& line, std::size_t first, std::size_t las
 
 /// ScanNumberInColumns(Line, First, Last) as a number, with a plain number answered in place: its
 /// digits below 2^53 divided once by an exact power of ten.
-inline double ColumnReal(const std::string& line, std::size_t first, std::size_t last) {
+[[gnu::always_inline]] inline double ColumnReal(std::string_view line, std::size_t first, std::size_t last) {
   static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   TPlainColumnField field;

@@ -12,12 +12,12 @@
 namespace kelsor {
 namespace {
 
-bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+bool StartsWith(std::string_view line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
 /// What a fixed-column field holds: nothing, a whole number (of short range), or anything else.
 enum class TFieldForm { Blank, Whole, Other };
 
-TFieldForm FieldForm(const std::string& line, std::size_t first, std::size_t last, int& value) {
+TFieldForm FieldForm(std::string_view line, std::size_t first, std::size_t last, int& value) {
   value = 0;
   // Columns First..Last without the blanks around them, read in place.
   std::size_t begin = first - 1;
@@ -39,7 +39,7 @@ TFieldForm FieldForm(const std::string& line, std::size_t first, std::size_t las
   return TFieldForm::Whole;
 }
 
-std::string Field(const std::string& line, std::size_t first, std::size_t last) {
+std::string Field(std::string_view line, std::size_t first, std::size_t last) {
   return QuotedLine(Columns(line, first, last));
 }
 
@@ -64,12 +64,12 @@ TBondCode BondFromType(int type, int stereo) {
 
 }  // namespace
 
-bool LooksLikeAtomLine(const std::string& line) {
+bool LooksLikeAtomLine(std::string_view line) {
   return line.size() >= 34 && Columns(line, 1, 10).find('.') != std::string::npos &&
          Columns(line, 11, 20).find('.') != std::string::npos;
 }
 
-bool LooksLikeBondLine(const std::string& line) {
+bool LooksLikeBondLine(std::string_view line) {
   int value = 0;
   return line.size() <= 21 && FieldForm(line, 1, 3, value) == TFieldForm::Whole &&
          FieldForm(line, 4, 6, value) == TFieldForm::Whole && FieldForm(line, 7, 9, value) == TFieldForm::Whole;
@@ -96,7 +96,7 @@ std::string BondCodeText(TBondCode code) {
   }
 }
 
-void NoteAtomLine(const std::string& line, std::int32_t lineNumber, const TAtom& atom, TReaderNotes* notes) {
+void NoteAtomLine(std::string_view line, std::int32_t lineNumber, const TAtom& atom, TReaderNotes* notes) {
   if (!notes) return;
   NoteControlCharacter(notes, lineNumber, line);
   if (IsBlankText(line)) {
@@ -154,7 +154,7 @@ void NoteAtomLine(const std::string& line, std::int32_t lineNumber, const TAtom&
              std::to_string(ScanIntInColumns(line, 40, 42) == NoIntValue ? 0 : ScanIntInColumns(line, 40, 42)));
 }
 
-TBondCode ReadBondType(const std::string& line, std::int32_t lineNumber, TReaderNotes* notes) {
+TBondCode ReadBondType(std::string_view line, std::int32_t lineNumber, TReaderNotes* notes) {
   const TBondCode code = BondFromType(ColumnInt(line, 7, 9), ColumnInt(line, 10, 12));
   // The usual type field, a digit of 1..4 at its end, holds nothing to note.
   if (line.size() >= 9 && line[6] == ' ' && line[7] == ' ' && line[8] >= '1' && line[8] <= '4') return code;
@@ -183,7 +183,7 @@ TBondCode ReadBondType(const std::string& line, std::int32_t lineNumber, TReader
   return code;
 }
 
-bool TMolfileProperties::Take(const std::string& line, std::int32_t lineNumber, int atomCount, TReaderNotes* notes) {
+bool TMolfileProperties::Take(std::string_view line, std::int32_t lineNumber, int atomCount, TReaderNotes* notes) {
   if (textLineFollows_) {
     textLineFollows_ = false;
     return true;
@@ -207,7 +207,7 @@ bool TMolfileProperties::Take(const std::string& line, std::int32_t lineNumber, 
 
 // "M  CHGnn8 aaa vvv ...": the entry count in columns 7-9, then entry k (from 0) with its atom in
 // columns 10+8k..13+8k and its value in 14+8k..17+8k. The same layout for "M  RAD" and "M  ISO".
-void TMolfileProperties::TakeEntries(const std::string& line, std::int32_t lineNumber, int atomCount,
+void TMolfileProperties::TakeEntries(std::string_view line, std::int32_t lineNumber, int atomCount,
                                      TReaderNotes* notes, int kind) {
   const std::string tag = QuotedLine(line.substr(0, 6));
   int count = 0;

@@ -25,12 +25,12 @@ namespace {
 constexpr int MaxAtomLists = 30;
 constexpr int GridSteps = 63;
 
-int IntField(const std::string& line, std::size_t first, std::size_t last) { return ColumnInt(line, first, last); }
+int IntField(std::string_view line, std::size_t first, std::size_t last) { return ColumnInt(line, first, last); }
 
-double RealField(const std::string& line, std::size_t first, std::size_t last) { return ColumnReal(line, first, last); }
+double RealField(std::string_view line, std::size_t first, std::size_t last) { return ColumnReal(line, first, last); }
 
 template <std::size_t N>
-bool StartsWith(const std::string& line, const char (&prefix)[N]) {
+bool StartsWith(std::string_view line, const char (&prefix)[N]) {
   return LineStartsWith(line, prefix);
 }
 
@@ -246,14 +246,14 @@ std::int8_t ChargeFromCode(int code) {
 /// line, "M  END", "$$$$" or a data item. No atom, bond or atom list line starts so.
 template <class TSource>
 bool BlockEndsBefore(TSource& file) {
-  const std::string* next = file.PeekNonBlank();
+  const auto* next = file.PeekNonBlank();
   return next != nullptr && (StartsWith(*next, "M  ") || StartsWith(*next, "$$$$") || StartsWith(*next, ">"));
 }
 
 /// "line 19 (\"M  END\")": where a block ended early.
 template <class TSource>
 std::string NextLineText(TSource& file) {
-  const std::string* next = file.PeekNonBlank();
+  const auto* next = file.PeekNonBlank();
   return next ? QuotedLine(*next) : std::string("the end of the file");
 }
 
@@ -261,13 +261,13 @@ std::string NextLineText(TSource& file) {
 /// with "$$$$". A file of plain Molfiles goes on with the next header instead.
 template <class TSource>
 bool SdTrailerFollows(TSource& file) {
-  const std::string* next = file.PeekNonBlank();
+  const auto* next = file.PeekNonBlank();
   return next != nullptr && (StartsWith(*next, "$$$$") || StartsWith(*next, "> ") || *next == ">");
 }
 
 /// Stores the bond of one bond line, or notes why it is not stored. False when it would give an
 /// atom a twelfth neighbour (the record is refused).
-bool AddBondLine(TStructure& structure, int a, int b, TBondCode code, const std::string& line, std::int32_t lineNumber,
+bool AddBondLine(TStructure& structure, int a, int b, TBondCode code, std::string_view line, std::int32_t lineNumber,
                  TReaderNotes* notes) {
   const int atoms = structure.AtomCount;
   if (a < 1 || a > atoms || b < 1 || b > atoms) {
@@ -302,7 +302,7 @@ bool AddBondLine(TStructure& structure, int a, int b, TBondCode code, const std:
   return true;
 }
 
-std::string PassedOverText(const std::string& line) {
+std::string PassedOverText(std::string_view line) {
   std::string text = QuotedLine(line) + " after the bond block is no property line: passed over";
   if (LooksLikeBondLine(line)) text += " (it looks like a bond line: the counts line may announce too few bonds)";
   else if (LooksLikeAtomLine(line)) text += " (it looks like an atom line: the counts line may announce too few atoms)";
@@ -326,11 +326,11 @@ namespace {
 
 /// The next line of File: a line source hands out a new string, kept in Holder; a cursor the line
 /// where it stands.
-const std::string& TakeLine(TLineSource& file, std::string& holder) {
+std::string_view TakeLine(TLineSource& file, std::string& holder) {
   holder = file.ReadLine();
   return holder;
 }
-const std::string& TakeLine(TRecordLineCursor& file, std::string&) { return file.ReadLine(); }
+std::string_view TakeLine(TRecordLineCursor& file, std::string&) { return file.ReadLine(); }
 
 template <class TSource>
 std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& ident, TMolfileRecordHeader* header,
@@ -344,31 +344,31 @@ std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& iden
   bool ok = true;
   // Every line of the record counts against MaxRecordBytes.
   std::size_t recordBytes = 0;
-  auto take = [&file, &recordBytes](std::string& holder) -> const std::string& {
-    const std::string& line = TakeLine(file, holder);
+  auto take = [&file, &recordBytes](std::string& holder) -> std::string_view {
+    const std::string_view line = TakeLine(file, holder);
     recordBytes += line.size() + 1;
     return line;
   };
 
   std::string nameHolder, programHolder, countsHolder, lineHolder, symbol;
-  const std::string& name = take(nameHolder);
+  const std::string_view name = take(nameHolder);
   if (!name.empty()) result |= MolfileHasName;
-  if (header) header->Name = name;
-  const std::string& programLine = take(programHolder);
+  if (header) header->Name = std::string(name);
+  const std::string_view programLine = take(programHolder);
   if (programLine.size() > 51) {
     int pos = static_cast<int>(programLine.size()) - 5;
-    ident = ScanLong(programLine, pos);
+    ident = ScanLong(std::string(programLine), pos);
     if (ident == NoLongValue) ident = 0;
   }
   take(lineHolder);
 
-  const std::string& counts = take(countsHolder);
+  const std::string_view counts = take(countsHolder);
   const std::int32_t countsLine = file.LineNumber();
   NoteControlCharacter(notes, countsLine, counts);
   const int atoms = IntField(counts, 1, 3);
   if (header) header->AtomCount = atoms;
   // A V3000 record holds 0 atoms in its counts line and its connection table in "M  V30" lines.
-  if (counts.find("V3000") != std::string::npos)
+  if (counts.find("V3000") != std::string_view::npos)
     throw file.Error("V3000 Molfiles are not supported; save the structures as V2000 Molfiles.", 0);
   if (atoms < 1 || atoms > MaxAtoms) throw file.Error("Illegal number of atoms (allowed 1 - %d).", MaxAtoms);
   const int bondLines = IntField(counts, 4, 6);
@@ -385,13 +385,13 @@ std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& iden
   double minX = 30000, maxX = -30000, minY = 30000, maxY = -30000;
   int atomsRead = 0;
   while (atomsRead < atoms && !file.AtEnd() && ok && !BlockEndsBefore(file)) {
-    const std::string& line = take(lineHolder);
+    const std::string_view line = take(lineHolder);
     TAtom& atom = structure.Atoms[atomsRead];
     const double x = RealField(line, 1, 10);
     const double y = RealField(line, 11, 20);
     // Columns 32-34 without the blanks around them, in a string kept from line to line.
     if (line.size() >= 32) {
-      std::string_view field = std::string_view(line).substr(31, 3);
+      std::string_view field = line.substr(31, 3);
       const std::size_t first = field.find_first_not_of(' ');
       if (first == std::string_view::npos)
         field = {};
@@ -443,7 +443,7 @@ std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& iden
 
   int bondsRead = 0;
   while (bondsRead < bondLines && !file.AtEnd() && ok && !BlockEndsBefore(file)) {
-    const std::string& line = take(lineHolder);
+    const std::string_view line = take(lineHolder);
     ++bondsRead;
     const std::int32_t lineNumber = file.LineNumber();
     NoteControlCharacter(notes, lineNumber, line);
@@ -489,25 +489,24 @@ std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& iden
   // record without "M  END" stand before its "$$$$" and are passed over.
   TMolfileProperties properties;
   bool dataItems = false;
-  const std::string noLine;
-  const std::string* line = file.AtEnd() ? &noLine : &take(lineHolder);
-  while (!StartsWith(*line, "$$$$") && !StartsWith(*line, "M  END")) {
-    if (StartsWith(*line, ">")) dataItems = true;
+  std::string_view line = file.AtEnd() ? std::string_view() : take(lineHolder);
+  while (!StartsWith(line, "$$$$") && !StartsWith(line, "M  END")) {
+    if (StartsWith(line, ">")) dataItems = true;
     if (!dataItems && ok && recordBytes <= MaxRecordBytes) {
-      NoteControlCharacter(notes, file.LineNumber(), *line);
-      if (!properties.Take(*line, file.LineNumber(), structure.AtomCount, notes) && !IsBlankText(*line) && notes)
-        notes->Add(file.LineNumber(), PassedOverText(*line));
+      NoteControlCharacter(notes, file.LineNumber(), line);
+      if (!properties.Take(line, file.LineNumber(), structure.AtomCount, notes) && !IsBlankText(line) && notes)
+        notes->Add(file.LineNumber(), PassedOverText(line));
     }
     if (file.AtEnd()) break;
-    line = &take(lineHolder);
+    line = take(lineHolder);
   }
-  const bool endLine = StartsWith(*line, "$$$$") || StartsWith(*line, "M  END");
+  const bool endLine = StartsWith(line, "$$$$") || StartsWith(line, "M  END");
   if (!endLine && ok && !(result & MolfileCutShort) && notes)
     notes->Add(file.LineNumber(), "the file ends before the record's \"M  END\" line: its properties block may be cut short");
-  if (StartsWith(*line, "M  END") && SdTrailerFollows(file)) {
+  if (StartsWith(line, "M  END") && SdTrailerFollows(file)) {
     // The record's "$$$$" belongs to it, not to the next record's header.
-    do line = &take(lineHolder);
-    while (!StartsWith(*line, "$$$$") && !file.AtEnd());
+    do line = take(lineHolder);
+    while (!StartsWith(line, "$$$$") && !file.AtEnd());
   }
   if (recordBytes > MaxRecordBytes) {
     if (notes) notes->Add(0, MolfileRecordTooLargeText());
@@ -534,9 +533,8 @@ std::int32_t ReadMolfileRecord(TStructure& structure, TRecordLineCursor& file, s
   return ReadRecord(structure, file, ident, header, notes);
 }
 
-const std::string& TRecordLineCursor::ReadLine() {
-  static const std::string noLine;
-  return next_ < count_ ? lines_[next_++] : noLine;
+std::string_view TRecordLineCursor::ReadLine() {
+  return next_ < count_ ? lines_[next_++] : std::string_view();
 }
 
 void TRecordLineCursor::FindNonBlank() {

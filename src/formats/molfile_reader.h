@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "chem/line_source.h"
 #include "formats/reader_notes.h"
@@ -28,20 +29,20 @@ struct TMolfileRecordHeader {
 };
 
 /// The lines of one record already in memory, read as a line source reads the lines of a file
-/// (blank lines at the end are no input, LineNumber counts from 1), without copying them. The
-/// lines must not end with a CR; they and FileName must outlive the cursor.
+/// (blank lines at the end are no input, LineNumber counts from 1), where they stand. The lines
+/// must not end with a CR; they, the text they view and FileName must outlive the cursor.
 class TRecordLineCursor {
  public:
-  TRecordLineCursor(const std::string* lines, std::size_t count, const std::string& fileName)
+  TRecordLineCursor(const std::string_view* lines, std::size_t count, const std::string& fileName)
       : lines_(lines), count_(count), fileName_(fileName) {}
-  TRecordLineCursor(const std::string* lines, std::size_t count, std::string&& fileName) = delete;
+  TRecordLineCursor(const std::string_view* lines, std::size_t count, std::string&& fileName) = delete;
 
   /// No line other than blank lines remains.
   bool AtEnd() { return PeekNonBlank() == nullptr; }
   /// The next line; an empty line once all are read.
-  const std::string& ReadLine();
+  std::string_view ReadLine();
   /// The next line that is not blank, without reading anything; nullptr at the end.
-  const std::string* PeekNonBlank() {
+  const std::string_view* PeekNonBlank() {
     // The answer holds until the reading passes it.
     if (!checked_ || nonBlank_ < next_) FindNonBlank();
     return nonBlank_ < count_ ? &lines_[nonBlank_] : nullptr;
@@ -55,7 +56,7 @@ class TRecordLineCursor {
  private:
   void FindNonBlank();
 
-  const std::string* lines_;
+  const std::string_view* lines_;
   std::size_t count_;
   const std::string& fileName_;
   std::size_t next_ = 0;        ///< lines read

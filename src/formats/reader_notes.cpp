@@ -35,7 +35,7 @@ std::string MolfileRecordTooLargeText() {
          " MB or 100000 lines; it is refused unread";
 }
 
-std::string QuotedLine(const std::string& line) {
+std::string QuotedLine(std::string_view line) {
   std::string text = "\"";
   for (std::size_t i = 0; i < line.size() && i < QuotedLength; ++i) {
     const auto c = static_cast<unsigned char>(line[i]);
@@ -62,7 +62,7 @@ std::vector<std::string> RecordNoteLines(const std::string& fileName, std::int32
   return lines;
 }
 
-int FirstControlCharacter(const std::string& line) {
+int FirstControlCharacter(std::string_view line) {
   const std::size_t size = line.size();
   std::size_t i = 0;
 #ifdef __SSE2__
@@ -70,10 +70,19 @@ int FirstControlCharacter(const std::string& line) {
   // one equal to 0x7F.
   const __m128i highestControl = _mm_set1_epi8(0x1F);
   const __m128i deleteCharacter = _mm_set1_epi8(0x7F);
-  for (; i + 16 <= size; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+  // Bit k: character From + k is one.
+  const auto controls = [&](std::size_t from) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + from));
     const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highestControl), bytes);
-    if (_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, deleteCharacter))) != 0) break;
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, deleteCharacter))));
+  };
+  if (size >= 16) {
+    for (; i + 16 <= size; i += 16)
+      if (const unsigned found = controls(i); found != 0) return static_cast<int>(i) + __builtin_ctz(found);
+    if (i == size) return -1;
+    // The last sixteen characters, of which those before I are known to be none.
+    const unsigned found = controls(size - 16);
+    return found != 0 ? static_cast<int>(size - 16) + __builtin_ctz(found) : -1;
   }
 #endif
   // Eight characters at a time while none of them can be one: a byte below 0x20, or one equal
@@ -92,7 +101,7 @@ int FirstControlCharacter(const std::string& line) {
   return -1;
 }
 
-void NoteControlCharacter(TReaderNotes* notes, std::int32_t lineNumber, const std::string& line) {
+void NoteControlCharacter(TReaderNotes* notes, std::int32_t lineNumber, std::string_view line) {
   if (notes == nullptr) return;
   const int at = FirstControlCharacter(line);
   if (at < 0) return;

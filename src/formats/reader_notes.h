@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelsor {
@@ -57,7 +58,7 @@ std::string MolfileRecordTooLargeText();
 
 /// Line, cut to a readable length, with control characters shown as "\t", "\0" or "\xNN", for
 /// quoting a line of the file in a message.
-std::string QuotedLine(const std::string& line);
+std::string QuotedLine(std::string_view line);
 
 /// "line 7: TEXT" (or TEXT alone for line 0), with the line moved by LineOffset.
 std::string NoteText(const TReaderNote& note, std::int64_t lineOffset = 0);
@@ -69,9 +70,9 @@ std::vector<std::string> RecordNoteLines(const std::string& fileName, std::int32
 
 /// The first control character (a tab, a NUL, ...) of Line, or -1: the fixed columns of a line
 /// holding one are not what they seem.
-int FirstControlCharacter(const std::string& line);
+int FirstControlCharacter(std::string_view line);
 
 /// Notes a control character in Line, naming Column and the character.
-void NoteControlCharacter(TReaderNotes* notes, std::int32_t lineNumber, const std::string& line);
+void NoteControlCharacter(TReaderNotes* notes, std::int32_t lineNumber, std::string_view line);
 
 }  // namespace kelsor

@@ -19,7 +19,7 @@ bool StartsWith(std::string_view line, const char (&prefix)[N]) {
 
 bool IsBlank(std::string_view line) { return IsBlankText(line); }
 
-int IntColumns(const std::string& line, std::size_t first, std::size_t last) {
+int IntColumns(std::string_view line, std::size_t first, std::size_t last) {
   return ScanIntInColumns(line, first, last);
 }
 
@@ -69,24 +69,17 @@ bool IsZeroOrBlank(const std::string& field) {
   return t.empty() || t.find_first_not_of("+-0") == std::string::npos;
 }
 
-/// Reads Count lines (the lines of a record, or a changed copy of them) with the Molfile reader;
+/// Reads Lines (the lines of a record, or a changed copy of them) with the Molfile reader;
 /// FileLine maps a line of them (1-based) to the line of the file. Notes and errors come out with
 /// lines of the file. A line read from a file keeps no CR at its end: a line that has one loses it
-/// here, in Scratch, as a line source reading these lines would take it off.
+/// here, as a line source reading these lines would take it off.
 template <class TFileLine>
-std::int32_t ReadRecordLines(const std::string* lines, std::size_t count, std::vector<std::string>& scratch,
-                             const std::string& fileName, TStructure& structure, std::int32_t& ident,
-                             TMolfileRecordHeader* header, TReaderNotes* notes, const TFileLine& fileLine) {
-  const bool crEnds = std::any_of(lines, lines + count, [](const std::string& line) {
-    return !line.empty() && line.back() == '\r';
-  });
-  if (crEnds) {
-    if (scratch.data() != lines) scratch.assign(lines, lines + count);
-    for (std::string& line : scratch)
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines = scratch.data();
-  }
-  TRecordLineCursor source(lines, count, fileName);
+std::int32_t ReadRecordLines(std::vector<std::string_view>& lines, const std::string& fileName, TStructure& structure,
+                             std::int32_t& ident, TMolfileRecordHeader* header, TReaderNotes* notes,
+                             const TFileLine& fileLine) {
+  for (std::string_view& line : lines)
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  TRecordLineCursor source(lines.data(), lines.size(), fileName);
   TReaderNotes recordNotes;
   auto keepNotes = [&] {
     if (!notes) return;
@@ -102,6 +95,15 @@ std::int32_t ReadRecordLines(const std::string* lines, std::size_t count, std::v
     error.LineNumber = fileLine(error.LineNumber);
     throw;
   }
+}
+
+/// The record's lines as views, in a vector each thread keeps from record to record (a record is
+/// read by one thread, and only one at a time).
+std::vector<std::string_view>& LineViews(const TRecordLines& lines) {
+  thread_local std::vector<std::string_view> views;
+  views.resize(lines.size());
+  for (std::size_t i = 0; i < views.size(); ++i) views[i] = lines[i];
+  return views;
 }
 
 /// The line of the file that holds the record's last line.
@@ -145,15 +147,14 @@ bool TSdRecordCollector::CollectLines(TRecordLines& lines, bool& tooLarge) {
   // The next line, read straight into the record's next line. Lines beyond MaxRecordBytes are
   // counted, not kept: the record is then refused unread.
   auto next = [&]() -> const std::string* {
-    std::string& target = tooLarge ? line_ : lines.NextSlot();
-    if (!NextLine(target)) return nullptr;
+    if (!NextLine(line_)) return nullptr;
     ++count;
     if (!tooLarge && (lines.size() >= MaxRecordLines ||
-                      lines.Bytes() + lines.size() + target.size() + 1 > MaxRecordBytes))
+                      lines.Bytes() + lines.size() + line_.size() + 1 > MaxRecordBytes))
       tooLarge = true;
     else if (!tooLarge)
-      lines.Commit();
-    return &target;
+      lines.push_back(line_);
+    return &line_;
   };
   const std::string* line = nullptr;
   // Blank lines before the end of the file belong to the record (a header line may be empty).
@@ -207,7 +208,7 @@ std::int32_t ReadMolfileRecordText(const TMolfileRecordText& record, const std::
     if (notes) notes->Add(0, MolfileRecordTooLargeText());
     return ResultRefused;
   }
-  std::vector<std::string> scratch;
+  std::vector<std::string_view>& lines = LineViews(record.Lines);
   const std::int64_t lastLine = LastLine(record);
   // A record ended early (in its header) is read as if blank lines followed: their faults are
   // named at its last line.
@@ -215,8 +216,7 @@ std::int32_t ReadMolfileRecordText(const TMolfileRecordText& record, const std::
     if (line <= 0) return 0;
     return static_cast<std::int32_t>(std::min(record.FirstLine + line - 1, lastLine));
   };
-  std::int32_t code = ReadRecordLines(record.Lines.data(), record.Lines.size(), scratch, fileName, structure, ident,
-                                      header, notes, fileLine);
+  std::int32_t code = ReadRecordLines(lines, fileName, structure, ident, header, notes, fileLine);
   // The record's own lines always end with it: the end of the file is met only when it cut the
   // record short.
   if ((code & MolfileCutShort) == 0 && code != ResultRefused) code &= ~ResultEndOfFile;
@@ -349,17 +349,15 @@ TMolfileRecordOutcome ParseMolfileRecord(const TMolfileRecordText& record, const
   }
 
   // The record's lines are read where they stand, unless its hydrogens are folded into a copy.
-  const std::string* lines = record.Lines.data();
-  std::size_t lineCount = record.Lines.size();
+  std::vector<std::string_view>& lines = LineViews(record.Lines);
   std::vector<std::string> folded;
   std::vector<std::size_t> originalLines;
-  if (lineCount >= 4) {
+  if (lines.size() >= 4) {
     const int atoms = IntColumns(lines[3], 1, 3);
     if (atoms > MaxAtoms && atoms != NoIntValue) {
-      folded.assign(lines, lines + lineCount);
+      folded.assign(lines.begin(), lines.end());
       outcome.Folded = FoldTerminalHydrogenLines(folded, &originalLines);
-      lines = folded.data();
-      lineCount = folded.size();
+      lines.assign(folded.begin(), folded.end());
       const int left = IntColumns(lines[3], 1, 3);
       if (left > MaxAtoms)
         return skip("the record has " + std::to_string(atoms) + " atoms, " + std::to_string(left) +
@@ -381,7 +379,7 @@ TMolfileRecordOutcome ParseMolfileRecord(const TMolfileRecordText& record, const
     outcome.Notes = RecordNoteLines(fileName, record.RecordNumber, notes);
   };
   try {
-    code = ReadRecordLines(lines, lineCount, folded, fileName, entry.Structure, ident, nullptr, &notes, fileLine);
+    code = ReadRecordLines(lines, fileName, entry.Structure, ident, nullptr, &notes, fileLine);
   } catch (const EStructureImportError& error) {
     keepNotes();
     std::string where;

@@ -25,40 +25,46 @@ bool IsMolfileEndLine(std::string_view line);
 /// than the next Molfile's header: "$$$$", "> ..." or ">".
 bool BeginsSdTrailer(std::string_view line);
 
-/// The lines of one record, each in a string of a pool kept from record to record: once the pool
-/// has grown, collecting a record allocates nothing (records collected on one thread and read on
-/// another would otherwise hand memory between the threads line by line), and the Molfile reader
-/// reads the lines where they stand.
+/// The lines of one record in one text kept from record to record: once it has grown, collecting
+/// a record allocates nothing (records collected on one thread and read on another would
+/// otherwise hand memory between the threads line by line), and the Molfile reader reads the
+/// lines where they stand.
 class TRecordLines {
  public:
   void clear() {
     // A record far larger than usual leaves no lasting cost behind.
-    if (bytes_ > (std::size_t{1} << 20) || lines_.size() > (std::size_t{1} << 12)) std::vector<std::string>().swap(lines_);
-    count_ = 0;
+    if (text_.capacity() > (std::size_t{1} << 20)) std::string().swap(text_);
+    if (spans_.capacity() > (std::size_t{1} << 12)) std::vector<TSpan>().swap(spans_);
+    text_.clear();
+    spans_.clear();
     bytes_ = 0;
   }
   void push_back(std::string_view line) {
-    NextSlot().assign(line);
-    Commit();
+    spans_.push_back({text_.size(), line.size()});
+    text_.append(line);
+    bytes_ += line.size();
   }
-  /// The string the next line goes into (it holds anything until it is filled); Commit takes it.
-  std::string& NextSlot() {
-    if (count_ == lines_.size()) lines_.emplace_back();
-    return lines_[count_];
+  /// Takes Text as the record's text, whose lines AddLine names.
+  void AssignText(std::string_view text) { text_.assign(text); }
+  /// A line of Length characters from Start of the text.
+  void AddLine(std::size_t start, std::size_t length) {
+    spans_.push_back({start, length});
+    bytes_ += length;
   }
-  void Commit() { bytes_ += lines_[count_++].size(); }
   /// The characters of all lines.
   std::size_t Bytes() const { return bytes_; }
-  std::size_t size() const { return count_; }
-  bool empty() const { return count_ == 0; }
-  const std::string& operator[](std::size_t i) const { return lines_[i]; }
-  const std::string& back() const { return lines_[count_ - 1]; }
-  /// The lines, contiguous.
-  const std::string* data() const { return lines_.data(); }
+  std::size_t size() const { return spans_.size(); }
+  bool empty() const { return spans_.empty(); }
+  std::string_view operator[](std::size_t i) const { return std::string_view(text_.data() + spans_[i].Start, spans_[i].Length); }
+  std::string_view back() const { return (*this)[spans_.size() - 1]; }
 
  private:
-  std::vector<std::string> lines_;  ///< the first count_ are the record's lines
-  std::size_t count_ = 0;
+  struct TSpan {
+    std::size_t Start;
+    std::size_t Length;
+  };
+  std::string text_;
+  std::vector<TSpan> spans_;
   std::size_t bytes_ = 0;
 };
 
@@ -129,7 +135,7 @@ class TSdRecordCollector {
   TRecordLineInput& input_;
   std::vector<std::string> pending_;  ///< lines read ahead, the next first (stored last)
   std::vector<std::string> ahead_;    ///< the lines after "M  END" being looked at
-  std::string line_;
+  std::string line_;                  ///< the line read last
   std::int64_t lineNumber_ = 0;       ///< lines taken from the input
   std::int64_t recordFirstLine_ = 0;
   std::int32_t recordNumber_ = 0;

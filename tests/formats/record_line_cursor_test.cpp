@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chem/kelsor_exception.h"
@@ -86,13 +87,14 @@ TEST(RecordLineCursor, ReadsEveryRecordAsALineSourceOfItsLines) {
     const std::vector<std::string> lines = Lines(record);
     const std::string fileName = "t.sdf";
     TLineSource source(lines, fileName);
-    TRecordLineCursor cursor(lines.data(), lines.size(), fileName);
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    TRecordLineCursor cursor(views.data(), views.size(), fileName);
     EXPECT_EQ(Read(cursor), Read(source));
   }
 }
 
 TEST(RecordLineCursor, PeeksPastBlankLinesAndEndsAtTheLastLineThatIsNot) {
-  const std::vector<std::string> lines = {"a", "", " \t", "b", "  ", ""};
+  const std::vector<std::string_view> lines = {"a", "", " \t", "b", "  ", ""};
   const std::string fileName = "t.sdf";
   TRecordLineCursor cursor(lines.data(), lines.size(), fileName);
   ASSERT_NE(cursor.PeekNonBlank(), nullptr);

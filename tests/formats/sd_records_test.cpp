@@ -67,6 +67,18 @@ TEST(ControlCharacters, FoundAtEveryPositionAndOnlyThere) {
     }
   }
   EXPECT_EQ(FirstControlCharacter(""), -1);
+  // Lines of every length around the sixteen characters looked at at once, and an atom line's.
+  for (std::size_t length = 1; length <= 70; length += length < 40 ? 1 : 29) {
+    const std::string clean(length, '~');
+    EXPECT_EQ(FirstControlCharacter(clean), -1) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string line = clean;
+      line[at] = '\x7F';
+      EXPECT_EQ(FirstControlCharacter(line), static_cast<int>(at)) << length << " " << at;
+      line[length - 1] = '\r';
+      EXPECT_EQ(FirstControlCharacter(line), static_cast<int>(at)) << length << " " << at;
+    }
+  }
   EXPECT_EQ(FirstControlCharacter("\x80\x9F\xA0\xC3\xA9 plain 8-bit text"), -1);
 }
 
