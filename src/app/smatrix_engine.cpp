@@ -189,22 +189,35 @@ void DecodeInFull(const TDataset& set, bool identity, std::int32_t base, std::in
 void Decode(const TDataset& set, const TStructureDatabase* database, bool identity, std::int32_t base,
             std::int32_t begin, std::int32_t end, TMolecularBlock::TPart& part) {
   TStructure withHydrogens;
-  TCompactAtom atoms[MaxAtoms];
-  std::uint8_t hCounts[MaxAtoms];
+  // The screen is gathered as the codes are read, not from the atoms afterwards.
+  TTargetScreenBuilder screen;
   for (std::int32_t j = begin; j < end; ++j) {
     std::span<const std::uint8_t> codes;
     std::int32_t ident = 0;
-    int count = -1;
-    if (database != nullptr && database->StructureCodes(j, codes, ident))
-      count = DecodeCompactTarget(codes, atoms, identity ? nullptr : hCounts);
+    if (database == nullptr || !database->StructureCodes(j, codes, ident)) {
+      DecodeInFull(set, identity, base, j, part, withHydrogens);
+      continue;
+    }
+    // Straight into the part's room (the part's vectors leave what they grow by unwritten), cut
+    // back to the atoms read.
+    const std::size_t before = part.Atoms.size();
+    part.Atoms.resize(before + MaxAtoms);
+    std::uint8_t* hCounts = nullptr;
+    if (!identity) {
+      part.ComputedHCounts.resize(before + MaxAtoms);
+      hCounts = part.ComputedHCounts.data() + before;
+    }
+    const int count = DecodeCompactTarget(codes, part.Atoms.data() + before, hCounts, screen);
+    const std::size_t taken = before + static_cast<std::size_t>(count < 0 ? 0 : count);
+    part.Atoms.resize(taken);
+    if (!identity) part.ComputedHCounts.resize(taken);
     if (count < 0) {
+      screen.Take();
       DecodeInFull(set, identity, base, j, part, withHydrogens);
       continue;
     }
     part.Idents.push_back(ident);
-    part.Atoms.insert(part.Atoms.end(), atoms, atoms + count);
-    if (!identity) part.ComputedHCounts.insert(part.ComputedHCounts.end(), hCounts, hCounts + count);
-    part.Screens.push_back(TargetScreen(TCompactTarget{atoms, static_cast<std::uint8_t>(count)}));
+    part.Screens.push_back(screen.Take());
     part.Sizes.push_back(static_cast<std::uint32_t>(count));
   }
 }
@@ -389,9 +402,10 @@ TMolecularBlock::TForm TMolecularBlock::Form(bool queryHasHydrogens, int threads
         const std::uint32_t start = start_[j];
         const auto count = static_cast<std::uint8_t>(start_[j + 1] - start);
         const TCompactTarget target{atoms_.data() + start, count};
-        // An exact compact form gives back all the screen reads.
+        // An exact compact form gives back all the screen reads; the screens differ in the
+        // hydrogen counts only.
         if (target.Exact()) {
-          screensH_[j] = TargetScreen(target, computedHCounts_.data() + start);
+          screensH_[j] = WithHydrogenCounts(screens_[j], target, computedHCounts_.data() + start);
           continue;
         }
         std::copy_n(HeldApart(static_cast<std::int32_t>(j)), count, withHydrogens);
