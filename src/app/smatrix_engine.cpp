@@ -191,35 +191,40 @@ void Decode(const TDataset& set, const TStructureDatabase* database, bool identi
   TStructure withHydrogens;
   // The screen is gathered as the codes are read, not from the atoms afterwards.
   TTargetScreenBuilder screen;
+  // The atoms (and counts) go straight into room for every entry left at its largest (the
+  // part's vectors leave what they grow by unwritten), cut back to those read at the end.
+  std::size_t atoms = part.Atoms.size();
+  const auto makeRoom = [&](std::int32_t entries) {
+    const std::size_t room = atoms + static_cast<std::size_t>(entries) * MaxAtoms;
+    part.Atoms.resize(room);
+    if (!identity) part.ComputedHCounts.resize(room);
+  };
+  makeRoom(end - begin);
   for (std::int32_t j = begin; j < end; ++j) {
     std::span<const std::uint8_t> codes;
     std::int32_t ident = 0;
-    if (database == nullptr || !database->StructureCodes(j, codes, ident)) {
-      DecodeInFull(set, identity, base, j, part, withHydrogens);
-      continue;
+    int count = -1;
+    if (database != nullptr && database->StructureCodes(j, codes, ident)) {
+      count = DecodeCompactTarget(codes, part.Atoms.data() + atoms, identity ? nullptr : part.ComputedHCounts.data() + atoms,
+                                  screen);
+      if (count < 0) screen.Take();
     }
-    // Straight into the part's room (the part's vectors leave what they grow by unwritten), cut
-    // back to the atoms read.
-    const std::size_t before = part.Atoms.size();
-    part.Atoms.resize(before + MaxAtoms);
-    std::uint8_t* hCounts = nullptr;
-    if (!identity) {
-      part.ComputedHCounts.resize(before + MaxAtoms);
-      hCounts = part.ComputedHCounts.data() + before;
-    }
-    const int count = DecodeCompactTarget(codes, part.Atoms.data() + before, hCounts, screen);
-    const std::size_t taken = before + static_cast<std::size_t>(count < 0 ? 0 : count);
-    part.Atoms.resize(taken);
-    if (!identity) part.ComputedHCounts.resize(taken);
     if (count < 0) {
-      screen.Take();
+      // Read in full, appended where the atoms read so far end.
+      part.Atoms.resize(atoms);
+      if (!identity) part.ComputedHCounts.resize(atoms);
       DecodeInFull(set, identity, base, j, part, withHydrogens);
+      atoms = part.Atoms.size();
+      makeRoom(end - j - 1);
       continue;
     }
+    atoms += static_cast<std::size_t>(count);
     part.Idents.push_back(ident);
     part.Screens.push_back(screen.Take());
     part.Sizes.push_back(static_cast<std::uint32_t>(count));
   }
+  part.Atoms.resize(atoms);
+  if (!identity) part.ComputedHCounts.resize(atoms);
 }
 
 }  // namespace
@@ -253,7 +258,9 @@ bool TMolecularBlock::Load(const TDataset& set, TResultOptions options, int thre
   for (std::int32_t first = 0; first < total; first += LoadPoll) {
     Decode(set, database, identity_, 0, first, std::min(total, first + LoadPoll), whole);
     if (first == 0) {
-      const auto expected = Expected(whole.Atoms.size(), static_cast<std::int32_t>(whole.Sizes.size()), total);
+      // With room for the next entries at their largest, as Decode makes it.
+      const auto expected = Expected(whole.Atoms.size(), static_cast<std::int32_t>(whole.Sizes.size()), total) +
+                            static_cast<std::size_t>(LoadPoll) * MaxAtoms;
       whole.Atoms.reserve(expected);
       if (!identity_) whole.ComputedHCounts.reserve(expected);
       whole.Screens.reserve(static_cast<std::size_t>(total));

@@ -222,6 +222,7 @@ TMatchScreen TargetScreen(const TAtom* atoms, int count) {
 
 TTargetScreenBuilder::TTables TTargetScreenBuilder::MakeTables() {
   TTables t{};
+  static_assert(CountAnyAtom < 16 && CountSingle >= 8, "atoms count in the first two words, bonds in the last two");
   for (int code = 0; code < Codes; ++code) {
     t.Atoms[code] = Pack(AtomTable().TargetCounts[code]);
     t.Classes[code] = AtomTable().TargetClass[code];

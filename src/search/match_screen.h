@@ -64,29 +64,30 @@ class TTargetScreenBuilder {
     std::uint64_t DegreeCounts[MaxNeighbours + 1];
     /// The neighbour features of each class (rows) and neighbour count (columns, 4 and up alike).
     std::uint32_t DegreeFeatures[8][5];
-    /// The feature bit (0..127) of a bond between two classes with a code; NoFeature for a code
-    /// without a kind.
+    /// The feature bit (0..127) of a bond between two classes with a code; NoFeature (beyond the
+    /// features) for a code without a kind.
     std::uint8_t BondFeatures[8][8][16];
   };
-  static constexpr std::uint8_t NoFeature = 0xFF;
+  static constexpr std::uint8_t NoFeature = 128;
 
   TTargetScreenBuilder() : tables_(Tables()) {}
 
   void Atom(int index, std::uint8_t element) {
     classes_[index] = tables_.Classes[element];
+    // The counts of atoms lie in the first two words.
     const TPackedCounts& counts = tables_.Atoms[element];
     words_[0] += counts.Words[0];
     words_[1] += counts.Words[1];
-    words_[2] += counts.Words[2];
   }
   /// Code below 16.
   void Bond(int first, int second, int code) {
+    // The counts of bonds lie in the last two words.
     const TPackedCounts& counts = tables_.Bonds[code];
-    words_[0] += counts.Words[0];
     words_[1] += counts.Words[1];
     words_[2] += counts.Words[2];
+    // A code without a feature sets a bit of the third word, which is dropped.
     const std::uint8_t bit = tables_.BondFeatures[classes_[first]][classes_[second]][code];
-    if (bit != NoFeature) bondFeatures_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    bondFeatures_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
   }
   /// Degree 0..MaxNeighbours.
   void Degree(int index, int degree) {
@@ -96,7 +97,7 @@ class TTargetScreenBuilder {
   TMatchScreen Take() {
     const TMatchScreen screen{{words_[0], words_[1], words_[2]}, {bondFeatures_[0], bondFeatures_[1], atomFeatures_}};
     words_[0] = words_[1] = words_[2] = 0;
-    bondFeatures_[0] = bondFeatures_[1] = 0;
+    bondFeatures_[0] = bondFeatures_[1] = bondFeatures_[2] = 0;
     atomFeatures_ = 0;
     return screen;
   }
@@ -111,7 +112,7 @@ class TTargetScreenBuilder {
   const TTables& tables_;
   // Atoms and bonds count at most 10 and 45 in a byte: the bytes never carry into each other.
   std::uint64_t words_[3] = {};
-  std::uint64_t bondFeatures_[2] = {};
+  std::uint64_t bondFeatures_[3] = {};  ///< the bond features, and the bits of codes without one
   std::uint64_t atomFeatures_ = 0;
   std::int8_t classes_[MaxAtoms] = {};
 };
