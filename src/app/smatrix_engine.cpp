@@ -205,24 +205,42 @@ void DecodeInFull(const TDataset& set, bool identity, std::int32_t base, std::in
 void Decode(const TDataset& set, const TStructureDatabase* database, bool identity, std::int32_t base,
             std::int32_t begin, std::int32_t end, TMolecularBlock::TPart& part) {
   TStructure withHydrogens;
-  TCompactAtom atoms[MaxAtoms];
-  std::uint8_t hCounts[MaxAtoms];
+  // The screen is gathered as the codes are read, not from the atoms afterwards.
+  TTargetScreenBuilder screen;
+  // The atoms (and counts) go straight into room for every entry left at its largest (the
+  // part's vectors leave what they grow by unwritten), cut back to those read at the end.
+  std::size_t atoms = part.Atoms.size();
+  const auto makeRoom = [&](std::int32_t entries) {
+    const std::size_t room = atoms + static_cast<std::size_t>(entries) * MaxAtoms;
+    part.Atoms.resize(room);
+    if (!identity) part.ComputedHCounts.resize(room);
+  };
+  makeRoom(end - begin);
   for (std::int32_t j = begin; j < end; ++j) {
     std::span<const std::uint8_t> codes;
     std::int32_t ident = 0;
     int count = -1;
-    if (database != nullptr && database->StructureCodes(j, codes, ident))
-      count = DecodeCompactTarget(codes, atoms, identity ? nullptr : hCounts);
+    if (database != nullptr && database->StructureCodes(j, codes, ident)) {
+      count = DecodeCompactTarget(codes, part.Atoms.data() + atoms, identity ? nullptr : part.ComputedHCounts.data() + atoms,
+                                  screen);
+      if (count < 0) screen.Take();
+    }
     if (count < 0) {
+      // Read in full, appended where the atoms read so far end.
+      part.Atoms.resize(atoms);
+      if (!identity) part.ComputedHCounts.resize(atoms);
       DecodeInFull(set, identity, base, j, part, withHydrogens);
+      atoms = part.Atoms.size();
+      makeRoom(end - j - 1);
       continue;
     }
+    atoms += static_cast<std::size_t>(count);
     part.Idents.push_back(ident);
-    part.Atoms.insert(part.Atoms.end(), atoms, atoms + count);
-    if (!identity) part.ComputedHCounts.insert(part.ComputedHCounts.end(), hCounts, hCounts + count);
-    part.Screens.push_back(TargetScreen(TCompactTarget{atoms, static_cast<std::uint8_t>(count)}));
+    part.Screens.push_back(screen.Take());
     part.Sizes.push_back(static_cast<std::uint32_t>(count));
   }
+  part.Atoms.resize(atoms);
+  if (!identity) part.ComputedHCounts.resize(atoms);
 }
 
 }  // namespace
@@ -256,7 +274,9 @@ bool TMolecularBlock::Load(const TDataset& set, TResultOptions options, int thre
   for (std::int32_t first = 0; first < total; first += LoadPoll) {
     Decode(set, database, identity_, 0, first, std::min(total, first + LoadPoll), whole);
     if (first == 0) {
-      const auto expected = Expected(whole.Atoms.size(), static_cast<std::int32_t>(whole.Sizes.size()), total);
+      // With room for the next entries at their largest, as Decode makes it.
+      const auto expected = Expected(whole.Atoms.size(), static_cast<std::int32_t>(whole.Sizes.size()), total) +
+                            static_cast<std::size_t>(LoadPoll) * MaxAtoms;
       whole.Atoms.reserve(expected);
       if (!identity_) whole.ComputedHCounts.reserve(expected);
       whole.Screens.reserve(static_cast<std::size_t>(total));
@@ -405,9 +425,10 @@ TMolecularBlock::TForm TMolecularBlock::Form(bool queryHasHydrogens, int threads
         const std::uint32_t start = start_[j];
         const auto count = static_cast<std::uint8_t>(start_[j + 1] - start);
         const TCompactTarget target{atoms_.data() + start, count};
-        // An exact compact form gives back all the screen reads.
+        // An exact compact form gives back all the screen reads; the screens differ in the
+        // hydrogen counts only.
         if (target.Exact()) {
-          screensH_[j] = TargetScreen(target, computedHCounts_.data() + start);
+          screensH_[j] = WithHydrogenCounts(screens_[j], target, computedHCounts_.data() + start);
           continue;
         }
         std::copy_n(HeldApart(static_cast<std::int32_t>(j)), count, withHydrogens);

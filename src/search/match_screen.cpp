@@ -198,42 +198,19 @@ TMatchScreen Everything() {
   return everything;
 }
 
-/// The counts of one target code as one-byte increments in the three words of the counts.
-struct TPackedCounts {
-  std::uint64_t Words[3];
-};
+/// Where the hydrogen counts lie in a screen: one byte of the counts, and the upper half of the
+/// atom features (the lower half holds the neighbour features).
+constexpr int HydrogenSumWord = CountHydrogenSum / 8;
+constexpr int HydrogenSumShift = 8 * (CountHydrogenSum % 8);
+constexpr std::uint64_t HydrogenFeatures = 0xFFFFFFFF00000000ULL;
 
-/// A target's codes as the compact screen adds them up: the counts of every element and bond
-/// code packed, and the feature classes.
-struct TPackedTables {
-  TPackedCounts Atoms[Codes];
-  TPackedCounts Bonds[Codes];
-  /// BondFeature of two atom classes and a bond kind.
-  std::uint8_t FeatureBits[8][8][4];
-
-  static TPackedCounts Pack(std::uint32_t counts) {
-    TPackedCounts packed{};
-    for (; counts != 0; counts &= counts - 1) {
-      const int kind = std::countr_zero(counts);
-      packed.Words[kind / 8] += std::uint64_t{1} << (8 * (kind % 8));
-    }
-    return packed;
+TTargetScreenBuilder::TPackedCounts Pack(std::uint32_t counts) {
+  TTargetScreenBuilder::TPackedCounts packed{};
+  for (; counts != 0; counts &= counts - 1) {
+    const int kind = std::countr_zero(counts);
+    packed.Words[kind / 8] += std::uint64_t{1} << (8 * (kind % 8));
   }
-
-  TPackedTables() {
-    for (int t = 0; t < Codes; ++t) {
-      Atoms[t] = Pack(AtomTable().TargetCounts[t]);
-      Bonds[t] = Pack(BondTable().TargetCounts[t]);
-    }
-    for (int a = 0; a < 8; ++a)
-      for (int b = 0; b < 8; ++b)
-        for (int kind = 0; kind < 4; ++kind) FeatureBits[a][b][kind] = static_cast<std::uint8_t>(BondFeature(a, b, kind));
-  }
-};
-
-const TPackedTables& PackedTables() {
-  static const TPackedTables tables;
-  return tables;
+  return packed;
 }
 
 }  // namespace
@@ -243,63 +220,68 @@ TMatchScreen TargetScreen(const TAtom* atoms, int count) {
   return Screen(atoms, count, false);
 }
 
+TTargetScreenBuilder::TTables TTargetScreenBuilder::MakeTables() {
+  TTables t{};
+  static_assert(CountAnyAtom < 16 && CountSingle >= 8, "atoms count in the first two words, bonds in the last two");
+  for (int code = 0; code < Codes; ++code) {
+    t.Atoms[code] = Pack(AtomTable().TargetCounts[code]);
+    t.Classes[code] = AtomTable().TargetClass[code];
+  }
+  for (int code = 0; code < 16; ++code) t.Bonds[code] = Pack(BondTable().TargetCounts[code]);
+  for (int degree = 0; degree <= MaxNeighbours; ++degree) {
+    std::uint32_t counts = 0;
+    if (degree >= 2) counts |= 1u << CountDegree2;
+    if (degree >= 3) counts |= 1u << CountDegree3;
+    if (degree >= 4) counts |= 1u << CountDegree4;
+    t.DegreeCounts[degree] = Pack(counts).Words[2];
+  }
+  static_assert(CountDegree2 / 8 == 2 && CountDegree4 / 8 == 2, "the neighbour counts lie in the third word");
+  for (int cls = 0; cls < 8; ++cls) {
+    for (int degree = 0; degree <= 4; ++degree)
+      t.DegreeFeatures[cls][degree] = ((std::uint32_t{1} << degree) - 1) << (cls * 4);
+    for (int other = 0; other < 8; ++other)
+      for (int code = 0; code < 16; ++code) {
+        const int kind = BondTable().TargetClass[code];
+        t.BondFeatures[cls][other][code] =
+            kind < 0 ? NoFeature : static_cast<std::uint8_t>(BondFeature(cls, other, kind));
+      }
+  }
+  return t;
+}
+
 TMatchScreen TargetScreen(const TCompactTarget& target, const std::uint8_t* hCounts) {
   // A table that breaks a rule (held exactly or not) is not consistent.
   if (!target.Regular()) return Everything();
-  const TPackedTables& packed = PackedTables();
-  const std::int8_t* atomClass = AtomTable().TargetClass;
-  const std::int8_t* bondKind = BondTable().TargetClass;
-  // Atoms and bonds count at most 10 and 45 in a byte: the bytes never carry into each other.
-  std::uint64_t words[3] = {};
-  TMatchScreen screen;
-  std::uint64_t* features = screen.Features;
-  int hydrogens = 0;
-  int degree2 = 0;
-  int degree3 = 0;
-  int degree4 = 0;
-  std::int8_t classes[MaxAtoms];
-  for (int i = 0; i < target.Count; ++i) classes[i] = atomClass[target.Atoms[i].Element];
+  TTargetScreenBuilder builder;
   for (int i = 0; i < target.Count; ++i) {
     const TCompactAtom& a = target.Atoms[i];
-    const TPackedCounts& atomCounts = packed.Atoms[a.Element];
-    words[0] += atomCounts.Words[0];
-    words[1] += atomCounts.Words[1];
-    words[2] += atomCounts.Words[2];
-    const int h = (hCounts != nullptr ? hCounts[i] : a.AtomFlags) & HCountMask;
-    const int degree = a.Degree();
-    hydrogens += h;
-    degree2 += degree >= 2;
-    degree3 += degree >= 3;
-    degree4 += degree >= 4;
-    const int cls = classes[i];
-    if (cls >= 0) {
-      features[2] |= ((std::uint64_t{1} << std::min(degree, 4)) - 1) << (cls * 4);
-      features[2] |= ((std::uint64_t{1} << std::min(h, 3)) - 1) << (32 + cls * 3);
-    }
-    // Each bond once, from its lower atom.
-    for (unsigned rest = a.NeighbourMask & ~((2u << i) - 1); rest != 0; rest &= rest - 1) {
+    builder.Atom(i, a.Element);
+    // Each bond once, from its higher atom.
+    for (unsigned rest = a.NeighbourMask & ((1u << i) - 1); rest != 0; rest &= rest - 1) {
       const int j = std::countr_zero(rest);
-      const TBondCode code = a.BondTo(j + 1);
-      const TPackedCounts& bondCounts = packed.Bonds[code];
-      words[0] += bondCounts.Words[0];
-      words[1] += bondCounts.Words[1];
-      words[2] += bondCounts.Words[2];
-      const int otherClass = classes[j];
-      const int kind = bondKind[code];
-      if (cls < 0 || otherClass < 0 || kind < 0) continue;
-      const int bit = packed.FeatureBits[cls][otherClass][kind];
-      features[bit / 64] |= std::uint64_t{1} << (bit % 64);
+      builder.Bond(j, i, a.BondTo(j + 1));
     }
+    builder.Degree(i, a.Degree());
   }
-  auto place = [&](TScreenCount kind, int value) {
-    words[kind / 8] |= static_cast<std::uint64_t>(std::min(value, 127)) << (8 * (kind % 8));
-  };
-  place(CountHydrogenSum, hydrogens);
-  place(CountDegree2, degree2);
-  place(CountDegree3, degree3);
-  place(CountDegree4, degree4);
-  for (int w = 0; w < 3; ++w) screen.Counts[w] = words[w];
-  return screen;
+  return WithHydrogenCounts(builder.Take(), target, hCounts);
+}
+
+TMatchScreen WithHydrogenCounts(const TMatchScreen& screen, const TCompactTarget& target, const std::uint8_t* hCounts) {
+  if (!target.Regular()) return screen;
+  const std::int8_t* classes = TTargetScreenBuilder::Tables().Classes;
+  int sum = 0;
+  std::uint64_t features = 0;
+  for (int i = 0; i < target.Count; ++i) {
+    const TCompactAtom& a = target.Atoms[i];
+    const int h = (hCounts != nullptr ? hCounts[i] : a.AtomFlags) & HCountMask;
+    sum += h;
+    features |= ((std::uint64_t{1} << std::min(h, 3)) - 1) << (32 + classes[a.Element] * 3);
+  }
+  TMatchScreen out = screen;
+  out.Counts[HydrogenSumWord] = (out.Counts[HydrogenSumWord] & ~(std::uint64_t{0xFF} << HydrogenSumShift)) |
+                                (static_cast<std::uint64_t>(std::min(sum, 127)) << HydrogenSumShift);
+  out.Features[2] = (out.Features[2] & ~HydrogenFeatures) | features;
+  return out;
 }
 
 TMatchScreen QueryScreen(const TSubStructure& query) {

@@ -44,12 +44,89 @@ struct TMatchScreen {
   std::uint64_t Features[3] = {};
 };
 
+/// What TargetScreen gives for a regular target, gathered one atom and one bond at a time, as a
+/// decoder meets them: every atom with Atom (its index, 0-based, and element) before its bonds,
+/// every bond once with Bond (the index of its atom met first, then of the atom listing it now),
+/// and every atom's neighbour count with Degree. The hydrogen counts are taken as 0; Take then
+/// answers the screen and starts the next.
+class TTargetScreenBuilder {
+ public:
+  /// The counts of one code as one-byte increments in the three words of the counts.
+  struct TPackedCounts {
+    std::uint64_t Words[3];
+  };
+  /// What the builder adds per code, worked out once.
+  struct TTables {
+    TPackedCounts Atoms[256];
+    TPackedCounts Bonds[16];
+    std::int8_t Classes[256];  ///< the feature class of each element
+    /// The counts of atoms with at least 2, 3 and 4 neighbours, per neighbour count.
+    std::uint64_t DegreeCounts[MaxNeighbours + 1];
+    /// The neighbour features of each class (rows) and neighbour count (columns, 4 and up alike).
+    std::uint32_t DegreeFeatures[8][5];
+    /// The feature bit (0..127) of a bond between two classes with a code; NoFeature (beyond the
+    /// features) for a code without a kind.
+    std::uint8_t BondFeatures[8][8][16];
+  };
+  static constexpr std::uint8_t NoFeature = 128;
+
+  TTargetScreenBuilder() : tables_(Tables()) {}
+
+  void Atom(int index, std::uint8_t element) {
+    classes_[index] = tables_.Classes[element];
+    // The counts of atoms lie in the first two words.
+    const TPackedCounts& counts = tables_.Atoms[element];
+    words_[0] += counts.Words[0];
+    words_[1] += counts.Words[1];
+  }
+  /// Code below 16.
+  void Bond(int first, int second, int code) {
+    // The counts of bonds lie in the last two words.
+    const TPackedCounts& counts = tables_.Bonds[code];
+    words_[1] += counts.Words[1];
+    words_[2] += counts.Words[2];
+    // A code without a feature sets a bit of the third word, which is dropped.
+    const std::uint8_t bit = tables_.BondFeatures[classes_[first]][classes_[second]][code];
+    bondFeatures_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  }
+  /// Degree 0..MaxNeighbours.
+  void Degree(int index, int degree) {
+    words_[2] += tables_.DegreeCounts[degree];
+    atomFeatures_ |= tables_.DegreeFeatures[classes_[index]][degree < 4 ? degree : 4];
+  }
+  TMatchScreen Take() {
+    const TMatchScreen screen{{words_[0], words_[1], words_[2]}, {bondFeatures_[0], bondFeatures_[1], atomFeatures_}};
+    words_[0] = words_[1] = words_[2] = 0;
+    bondFeatures_[0] = bondFeatures_[1] = bondFeatures_[2] = 0;
+    atomFeatures_ = 0;
+    return screen;
+  }
+
+  static const TTables& Tables() {
+    static const TTables tables = MakeTables();
+    return tables;
+  }
+  static TTables MakeTables();
+
+ private:
+  const TTables& tables_;
+  // Atoms and bonds count at most 10 and 45 in a byte: the bytes never carry into each other.
+  std::uint64_t words_[3] = {};
+  std::uint64_t bondFeatures_[3] = {};  ///< the bond features, and the bits of codes without one
+  std::uint64_t atomFeatures_ = 0;
+  std::int8_t classes_[MaxAtoms] = {};
+};
+
 /// What the target (Count atoms from Atoms, as the search sees them) has.
 TMatchScreen TargetScreen(const TAtom* atoms, int count);
 /// What a target held exactly in compact form has, as TargetScreen of its atoms gives it, with the
 /// hydrogen count of atom i taken from HCounts[i] when HCounts is given. A target that is not
 /// Exact has to be screened on its own atoms.
 TMatchScreen TargetScreen(const TCompactTarget& target, const std::uint8_t* hCounts = nullptr);
+/// The screen of a target held exactly in compact form, with the hydrogen count of atom i taken
+/// from HCounts[i] (or, without HCounts, from the atoms' flags), made from Screen, the screen of the same target with any other hydrogen counts:
+/// as TargetScreen(Target, HCounts) gives it, without going over the bonds again.
+TMatchScreen WithHydrogenCounts(const TMatchScreen& screen, const TCompactTarget& target, const std::uint8_t* hCounts);
 /// What a prepared query needs.
 TMatchScreen QueryScreen(const TSubStructure& query);
 

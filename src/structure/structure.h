@@ -95,6 +95,29 @@ inline bool HydrogensFromValence(std::uint8_t element) { return element >= 2 && 
 /// bond order sum BondOrderSum (TStructure::BondOrderSum); 0 for an element without a rule.
 int ImplicitHydrogens(std::uint8_t element, int charge, int bondOrderSum);
 
+/// The hydrogen counts the valence rules give, looked up: for every element below 128, every
+/// charge and every bond order sum below 32 (ten atoms reach 27), the count TStructure::
+/// ComputeHydrogens sets, 0 where HydrogensFromValence leaves the count as it is.
+class TValenceTable {
+ public:
+  static constexpr int Elements = 128;
+  static constexpr int OrderSums = 32;
+  static const TValenceTable& Get() {
+    static const TValenceTable table;
+    return table;
+  }
+  /// Element below Elements, BondOrderSum 0..OrderSums-1.
+  int Hydrogens(std::uint8_t element, int charge, int bondOrderSum) const {
+    // Charges outside -3..3, the radical mark among them, leave the valence as it is.
+    const int row = (charge >= -3 && charge <= 3) ? charge + 3 : 3;
+    return counts_[row][element][bondOrderSum];
+  }
+
+ private:
+  TValenceTable();
+  std::uint8_t counts_[7][Elements][OrderSums];
+};
+
 /// Connection table of up to MaxAtoms atoms. Atom numbers are 1-based: use Atom(i) for atom i.
 /// Every bond is held in both end atoms with the same code.
 class TStructure {

@@ -109,6 +109,16 @@ int ImplicitHydrogens(std::uint8_t element, int charge, int bondOrderSum) {
   return h < 0 ? 0 : h;
 }
 
+TValenceTable::TValenceTable() {
+  for (int row = 0; row < 7; ++row)
+    for (int element = 0; element < Elements; ++element)
+      for (int sum = 0; sum < OrderSums; ++sum) {
+        const auto e = static_cast<std::uint8_t>(element);
+        counts_[row][element][sum] =
+            static_cast<std::uint8_t>(HydrogensFromValence(e) ? ImplicitHydrogens(e, row - 3, sum) : 0);
+      }
+}
+
 int TStructure::ComputeHydrogens(int budget) {
   for (int i = 1; i <= AtomCount; ++i) {
     TAtom& a = Atom(i);

@@ -1,6 +1,6 @@
 // Structure codes decoded straight into compact form give what the general decoder, the compact
-// form of its structure and the computed hydrogen counts give; the codes of anything unusual are
-// left to the general decoder.
+// form of its structure, the computed hydrogen counts and the screen of its atoms give; the codes
+// of anything unusual are left to the general decoder.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +10,7 @@
 
 #include "database/compact_decoding.h"
 #include "database/database_codes.h"
+#include "search/match_screen.h"
 #include "support/random_pairs.h"
 
 namespace kelsor {
@@ -37,7 +38,8 @@ void ExpectDecodedAlike(const Bytes& codes) {
     SCOPED_TRACE(computeHydrogens ? "with hydrogen counts" : "without hydrogen counts");
     TCompactAtom atoms[MaxAtoms];
     std::uint8_t hCounts[MaxAtoms];
-    const int count = DecodeCompactTarget(codes, atoms, computeHydrogens ? hCounts : nullptr);
+    TTargetScreenBuilder screen;
+    const int count = DecodeCompactTarget(codes, atoms, computeHydrogens ? hCounts : nullptr, screen);
     // Every ordinary structure is taken, and nothing else.
     const bool ordinary = read && !(computeHydrogens && HasTerminalHydrogen(general));
     ASSERT_EQ(count >= 0, ordinary) << error << "\n" << testing::Describe(general);
@@ -46,6 +48,13 @@ void ExpectDecodedAlike(const Bytes& codes) {
     if (count > 0) {
       EXPECT_EQ(std::memcmp(atoms, expected.data(), sizeof(TCompactAtom) * static_cast<std::size_t>(count)), 0)
           << testing::Describe(general);
+    }
+    // The screen gathered on the way is the one of the atoms (the codes hold no hydrogen counts).
+    const TMatchScreen expectedScreen = TargetScreen(general.Atoms, general.AtomCount);
+    const TMatchScreen gathered = screen.Take();
+    for (int w = 0; w < 3; ++w) {
+      EXPECT_EQ(gathered.Counts[w], expectedScreen.Counts[w]) << testing::Describe(general);
+      EXPECT_EQ(gathered.Features[w], expectedScreen.Features[w]) << testing::Describe(general);
     }
     for (int i = 0; i < count && computeHydrogens; ++i)
       EXPECT_EQ(hCounts[i], withHydrogens.Atoms[i].HCount()) << "atom " << i + 1 << "\n" << testing::Describe(general);

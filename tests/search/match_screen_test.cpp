@@ -147,9 +147,11 @@ TEST(MatchScreen, CompactTargetHasWhatItsAtomsHave) {
       hCounts[a] = static_cast<std::uint8_t>(rng() % 16);
       replaced.Atoms[a].SetHCount(hCounts[a]);
     }
+    // The hydrogen counts replaced in a screen made with others, as the block's second form does.
     const TMatchScreen pairsOfScreens[][2] = {
         {TargetScreen(target), TargetScreen(s.Atoms, s.AtomCount)},
-        {TargetScreen(target, hCounts), TargetScreen(replaced.Atoms, replaced.AtomCount)}};
+        {TargetScreen(target, hCounts), TargetScreen(replaced.Atoms, replaced.AtomCount)},
+        {WithHydrogenCounts(TargetScreen(target), target, hCounts), TargetScreen(replaced.Atoms, replaced.AtomCount)}};
     for (const auto& screens : pairsOfScreens) {
       for (int w = 0; w < 3; ++w) {
         ASSERT_EQ(screens[0].Counts[w], screens[1].Counts[w]) << "structure " << i << "\n" << testing::Describe(s);
