@@ -53,7 +53,7 @@ bool TStructureDatabaseWriter::AppendCoded(std::int32_t ident, bool coded, const
     refusal_ = "Entry " + std::to_string(ident) + ": the database is already closed.";
     return false;
   }
-  if (idents_.count(ident) != 0) {
+  if (IsStored(ident)) {
     refusal_ = "Entry " + std::to_string(ident) + ": the identifier is already stored.";
     return false;
   }
@@ -77,8 +77,21 @@ bool TStructureDatabaseWriter::AppendCoded(std::int32_t ident, bool coded, const
   std::copy(payload.begin(), payload.end(), block_.begin() + blockUsed_ + 2);
   blockUsed_ += recordSize;
   index_.push_back(TIndexRecord{ident, blockNumber_ * BlockSize + offset});
-  idents_.insert(ident);
+  if (index_.size() == 1 || ident > largestIdent_) largestIdent_ = ident;
+  if (identsHeld_) idents_.insert(ident);
   return true;
+}
+
+bool TStructureDatabaseWriter::IsStored(std::int32_t ident) {
+  // Identifiers that keep rising (record numbers) are new without a look-up; the set of those
+  // stored is made only when one comes that is not above all before it.
+  if (index_.empty() || ident > largestIdent_) return false;
+  if (!identsHeld_) {
+    idents_.reserve(index_.size() * 2);
+    for (const TIndexRecord& record : index_) idents_.insert(record.Ident);
+    identsHeld_ = true;
+  }
+  return idents_.count(ident) != 0;
 }
 
 void TStructureDatabaseWriter::WriteBlock() {
@@ -89,8 +102,8 @@ void TStructureDatabaseWriter::Close() {
   if (closed_) return;
   closed_ = true;
   if (blockUsed_ > 0) WriteBlock();
-  std::sort(index_.begin(), index_.end(),
-            [](const TIndexRecord& a, const TIndexRecord& b) { return a.Ident < b.Ident; });
+  const auto byIdent = [](const TIndexRecord& a, const TIndexRecord& b) { return a.Ident < b.Ident; };
+  if (!std::is_sorted(index_.begin(), index_.end(), byIdent)) std::sort(index_.begin(), index_.end(), byIdent);
   std::vector<std::uint8_t> bytes(index_.size() * IndexRecordSize);
   for (std::size_t i = 0; i < index_.size(); ++i) {
     WriteInt32LE(bytes.data() + i * IndexRecordSize, index_[i].Ident);

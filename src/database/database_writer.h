@@ -60,6 +60,8 @@ class TStructureDatabaseWriter {
  private:
   TStructureDatabaseWriter() = default;
   void WriteBlock();
+  /// Whether an entry under Ident is stored already.
+  bool IsStored(std::int32_t ident);
 
   TReplacementFile dataTemporary_;   ///< becomes BaseName.SLB
   TReplacementFile indexTemporary_;  ///< becomes BaseName.IDN
@@ -71,7 +73,9 @@ class TStructureDatabaseWriter {
   std::int32_t blockNumber_ = 1;      ///< its number
   std::int32_t blockUsed_ = 0;        ///< bytes of it in use
   std::vector<TIndexRecord> index_;   ///< in the order of appending; sorted by Close
-  std::unordered_set<std::int32_t> idents_;  ///< the identifiers stored
+  std::int32_t largestIdent_ = 0;            ///< the largest identifier stored, when there is one
+  bool identsHeld_ = false;                  ///< Idents holds every identifier stored
+  std::unordered_set<std::int32_t> idents_;  ///< the identifiers stored, once one came out of order
   std::vector<std::uint8_t> payload_;
   std::string refusal_;
   bool closed_ = false;

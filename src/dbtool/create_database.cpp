@@ -206,16 +206,17 @@ int CreateDatabase(const TCreateOptions& options, std::ostream& out, std::ostrea
                         const std::vector<std::string>& notes, bool stored, const std::string& refusal,
                         double fractionRead) {
         for (const std::string& note : notes) say(note);
-        const std::string where = fileName + ", record " + std::to_string(recordNumber) + ": ";
+        // The place is spelt out only for a record that is named.
+        auto where = [&] { return fileName + ", record " + std::to_string(recordNumber) + ": "; };
         if (skipped) {
           ++summary.Skipped;
-          say(where + "skipped: " + reason + ".");
+          say(where() + "skipped: " + reason + ".");
         } else if (stored) {
           ++summary.Stored;
           if (folded) ++summary.Folded;
         } else {
           ++summary.Skipped;
-          say(where + "skipped: " + refusal);
+          say(where() + "skipped: " + refusal);
         }
         if ((position & 1023) == 0) bar.Show(fileName, fractionRead, position);
         if (options.Progress && (position & 63) == 0 && !options.Progress(fractionRead, position))

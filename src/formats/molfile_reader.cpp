@@ -25,9 +25,13 @@ namespace {
 constexpr int MaxAtomLists = 30;
 constexpr int GridSteps = 63;
 
-int IntField(std::string_view line, std::size_t first, std::size_t last) { return ColumnInt(line, first, last); }
+[[gnu::always_inline]] inline int IntField(std::string_view line, std::size_t first, std::size_t last) {
+  return ColumnInt(line, first, last);
+}
 
-double RealField(std::string_view line, std::size_t first, std::size_t last) { return ColumnReal(line, first, last); }
+[[gnu::always_inline]] inline double RealField(std::string_view line, std::size_t first, std::size_t last) {
+  return ColumnReal(line, first, last);
+}
 
 template <std::size_t N>
 bool StartsWith(std::string_view line, const char (&prefix)[N]) {

@@ -254,6 +254,35 @@ TEST_F(DataBaseWriter, RefusesEntriesItCannotStore) {
   EXPECT_EQ(db->Count(), 2);
 }
 
+TEST_F(DataBaseWriter, RefusesARepeatedIdentifierWhateverOrderTheyCome) {
+  // Rising identifiers first, then ones below, equal to the largest, negative, and repeats of
+  // those taken after the first out-of-order one.
+  struct TStep {
+    std::int32_t Ident;
+    bool Taken;
+  };
+  const std::vector<TStep> steps = {{-5, true}, {-5, false}, {10, true}, {20, true}, {30, true}, {20, false},
+                                    {15, true}, {15, false}, {10, false}, {30, false}, {40, true},
+                                    {40, false}, {-7, true},  {-7, false}, {41, true}, {-5, false}};
+  auto writer = TStructureDatabaseWriter::CreateNew(Base());
+  TStructureDatabaseEntry entry;
+  entry.Structure = testing::MakeStructure({6, 8}, {{1, 2, 2}});
+  std::vector<std::int32_t> taken;
+  for (const TStep& step : steps) {
+    entry.Ident = step.Ident;
+    EXPECT_EQ(writer->Append(entry), step.Taken) << "identifier " << step.Ident;
+    if (step.Taken) taken.push_back(step.Ident);
+  }
+  writer->Close();
+  auto db = TStructureDatabase::OpenExisting(Base());
+  ASSERT_EQ(db->Count(), static_cast<std::int32_t>(taken.size()));
+  std::sort(taken.begin(), taken.end());
+  for (std::int32_t i = 0; i < db->Count(); ++i) {
+    ASSERT_TRUE(db->Fetch(i, AllParts));
+    EXPECT_EQ(db->Ident, taken[static_cast<std::size_t>(i)]);
+  }
+}
+
 TEST_F(DataBaseWriter, EmptyDatabaseOpensWithNoEntries) {
   TStructureDatabaseWriter::CreateNew(Base())->Close();
   auto db = TStructureDatabase::OpenExisting(Base());
