@@ -95,8 +95,9 @@ struct TGroupSearch {
   }
 };
 
-void SetHit(const TRowQuery& row, std::int32_t j) {
-  (*row.Hits)[static_cast<std::size_t>(j) / 64] |= std::uint64_t{1} << (static_cast<unsigned>(j) % 64);
+/// Sets the answer of structure J in the words of a row.
+void SetHit(std::uint64_t* row, std::int32_t j) {
+  row[static_cast<std::size_t>(j) / 64] |= std::uint64_t{1} << (static_cast<unsigned>(j) % 64);
 }
 
 /// The answers of structures First..Last-1 for every query of the group, structure by structure.
@@ -111,8 +112,8 @@ std::int32_t ComputeRange(const TGroupSearch& search, TSubStructure* const* quer
   if (!search.SharedAtoms) {
     for (std::int32_t j = first; j < last; ++j) {
       for (std::size_t q = 0; q < n; ++q)
-        if (MayMatch(search.Needs[q], group[q].Form.Screens[j]) && Answer(search.Plans[q], *queries[q], group[q].Form, j))
-          SetHit(group[q], j);
+        if (MayMatch(search.Needs[q], search.Screens[q][j]) && Answer(search.Plans[q], *queries[q], group[q].Form, j))
+          SetHit(search.Hits[q], j);
       if (!goOn(j)) return j + 1 - first;
     }
     return last - first;
@@ -146,9 +147,7 @@ std::int32_t ComputeRange(const TGroupSearch& search, TSubStructure* const* quer
         const std::size_t q = base + static_cast<std::size_t>(std::countr_zero(alone));
         if (Answer(search.Plans[q], *queries[q], group[q].Form, j)) hits |= 1u << (q - base);
       }
-      const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(j) % 64);
-      for (; hits != 0; hits &= hits - 1)
-        search.Hits[base + static_cast<std::size_t>(std::countr_zero(hits))][static_cast<std::size_t>(j) / 64] |= bit;
+      for (; hits != 0; hits &= hits - 1) SetHit(search.Hits[base + static_cast<std::size_t>(std::countr_zero(hits))], j);
     }
     if (!goOn(j)) return j + 1 - first;
   }

@@ -111,25 +111,31 @@ void TStructureFileInput::Fail(const std::string& reason) {
   linesEnded_ = true;
 }
 
+bool TStructureFileInput::Inspect(std::string_view first) {
+  inspected_ = true;
+  if (LooksLikeUtf16(first)) {
+    Fail("the file is UTF-16 text; save it as ASCII or UTF-8 text");
+    return false;
+  }
+  crLineEnds_ = first.find('\n') == std::string_view::npos && first.find('\r') != std::string_view::npos;
+  return true;
+}
+
+void TStructureFileInput::FailLineTooLong(std::int64_t lineNumber) {
+  Fail("line " + std::to_string(lineNumber) + " is longer than " + std::to_string(MaxLineLength) +
+       " bytes; the file is no structure file");
+}
+
 bool TStructureFileInput::ReadLine(std::string& line) {
   // Like std::getline: a line cut off by the end still counts, and once the end was met nothing
   // more is read.
   if (linesEnded_) return false;
   line.clear();
-  if (!inspected_) {
-    inspected_ = true;
-    const std::string_view first = buffer_.Peek();
-    if (LooksLikeUtf16(first)) {
-      Fail("the file is UTF-16 text; save it as ASCII or UTF-8 text");
-      return false;
-    }
-    crLineEnds_ = first.find('\n') == std::string_view::npos && first.find('\r') != std::string_view::npos;
-  }
+  if (!inspected_ && !Inspect(buffer_.Peek())) return false;
   const TGzipBuffer::TTake taken = buffer_.TakeLine(line, crLineEnds_ ? '\r' : '\n', MaxLineLength + 1);
   if (taken == TGzipBuffer::TTake::TooLong) {
     line.clear();
-    Fail("line " + std::to_string(linesRead_ + 1) + " is longer than " + std::to_string(MaxLineLength) +
-         " bytes; the file is no structure file");
+    FailLineTooLong(linesRead_ + 1);
     return false;
   }
   if (taken == TGzipBuffer::TTake::End) {
@@ -173,16 +179,10 @@ bool TStructureFileInput::LineAt(std::int64_t offset, std::int64_t lineNumber, s
   // failure, and looked at again, are still given, as ReadLine's reader keeps those it has.
   if (!error_.empty() && offset >= failedAt_) return false;
   if (!inspected_) {
-    inspected_ = true;
     ReadBlockChunk();
     requested_ = 0;
     // The first read, as ReadLine looks at it.
-    const std::string_view first(block_.data(), blockFill_);
-    if (LooksLikeUtf16(first)) {
-      Fail("the file is UTF-16 text; save it as ASCII or UTF-8 text");
-      return false;
-    }
-    crLineEnds_ = first.find('\n') == std::string_view::npos && first.find('\r') != std::string_view::npos;
+    if (!Inspect(std::string_view(block_.data(), blockFill_))) return false;
   }
   const char end = crLineEnds_ ? '\r' : '\n';
   // A line of more than MaxLineLength + 1 bytes before its end (a CR of CR LF may be the last).
@@ -202,8 +202,7 @@ bool TStructureFileInput::LineAt(std::int64_t offset, std::int64_t lineNumber, s
     }
     if (limit == tooLong) {
       failedAt_ = offset;
-      Fail("line " + std::to_string(lineNumber) + " is longer than " + std::to_string(MaxLineLength) +
-           " bytes; the file is no structure file");
+      FailLineTooLong(lineNumber);
       return false;
     }
     if (!ReadBlockChunk()) break;

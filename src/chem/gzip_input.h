@@ -110,6 +110,12 @@ class TStructureFileInput {
   double FractionRead() const;
 
  private:
+  /// Looks at the first bytes read for UTF-16 text (refused) and for CR line ends; false when
+  /// the file was refused.
+  bool Inspect(std::string_view first);
+  /// Ends the reading at line LineNumber, longer than MaxLineLength.
+  void FailLineTooLong(std::int64_t lineNumber);
+
   TGzipBuffer buffer_;
   std::istream stream_{&buffer_};
   std::int64_t size_ = 0;

@@ -1,6 +1,6 @@
 // Compiling a prepared query into a search order with table-driven atom and bond tests, and the
 // search over a compact target: for each position of the order in turn, the candidates (target
-// atoms the query atom may take, next to the image of its parent, not yet used), the feasibility of
+// atoms the query atom may take, next to the images of earlier atoms, not yet used), the feasibility of
 // one candidate (every bond back to an earlier position has an image that the query bond takes),
 // extend (take the candidate) and backtrack (give it back and try the next).
 
@@ -122,7 +122,6 @@ TQueryPlan TQueryPlan::Compile(const TSubStructure& prepared) {
     position[best] = p;
     TStep& step = plan.Order[p];
     step.Atom = static_cast<std::uint8_t>(best);
-    step.Parent = -1;
     const TAtom& a = query.Atoms[best];
     for (int k = 1; k <= a.NeighbourCount; ++k) {
       const int earlier = position[a.Neighbour(k) - 1];
@@ -134,7 +133,6 @@ TQueryPlan TQueryPlan::Compile(const TSubStructure& prepared) {
       for (int code = 0; code < 16; ++code) {
         if (QueryBondTakes(a.Bond(k), static_cast<TBondCode>(code))) back.Takes |= static_cast<std::uint16_t>(1u << code);
       }
-      if (step.Parent < 0 || earlier < step.Parent) step.Parent = static_cast<std::int8_t>(earlier);
     }
   }
 

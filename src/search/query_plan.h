@@ -51,8 +51,7 @@ class TQueryPlan {
   /// One position of the search order.
   struct TStep {
     std::uint8_t Atom;       ///< query atom (0-based)
-    std::int8_t Parent;      ///< an earlier position bonded to it; -1 for a component's first atom
-    std::uint8_t BackCount;  ///< bonds to earlier positions (the parent's included)
+    std::uint8_t BackCount;  ///< bonds to earlier positions
     TBackBond Back[MaxNeighbours];
   };
 
