@@ -12,13 +12,6 @@
 namespace kelsor {
 namespace {
 
-template <std::size_t N>
-bool StartsWith(std::string_view line, const char (&prefix)[N]) {
-  return LineStartsWith(line, prefix);
-}
-
-bool IsBlank(std::string_view line) { return IsBlankText(line); }
-
 int IntColumns(std::string_view line, std::size_t first, std::size_t last) {
   return ScanIntInColumns(line, first, last);
 }
@@ -55,7 +48,7 @@ bool ParseIdent(const std::string& text, std::int32_t& value) {
 /// Molfile reader reads them from. False for any other line.
 bool PropertyEntries(const std::string& line, std::vector<std::pair<int, int>>& entries) {
   entries.clear();
-  if (!StartsWith(line, "M  CHG") && !StartsWith(line, "M  RAD") && !StartsWith(line, "M  ISO")) return false;
+  if (!LineStartsWith(line, "M  CHG") && !LineStartsWith(line, "M  RAD") && !LineStartsWith(line, "M  ISO")) return false;
   const int count = IntColumns(line, 7, 9);
   for (int k = 0; k >= 0 && k < count && k < 8; ++k) {
     const std::size_t first = 10 + 8 * static_cast<std::size_t>(k);
@@ -113,11 +106,11 @@ std::int64_t LastLine(const TMolfileRecordText& record) {
 
 }  // namespace
 
-bool IsSdRecordEndLine(std::string_view line) { return StartsWith(line, "$$$$"); }
+bool IsSdRecordEndLine(std::string_view line) { return LineStartsWith(line, "$$$$"); }
 
-bool IsMolfileEndLine(std::string_view line) { return StartsWith(line, "M  END"); }
+bool IsMolfileEndLine(std::string_view line) { return LineStartsWith(line, "M  END"); }
 
-bool BeginsSdTrailer(std::string_view line) { return StartsWith(line, "$$$$") || StartsWith(line, "> ") || line == ">"; }
+bool BeginsSdTrailer(std::string_view line) { return LineStartsWith(line, "$$$$") || LineStartsWith(line, "> ") || line == ">"; }
 
 bool TLineSourceInput::ReadLine(std::string& line) {
   if (source_.AtEnd()) return false;
@@ -159,7 +152,7 @@ bool TSdRecordCollector::CollectLines(TRecordLines& lines, bool& tooLarge) {
   const std::string* line = nullptr;
   // Blank lines before the end of the file belong to the record (a header line may be empty).
   bool blank = true;
-  while (blank && (line = next()) != nullptr) blank = IsBlank(*line);
+  while (blank && (line = next()) != nullptr) blank = IsBlankText(*line);
   if (blank) return false;
   recordFirstLine_ = lineNumber_ - count + 1;
   if (IsSdRecordEndLine(*line)) return true;
@@ -176,7 +169,7 @@ bool TSdRecordCollector::CollectLines(TRecordLines& lines, bool& tooLarge) {
       if (!NextLine(following)) break;
       aheadBytes += following.size() + 1;
       ahead.push_back(std::move(following));
-      if (!IsBlank(ahead.back())) break;
+      if (!IsBlankText(ahead.back())) break;
     }
     const bool trailer = !ahead.empty() && BeginsSdTrailer(ahead.back());
     lineNumber_ -= static_cast<std::int64_t>(ahead.size());
@@ -239,7 +232,7 @@ bool FoldTerminalHydrogenLines(std::vector<std::string>& lines, std::vector<std:
                   IsZeroOrBlank(Columns(line, 37, 39));
   }
   std::vector<std::pair<int, int>> entries;
-  for (std::size_t l = firstProperty; l < lines.size() && !StartsWith(lines[l], "M  END"); ++l) {
+  for (std::size_t l = firstProperty; l < lines.size() && !IsMolfileEndLine(lines[l]); ++l) {
     if (!PropertyEntries(lines[l], entries)) continue;
     for (const auto& [atom, value] : entries)
       if (atom >= 1 && atom <= atoms && value != 0) hydrogen[atom] = false;
@@ -295,7 +288,7 @@ bool FoldTerminalHydrogenLines(std::vector<std::string>& lines, std::vector<std:
   // The properties block names atoms by number: its entries follow the atoms' new numbers.
   bool propertiesBlock = true;
   for (std::size_t l = firstProperty; l < lines.size(); ++l) {
-    if (StartsWith(lines[l], "M  END")) propertiesBlock = false;
+    if (IsMolfileEndLine(lines[l])) propertiesBlock = false;
     if (!propertiesBlock || !PropertyEntries(lines[l], entries)) {
       out.push_back(lines[l]);
       origin.push_back(l);
