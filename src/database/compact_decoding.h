@@ -56,8 +56,8 @@ static_assert(BondSingle == 1 && BondDouble == 2 && BondTriple == 3 && BondAroma
 }  // namespace compact_decoding
 
 template <class TParts>
-int DecodeCompactTarget(std::span<const std::uint8_t> codes, TCompactAtom* atoms, std::uint8_t* computedHCounts,
-                        TParts& parts) {
+[[gnu::always_inline]] inline int DecodeCompactTarget(std::span<const std::uint8_t> codes, TCompactAtom* atoms,
+                                                      std::uint8_t* computedHCounts, TParts& parts) {
   constexpr int ChargeNibble = StructureCodeChargeNibble;
   constexpr int ChargeOffset = StructureCodeChargeOffset;
   const std::uint8_t* p = codes.data();
