@@ -228,17 +228,15 @@ TTargetScreenBuilder::TTables TTargetScreenBuilder::MakeTables() {
     t.Classes[code] = AtomTable().TargetClass[code];
   }
   for (int code = 0; code < 16; ++code) t.Bonds[code] = Pack(BondTable().TargetCounts[code]);
-  for (int degree = 0; degree <= MaxNeighbours; ++degree) {
-    std::uint32_t counts = 0;
-    if (degree >= 2) counts |= 1u << CountDegree2;
-    if (degree >= 3) counts |= 1u << CountDegree3;
-    if (degree >= 4) counts |= 1u << CountDegree4;
-    t.DegreeCounts[degree] = Pack(counts).Words[2];
-  }
   static_assert(CountDegree2 / 8 == 2 && CountDegree4 / 8 == 2, "the neighbour counts lie in the third word");
   for (int cls = 0; cls < 8; ++cls) {
-    for (int degree = 0; degree <= 4; ++degree)
-      t.DegreeFeatures[cls][degree] = ((std::uint32_t{1} << degree) - 1) << (cls * 4);
+    for (int degree = 0; degree <= 4; ++degree) {
+      std::uint32_t counts = 0;
+      if (degree >= 2) counts |= 1u << CountDegree2;
+      if (degree >= 3) counts |= 1u << CountDegree3;
+      if (degree >= 4) counts |= 1u << CountDegree4;
+      t.Degrees[cls][degree] = {Pack(counts).Words[2], ((std::uint64_t{1} << degree) - 1) << (cls * 4)};
+    }
     for (int other = 0; other < 8; ++other)
       for (int code = 0; code < 16; ++code) {
         const int kind = BondTable().TargetClass[code];

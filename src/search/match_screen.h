@@ -60,10 +60,14 @@ class TTargetScreenBuilder {
     TPackedCounts Atoms[256];
     TPackedCounts Bonds[16];
     std::int8_t Classes[256];  ///< the feature class of each element
-    /// The counts of atoms with at least 2, 3 and 4 neighbours, per neighbour count.
-    std::uint64_t DegreeCounts[MaxNeighbours + 1];
-    /// The neighbour features of each class (rows) and neighbour count (columns, 4 and up alike).
-    std::uint32_t DegreeFeatures[8][5];
+    /// What an atom adds by its neighbours: the counts of atoms with at least 2, 3 and 4
+    /// neighbours (the third word) and the neighbour features, by the atom's class (rows) and
+    /// neighbour count (columns, 4 and up alike).
+    struct TDegreeParts {
+      std::uint64_t Counts;
+      std::uint64_t Features;
+    };
+    TDegreeParts Degrees[8][5];
     /// The feature bit (0..127) of a bond between two classes with a code; NoFeature (beyond the
     /// features) for a code without a kind.
     std::uint8_t BondFeatures[8][8][16];
@@ -91,8 +95,9 @@ class TTargetScreenBuilder {
   }
   /// Degree 0..MaxNeighbours.
   void Degree(int index, int degree) {
-    words_[2] += tables_.DegreeCounts[degree];
-    atomFeatures_ |= tables_.DegreeFeatures[classes_[index]][degree < 4 ? degree : 4];
+    const TTables::TDegreeParts& parts = tables_.Degrees[classes_[index]][degree < 4 ? degree : 4];
+    words_[2] += parts.Counts;
+    atomFeatures_ |= parts.Features;
   }
   TMatchScreen Take() {
     const TMatchScreen screen{{words_[0], words_[1], words_[2]}, {bondFeatures_[0], bondFeatures_[1], atomFeatures_}};

@@ -108,9 +108,17 @@ class TValenceTable {
   }
   /// Element below Elements, BondOrderSum 0..OrderSums-1.
   int Hydrogens(std::uint8_t element, int charge, int bondOrderSum) const {
+    return InRow(Row(charge), element, bondOrderSum);
+  }
+  /// The counts of every element and bond order sum at one charge, for InRow.
+  const std::uint8_t* Row(int charge) const {
     // Charges outside -3..3, the radical mark among them, leave the valence as it is.
     const int row = (charge >= -3 && charge <= 3) ? charge + 3 : 3;
-    return counts_[row][element][bondOrderSum];
+    return &counts_[row][0][0];
+  }
+  /// Hydrogens of Element (below Elements) with BondOrderSum (0..OrderSums-1) in a Row.
+  static int InRow(const std::uint8_t* row, unsigned element, unsigned bondOrderSum) {
+    return row[element * OrderSums + bondOrderSum];
   }
 
  private:

@@ -105,6 +105,9 @@ TEST(CompactDecoding, ReadsTheOddPlacesOfTheNeighbourChain) {
       {7, 0, 0, 2, 0x01, 6, 0, 0, 1, 0x01},                   // a single bond
       {7, 0, 0, 2, 0x01, 6, 0, 0, 1, 0x02},                   // codes that disagree
       {7, 0, 0, 2, 0x01, 6, 0, 0, 0},                         // a bond on one side only
+      {7, 0, 0, 0, 6, 0, 0, 1, 0x01},                         // the same from the later atom
+      {6, 0, 0, 2, 0x01, 6, 0, 0, 0x81, 0x11, 3, 6, 0, 0, 0},  // a chain's second bond on one side
+      {6, 0, 0, 0x83, 0x11, 2, 6, 0, 0, 1, 0x01, 6, 0, 0, 1, 0x01},  // a branch, both sides
       {7, 0, 0, 1, 0x01},                                     // bonded to itself
       {7, 0, 0, 0x82, 0x11, 2, 6, 0, 0, 1, 0x01},             // a neighbour listed twice
       {7, 0, 0, 3, 0x01, 6, 0, 0, 1, 0x01},                   // a neighbour past the atom count
