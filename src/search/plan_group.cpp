@@ -240,21 +240,27 @@ unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup,
   }
 #endif
 
-  // The bonded atoms of a target atom, per query bond code, worked out when a search first reads
-  // them and kept for the other plans: only the atoms some search reaches are looked at.
-  alignas(16) TBondedAtoms bonded[MaxAtoms];
-  unsigned ready = 0;
-  const auto bondedTo = [&](const TQueryPlan::TBackBond& back, int image) -> unsigned {
-    if (((ready >> image) & 1u) == 0) {
-      BondRow(target.Atoms[image], bonded[image]);
-      ready |= 1u << image;
+  // The bonded atoms of a target atom, per query bond code, worked out when a search first takes
+  // it as the image of an atom whose bonds a later atom reads, and kept for the other plans: only
+  // the atoms some search reaches are looked at.
+  struct TSharedBonds {
+    TSharedBonds(const TPlanGroup& group, const TCompactTarget& target) : Group(group), Target(target) {}
+    const TPlanGroup& Group;
+    const TCompactTarget& Target;
+    unsigned Ready = 0;
+    alignas(16) TBondedAtoms Bonded[MaxAtoms];  // rows written before they are read
+    void Take(int image) {
+      if (((Ready >> image) & 1u) == 0) {
+        Group.BondRow(Target.Atoms[image], Bonded[image]);
+        Ready |= 1u << image;
+      }
     }
-    return bonded[image][back.Code];
-  };
+    unsigned Read(const TQueryPlan::TBackBond& back, int image) const { return Bonded[image][back.Code]; }
+  } bonds(*this, target);
   unsigned hits = 0;
   for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
     const int q = std::countr_zero(rest);
-    const bool found = sharesBonds_ ? plans_[q]->SearchWith(target, candidates[q], bondedTo)
+    const bool found = sharesBonds_ ? plans_[q]->SearchWith(target, candidates[q], bonds)
                                     : plans_[q]->Search(target, candidates[q]);
     if (found) hits |= 1u << q;
   }
