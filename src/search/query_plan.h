@@ -64,7 +64,7 @@ class TQueryPlan {
   /// The bonds are read from the target.
   bool Search(const TCompactTarget& target, const std::uint16_t* candidates) const;
   /// The same search with the bonds read through Bonds: Bonds.Take(image) when target atom Image
-  /// (0-based) becomes the image of a position that a later bond reads back, then
+  /// (0-based), the image of a position that a later bond reads back, is about to be read, then
   /// Bonds.Read(back bond, image): the target atoms bonded to Image by a bond that the back bond's
   /// query code takes.
   template <class TBonds>
@@ -94,17 +94,8 @@ bool TQueryPlan::SearchWith(const TCompactTarget& target, const std::uint16_t* c
   std::uint8_t image[MaxAtoms] = {};  // target atom (0-based) per position
   std::uint16_t remaining[MaxAtoms];  // candidates per position not yet tried
   unsigned used = 0;                  // target atoms taken
-  // Candidates of a position: what its query atom may take, unused, and feasible (bonded to the
-  // image of every earlier position it is bonded to, by a bond the query bond takes).
-  const auto candidatesAt = [&](int position) {
-    const TStep& step = Order[position];
-    unsigned c = candidates[step.Atom] & ~used;
-    if (c == 0) return 0u;
-    for (int b = 0; b < step.BackCount; ++b) c &= bonds.Read(step.Back[b], image[step.Back[b].Position]);
-    return c;
-  };
   int position = 0;
-  unsigned current = candidatesAt(0);  // remaining[position], kept in a register
+  unsigned current = candidates[Order[0].Atom];  // remaining[position], kept in a register; the first has no bonds back
   for (;;) {
     if (current == 0) {
       // Backtrack: the position is exhausted; the one before gives back its image.
@@ -121,11 +112,17 @@ bool TQueryPlan::SearchWith(const TCompactTarget& target, const std::uint16_t* c
       if (!TestsStereo || StereoAgrees(target, image)) return true;
       continue;
     }
-    if ((ReadBack >> position) & 1u) bonds.Take(t);
     used |= 1u << t;
     remaining[position] = static_cast<std::uint16_t>(current);
     ++position;
-    current = candidatesAt(position);
+    // Candidates of the next position: what its query atom may take, unused, and feasible (bonded
+    // to the image of every earlier position it is bonded to, by a bond the query bond takes).
+    // The atom just taken has its bonds readied only when there are candidates to test.
+    const TStep& step = Order[position];
+    current = candidates[step.Atom] & ~used;
+    if (current == 0) continue;
+    if ((ReadBack >> (position - 1)) & 1u) bonds.Take(t);
+    for (int b = 0; b < step.BackCount; ++b) current &= bonds.Read(step.Back[b], image[step.Back[b].Position]);
   }
 }
 
