@@ -29,12 +29,37 @@ struct TAtomBits {
   const std::uint16_t* operator[](int j) const { return Lanes[j]; }
 };
 constexpr TAtomBits AtomBit;
+
+/// Lanes Lane..Lane+7 of eight rows turned into eight columns: Column[q] holds lane Lane + q of
+/// rows 0..7.
+template <class TRow>
+[[gnu::always_inline]] inline void RowsToColumns(const TRow* rows, int lane, __m128i* column) {
+  __m128i r[8];
+  for (int t = 0; t < 8; ++t) r[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[t] + lane));
+  const __m128i b0 = _mm_unpacklo_epi16(r[0], r[1]), b1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i b2 = _mm_unpacklo_epi16(r[2], r[3]), b3 = _mm_unpackhi_epi16(r[2], r[3]);
+  const __m128i b4 = _mm_unpacklo_epi16(r[4], r[5]), b5 = _mm_unpackhi_epi16(r[4], r[5]);
+  const __m128i b6 = _mm_unpacklo_epi16(r[6], r[7]), b7 = _mm_unpackhi_epi16(r[6], r[7]);
+  const __m128i c0 = _mm_unpacklo_epi32(b0, b2), c1 = _mm_unpackhi_epi32(b0, b2);
+  const __m128i c2 = _mm_unpacklo_epi32(b1, b3), c3 = _mm_unpackhi_epi32(b1, b3);
+  const __m128i c4 = _mm_unpacklo_epi32(b4, b6), c5 = _mm_unpackhi_epi32(b4, b6);
+  const __m128i c6 = _mm_unpacklo_epi32(b5, b7), c7 = _mm_unpackhi_epi32(b5, b7);
+  column[0] = _mm_unpacklo_epi64(c0, c4);
+  column[1] = _mm_unpackhi_epi64(c0, c4);
+  column[2] = _mm_unpacklo_epi64(c1, c5);
+  column[3] = _mm_unpackhi_epi64(c1, c5);
+  column[4] = _mm_unpacklo_epi64(c2, c6);
+  column[5] = _mm_unpackhi_epi64(c2, c6);
+  column[6] = _mm_unpacklo_epi64(c3, c7);
+  column[7] = _mm_unpackhi_epi64(c3, c7);
+}
 #endif
 
 }  // namespace
 
 TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogens) {
   count_ = std::min(count, Width);
+  upperHalf_ = count_ > HalfWidth;
   std::fill(std::begin(full_), std::end(full_), std::uint16_t{0xFFFF});
   for (auto& lanes : flags_) std::fill(std::begin(lanes), std::end(lanes), std::uint16_t{0xFFFF});
   for (auto& lanes : flagsWithH_) std::fill(std::begin(lanes), std::end(lanes), std::uint16_t{0xFFFF});
@@ -110,52 +135,69 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
 }
 
 #if defined(__SSE2__)
-template <bool WithHydrogens, bool UsesFlags, bool UsesLabels>
+template <int Halves, bool WithHydrogens, bool UsesFlags, bool UsesLabels>
 unsigned TPlanGroup::LookWith(const TCompactTarget& target, const std::uint8_t* hCounts, TLookup& lookup) const {
   const int n = target.Count;
-  const auto load = [](const TLanes& lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
+  const auto load = [](const std::uint16_t* lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
   const __m128i zero = _mm_setzero_si128();
-  __m128i served = zero;
-  __m128i idle = zero;  // per lane, the target atoms no query atom may take
+  __m128i served[Halves];
+  __m128i idle[Halves];  // per lane, the target atoms no query atom may take
+  for (int h = 0; h < Halves; ++h) served[h] = idle[h] = zero;
   for (int t = 0; t < n; ++t) {
     const TCompactAtom& a = target.Atoms[t];
-    __m128i row = _mm_and_si128(load(element_[a.Element]), load(degree_[a.Degree()]));
-    if constexpr (UsesFlags) row = _mm_and_si128(row, load(flags_[a.AtomFlags]));
-    if constexpr (WithHydrogens) {
-      const auto flags = static_cast<std::uint8_t>((a.AtomFlags & ~HCountMask) | (hCounts[t] & HCountMask));
-      row = _mm_and_si128(row, load(flagsWithH_[flags]));
+    const std::uint16_t* element = element_[a.Element];
+    const std::uint16_t* degree = degree_[a.Degree()];
+    const std::uint16_t* flags = flags_[a.AtomFlags];
+    const std::uint16_t* flagsWithH = nullptr;
+    if constexpr (WithHydrogens)
+      flagsWithH = flagsWithH_[static_cast<std::uint8_t>((a.AtomFlags & ~HCountMask) | (hCounts[t] & HCountMask))];
+    const std::uint16_t* label = label_[a.AtomLabel];
+    for (int h = 0; h < Halves; ++h) {
+      const int lane = HalfWidth * h;
+      __m128i row = _mm_and_si128(load(element + lane), load(degree + lane));
+      if constexpr (UsesFlags) row = _mm_and_si128(row, load(flags + lane));
+      if constexpr (WithHydrogens) row = _mm_and_si128(row, load(flagsWithH + lane));
+      if constexpr (UsesLabels) row = _mm_and_si128(row, load(label + lane));
+      _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[t] + lane), row);
+      served[h] = _mm_or_si128(served[h], row);
+      idle[h] = _mm_sub_epi16(idle[h], _mm_cmpeq_epi16(row, zero));
     }
-    if constexpr (UsesLabels) row = _mm_and_si128(row, load(label_[a.AtomLabel]));
-    _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[t]), row);
-    served = _mm_or_si128(served, row);
-    idle = _mm_sub_epi16(idle, _mm_cmpeq_epi16(row, zero));
   }
   static_assert(MaxAtoms + 8 >= 16, "the rows up to 16 are cleared");
-  for (int k = 0; k < 8; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[n + k]), zero);
-  const __m128i taken = _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(n)), idle);
-  const __m128i searches = _mm_andnot_si128(_mm_cmpgt_epi16(load(atomCount_), taken), _mm_cmpeq_epi16(served, load(full_)));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(searches, zero)));
+  for (int k = 0; k < 8; ++k)
+    for (int h = 0; h < Halves; ++h) _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[n + k] + HalfWidth * h), zero);
+  __m128i searches[2] = {zero, zero};
+  for (int h = 0; h < Halves; ++h) {
+    const int lane = HalfWidth * h;
+    const __m128i taken = _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(n)), idle[h]);
+    searches[h] = _mm_andnot_si128(_mm_cmpgt_epi16(load(atomCount_ + lane), taken),
+                                   _mm_cmpeq_epi16(served[h], load(full_ + lane)));
+  }
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(searches[0], searches[1])));
+}
+
+template <int Halves>
+unsigned TPlanGroup::LookHalves(const TCompactTarget& target, const std::uint8_t* hCounts, TLookup& lookup) const {
+  // The tables that leave every lane as it is are not looked up.
+  switch ((usesHydrogens_ && hCounts != nullptr ? 4 : 0) | (usesFlags_ ? 2 : 0) | (usesLabels_ ? 1 : 0)) {
+    case 0: return LookWith<Halves, false, false, false>(target, hCounts, lookup);
+    case 1: return LookWith<Halves, false, false, true>(target, hCounts, lookup);
+    case 2: return LookWith<Halves, false, true, false>(target, hCounts, lookup);
+    case 3: return LookWith<Halves, false, true, true>(target, hCounts, lookup);
+    case 4: return LookWith<Halves, true, false, false>(target, hCounts, lookup);
+    case 5: return LookWith<Halves, true, false, true>(target, hCounts, lookup);
+    case 6: return LookWith<Halves, true, true, false>(target, hCounts, lookup);
+    default: return LookWith<Halves, true, true, true>(target, hCounts, lookup);
+  }
 }
 #endif
 
 unsigned TPlanGroup::Look(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which,
                           TLookup& lookup) const {
-  const bool withHydrogens = usesHydrogens_ && hCounts != nullptr;
 #if defined(__SSE2__)
-  // The tables that leave every lane as it is are not looked up.
-  unsigned found = 0;
-  switch ((withHydrogens ? 4 : 0) | (usesFlags_ ? 2 : 0) | (usesLabels_ ? 1 : 0)) {
-    case 0: found = LookWith<false, false, false>(target, hCounts, lookup); break;
-    case 1: found = LookWith<false, false, true>(target, hCounts, lookup); break;
-    case 2: found = LookWith<false, true, false>(target, hCounts, lookup); break;
-    case 3: found = LookWith<false, true, true>(target, hCounts, lookup); break;
-    case 4: found = LookWith<true, false, false>(target, hCounts, lookup); break;
-    case 5: found = LookWith<true, false, true>(target, hCounts, lookup); break;
-    case 6: found = LookWith<true, true, false>(target, hCounts, lookup); break;
-    default: found = LookWith<true, true, true>(target, hCounts, lookup); break;
-  }
-  return which & found;
+  return which & (upperHalf_ ? LookHalves<2>(target, hCounts, lookup) : LookHalves<1>(target, hCounts, lookup));
 #else
+  const bool withHydrogens = usesHydrogens_ && hCounts != nullptr;
   const int n = target.Count;
   std::uint16_t served[Width] = {};
   int taken[Width] = {};
@@ -183,28 +225,12 @@ unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup,
   // every row.
   std::uint16_t candidates[Width][MaxAtoms + 1];  // one spare, for atoms taken two at a time
 #if defined(__SSE2__)
-  // Rows into columns: Columns[h][q] holds lane q of rows 8h..8h+7.
+  // Rows into columns, for each half of the lanes that holds a plan searched: Columns[h][q] holds
+  // lane q of rows 8h..8h+7.
   __m128i columns[2][Width];
-  for (int h = 0; h < (n > 8 ? 2 : 1); ++h) {
-    __m128i r[8];
-    for (int t = 0; t < 8; ++t) r[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(lookup.Rows[8 * h + t]));
-    const __m128i b0 = _mm_unpacklo_epi16(r[0], r[1]), b1 = _mm_unpackhi_epi16(r[0], r[1]);
-    const __m128i b2 = _mm_unpacklo_epi16(r[2], r[3]), b3 = _mm_unpackhi_epi16(r[2], r[3]);
-    const __m128i b4 = _mm_unpacklo_epi16(r[4], r[5]), b5 = _mm_unpackhi_epi16(r[4], r[5]);
-    const __m128i b6 = _mm_unpacklo_epi16(r[6], r[7]), b7 = _mm_unpackhi_epi16(r[6], r[7]);
-    const __m128i c0 = _mm_unpacklo_epi32(b0, b2), c1 = _mm_unpackhi_epi32(b0, b2);
-    const __m128i c2 = _mm_unpacklo_epi32(b1, b3), c3 = _mm_unpackhi_epi32(b1, b3);
-    const __m128i c4 = _mm_unpacklo_epi32(b4, b6), c5 = _mm_unpackhi_epi32(b4, b6);
-    const __m128i c6 = _mm_unpacklo_epi32(b5, b7), c7 = _mm_unpackhi_epi32(b5, b7);
-    __m128i* column = columns[h];
-    column[0] = _mm_unpacklo_epi64(c0, c4);
-    column[1] = _mm_unpackhi_epi64(c0, c4);
-    column[2] = _mm_unpacklo_epi64(c1, c5);
-    column[3] = _mm_unpackhi_epi64(c1, c5);
-    column[4] = _mm_unpacklo_epi64(c2, c6);
-    column[5] = _mm_unpackhi_epi64(c2, c6);
-    column[6] = _mm_unpacklo_epi64(c3, c7);
-    column[7] = _mm_unpackhi_epi64(c3, c7);
+  for (int lane = 0; lane < Width; lane += HalfWidth) {
+    if (((lanes >> lane) & 0xFFu) == 0) continue;
+    for (int h = 0; h < (n > 8 ? 2 : 1); ++h) RowsToColumns(lookup.Rows + 8 * h, lane, columns[h] + lane);
   }
   for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
     const int q = std::countr_zero(rest);
