@@ -35,6 +35,7 @@ constexpr TAtomBits AtomBit;
 template <class TRow>
 [[gnu::always_inline]] inline void RowsToColumns(const TRow* rows, int lane, __m128i* column) {
   __m128i r[8];
+#pragma GCC unroll 8
   for (int t = 0; t < 8; ++t) r[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[t] + lane));
   const __m128i b0 = _mm_unpacklo_epi16(r[0], r[1]), b1 = _mm_unpackhi_epi16(r[0], r[1]);
   const __m128i b2 = _mm_unpacklo_epi16(r[2], r[3]), b3 = _mm_unpackhi_epi16(r[2], r[3]);
@@ -164,6 +165,7 @@ unsigned TPlanGroup::LookWith(const TCompactTarget& target, const std::uint8_t* 
     }
   }
   static_assert(MaxAtoms + 8 >= 16, "the rows up to 16 are cleared");
+#pragma GCC unroll 8
   for (int k = 0; k < 8; ++k)
     for (int h = 0; h < Halves; ++h) _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[n + k] + HalfWidth * h), zero);
   __m128i searches[2] = {zero, zero};
