@@ -139,13 +139,14 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
 template <int Halves, bool WithHydrogens, bool UsesFlags, bool UsesLabels>
 unsigned TPlanGroup::LookWith(const TCompactTarget& target, const std::uint8_t* hCounts, TLookup& lookup) const {
   const int n = target.Count;
+  const TCompactAtom* const atoms = target.Atoms;  // read once, not again after each row stored
   const auto load = [](const std::uint16_t* lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
   const __m128i zero = _mm_setzero_si128();
   __m128i served[Halves];
   __m128i idle[Halves];  // per lane, the target atoms no query atom may take
   for (int h = 0; h < Halves; ++h) served[h] = idle[h] = zero;
   for (int t = 0; t < n; ++t) {
-    const TCompactAtom& a = target.Atoms[t];
+    const TCompactAtom& a = atoms[t];
     const std::uint16_t* element = element_[a.Element];
     const std::uint16_t* degree = degree_[a.Degree()];
     const std::uint16_t* flags = flags_[a.AtomFlags];
