@@ -91,7 +91,7 @@ class TQueryPlan {
 template <class TBonds>
 bool TQueryPlan::SearchWith(const TCompactTarget& target, const std::uint16_t* candidates, TBonds& bonds) const {
   // The state lives in locals (registers where they fit); the stereo test reads the images.
-  std::uint8_t image[MaxAtoms] = {};  // target atom (0-based) per position
+  std::uint8_t image[MaxAtoms];       // target atom (0-based) per position, set before it is read
   std::uint16_t remaining[MaxAtoms];  // candidates per position not yet tried
   unsigned used = 0;                  // target atoms taken
   int position = 0;
