@@ -237,24 +237,23 @@ unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup,
   }
   for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
     const int q = std::countr_zero(rest);
-    const __m128i low = columns[0][q];
+    // Low (and High) hold bit a of every row in bit 0 of each lane, bit a + 1 in bit 1.
+    __m128i low = columns[0][q];
     if (n <= 8) {
       // Eight rows: bits a and a + 1 of every row to the sign bits, side by side; the sign bits
       // of the first eight bytes belong to atom a, of the others to atom a + 1.
-      for (int a = 0; a < atomCount_[q]; a += 2) {
-        const __m128i bits = _mm_packs_epi16(_mm_sll_epi16(low, _mm_cvtsi32_si128(15 - a)),
-                                             _mm_sll_epi16(low, _mm_cvtsi32_si128(14 - a)));
+      for (int a = 0; a < atomCount_[q]; a += 2, low = _mm_srli_epi16(low, 2)) {
+        const __m128i bits = _mm_packs_epi16(_mm_slli_epi16(low, 15), _mm_slli_epi16(low, 14));
         const auto both = static_cast<unsigned>(_mm_movemask_epi8(bits));
         candidates[q][a] = static_cast<std::uint16_t>(both & 0xFFu);
         candidates[q][a + 1] = static_cast<std::uint16_t>(both >> 8);
       }
       continue;
     }
-    const __m128i high = columns[1][q];
-    for (int a = 0; a < atomCount_[q]; ++a) {
+    __m128i high = columns[1][q];
+    for (int a = 0; a < atomCount_[q]; ++a, low = _mm_srli_epi16(low, 1), high = _mm_srli_epi16(high, 1)) {
       // Bit a of every row to the sign bit, then the sign bits of the sixteen rows.
-      const __m128i shift = _mm_cvtsi32_si128(15 - a);
-      const __m128i bits = _mm_packs_epi16(_mm_sll_epi16(low, shift), _mm_sll_epi16(high, shift));
+      const __m128i bits = _mm_packs_epi16(_mm_slli_epi16(low, 15), _mm_slli_epi16(high, 15));
       candidates[q][a] = static_cast<std::uint16_t>(_mm_movemask_epi8(bits));
     }
   }
