@@ -94,7 +94,6 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
       }
     }
   }
-  highBondCodes_ = codesUsed > 0xFFu;
   for (int code = 0; code < 16; ++code)
     for (int queryCode = 0; queryCode < 16; ++queryCode)
       if (((codesUsed >> queryCode) & 1u) && ((codeTakes_[queryCode] >> code) & 1u)) takenBy_[code][queryCode] = 0xFFFF;
@@ -121,7 +120,8 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
     const auto code = static_cast<unsigned>(codes >> (4 * j)) & 0x0Fu;
     const __m128i bit = load(AtomBit[j]);
     low = _mm_or_si128(low, _mm_and_si128(load(takenBy_[code]), bit));
-    if (highBondCodes_) high = _mm_or_si128(high, _mm_and_si128(load(takenBy_[code] + 8), bit));
+    // Codes 8..15 too, whether a plan uses them or not: cheaper than a test.
+    high = _mm_or_si128(high, _mm_and_si128(load(takenBy_[code] + 8), bit));
   }
   _mm_store_si128(reinterpret_cast<__m128i*>(row), low);
   _mm_store_si128(reinterpret_cast<__m128i*>(row + 8), high);

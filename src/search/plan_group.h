@@ -73,7 +73,6 @@ class TPlanGroup {
   /// Every bond of the plans' search orders takes the target codes its query code stands for
   /// here, so the bonded atoms of a target are worked out once per query code for all the plans.
   bool sharesBonds_ = true;
-  bool highBondCodes_ = false;  ///< some query bond code is 8 or above
   std::uint16_t codeTakes_[16] = {};  ///< target codes each query bond code takes
   // Per target code, one lane per query bond code (codes 0..7, then 8..15): all set when the
   // query code is one of the plans' and takes the target code.
