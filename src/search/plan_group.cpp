@@ -97,6 +97,12 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
   for (int code = 0; code < 16; ++code)
     for (int queryCode = 0; queryCode < 16; ++queryCode)
       if (((codesUsed >> queryCode) & 1u) && ((codeTakes_[queryCode] >> code) & 1u)) takenBy_[code][queryCode] = 0xFFFF;
+#if defined(__SSE2__)
+  const unsigned tables = (usesFlags_ ? 2u : 0u) | (usesLabels_ ? 1u : 0u);
+  const unsigned withCounts = tables | (usesHydrogens_ ? 4u : 0u);
+  look_[0] = upperHalf_ ? LookFor<2>(tables) : LookFor<1>(tables);
+  look_[1] = upperHalf_ ? LookFor<2>(withCounts) : LookFor<1>(withCounts);
+#endif
 }
 
 [[gnu::always_inline]] inline void TPlanGroup::BondRow(const TCompactAtom& atom, std::uint16_t* row) const {
@@ -180,17 +186,17 @@ unsigned TPlanGroup::LookWith(const TCompactTarget& target, const std::uint8_t* 
 }
 
 template <int Halves>
-unsigned TPlanGroup::LookHalves(const TCompactTarget& target, const std::uint8_t* hCounts, TLookup& lookup) const {
+TPlanGroup::TLookFunction TPlanGroup::LookFor(unsigned tables) {
   // The tables that leave every lane as it is are not looked up.
-  switch ((usesHydrogens_ && hCounts != nullptr ? 4 : 0) | (usesFlags_ ? 2 : 0) | (usesLabels_ ? 1 : 0)) {
-    case 0: return LookWith<Halves, false, false, false>(target, hCounts, lookup);
-    case 1: return LookWith<Halves, false, false, true>(target, hCounts, lookup);
-    case 2: return LookWith<Halves, false, true, false>(target, hCounts, lookup);
-    case 3: return LookWith<Halves, false, true, true>(target, hCounts, lookup);
-    case 4: return LookWith<Halves, true, false, false>(target, hCounts, lookup);
-    case 5: return LookWith<Halves, true, false, true>(target, hCounts, lookup);
-    case 6: return LookWith<Halves, true, true, false>(target, hCounts, lookup);
-    default: return LookWith<Halves, true, true, true>(target, hCounts, lookup);
+  switch (tables) {
+    case 0: return &TPlanGroup::LookWith<Halves, false, false, false>;
+    case 1: return &TPlanGroup::LookWith<Halves, false, false, true>;
+    case 2: return &TPlanGroup::LookWith<Halves, false, true, false>;
+    case 3: return &TPlanGroup::LookWith<Halves, false, true, true>;
+    case 4: return &TPlanGroup::LookWith<Halves, true, false, false>;
+    case 5: return &TPlanGroup::LookWith<Halves, true, false, true>;
+    case 6: return &TPlanGroup::LookWith<Halves, true, true, false>;
+    default: return &TPlanGroup::LookWith<Halves, true, true, true>;
   }
 }
 #endif
@@ -198,7 +204,7 @@ unsigned TPlanGroup::LookHalves(const TCompactTarget& target, const std::uint8_t
 unsigned TPlanGroup::Look(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which,
                           TLookup& lookup) const {
 #if defined(__SSE2__)
-  return which & (upperHalf_ ? LookHalves<2>(target, hCounts, lookup) : LookHalves<1>(target, hCounts, lookup));
+  return which & (this->*look_[hCounts != nullptr ? 1 : 0])(target, hCounts, lookup);
 #else
   const bool withHydrogens = usesHydrogens_ && hCounts != nullptr;
   const int n = target.Count;

@@ -52,9 +52,11 @@ class TPlanGroup {
  private:
   using TLanes = std::uint16_t[Width];
 
-  /// Look over the first Halves halves of the lanes, with the tables some plan needs.
+  using TLookFunction = unsigned (TPlanGroup::*)(const TCompactTarget&, const std::uint8_t*, TLookup&) const;
+  /// LookWith over the first Halves halves of the lanes with the tables of Tables: 4 the computed
+  /// hydrogen counts, 2 the flags, 1 the labels.
   template <int Halves>
-  unsigned LookHalves(const TCompactTarget& target, const std::uint8_t* hCounts, TLookup& lookup) const;
+  static TLookFunction LookFor(unsigned tables);
   /// Look's lookup with only the tables some plan needs, over the first Halves halves of the
   /// lanes (those that hold plans); answers the plans that may occur.
   template <int Halves, bool WithHydrogens, bool UsesFlags, bool UsesLabels>
@@ -63,6 +65,8 @@ class TPlanGroup {
   /// codes, 16-byte aligned).
   void BondRow(const TCompactAtom& atom, std::uint16_t* row) const;
 
+  /// Look's lookup chosen once: [1] when the computed hydrogen counts are given, [0] when not.
+  TLookFunction look_[2] = {};
   const TQueryPlan* plans_[Width] = {};
   int count_ = 0;
   unsigned searched_ = 0;
