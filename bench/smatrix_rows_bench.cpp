@@ -1,5 +1,5 @@
 // The rows of an S-matrix run alone: every fragment against a block of molecules already loaded,
-// eight fragments to a pass, as the run computes them. One iteration computes every row.
+// sixteen fragments to a pass, as the run computes them. One iteration computes every row.
 //
 //   ROWS_FRAGMENTS=FILE ROWS_MOLECULES=FILE [ROWS_OPTIONS=N] smatrix_rows_bench
 //
@@ -30,7 +30,7 @@ namespace {
 
 using namespace kelsor;
 
-constexpr std::size_t PerPass = 8;
+constexpr std::size_t PerPass = 16;  // the run's QueriesPerPass
 
 struct TFixture {
   std::string Missing;

@@ -21,8 +21,9 @@ namespace {
 static_assert(SearchOptionsOf(OptIdentity) == SearchExactDegree);
 
 constexpr std::int32_t MillisecondsPerDay = 86400000;
-/// Substructures searched in one pass over the molecular structures.
-constexpr std::int32_t QueriesPerPass = 8;
+/// Substructures searched in one pass over the molecular structures: as many as the search
+/// looks at together in one target (TPlanGroup::Width).
+constexpr std::int32_t QueriesPerPass = 16;
 
 /// Allocates one row per substructure with one bit per molecular structure; an empty matrix
 /// when that is not possible (or larger than allowed): the run then writes directly.

@@ -60,7 +60,7 @@ bool Answer(const TQueryPlan& plan, TSubStructure& query, const TMolecularBlock:
 }
 
 /// What the rows of a group search with, made once per group: per query its screen, its plan and
-/// the search for the structures held apart, and the plans side by side, eight to a TPlanGroup.
+/// the search for the structures held apart, and the plans side by side, up to sixteen to a TPlanGroup.
 struct TGroupSearch {
   std::span<const TRowQuery> Group;
   std::vector<TMatchScreen> Needs;

@@ -29,12 +29,38 @@ struct TAtomBits {
   const std::uint16_t* operator[](int j) const { return Lanes[j]; }
 };
 constexpr TAtomBits AtomBit;
+
+/// Lanes Lane..Lane+7 of eight rows turned into eight columns: Column[q] holds lane Lane + q of
+/// rows 0..7.
+template <class TRow>
+[[gnu::always_inline]] inline void RowsToColumns(const TRow* rows, int lane, __m128i* column) {
+  __m128i r[8];
+#pragma GCC unroll 8
+  for (int t = 0; t < 8; ++t) r[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[t] + lane));
+  const __m128i b0 = _mm_unpacklo_epi16(r[0], r[1]), b1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i b2 = _mm_unpacklo_epi16(r[2], r[3]), b3 = _mm_unpackhi_epi16(r[2], r[3]);
+  const __m128i b4 = _mm_unpacklo_epi16(r[4], r[5]), b5 = _mm_unpackhi_epi16(r[4], r[5]);
+  const __m128i b6 = _mm_unpacklo_epi16(r[6], r[7]), b7 = _mm_unpackhi_epi16(r[6], r[7]);
+  const __m128i c0 = _mm_unpacklo_epi32(b0, b2), c1 = _mm_unpackhi_epi32(b0, b2);
+  const __m128i c2 = _mm_unpacklo_epi32(b1, b3), c3 = _mm_unpackhi_epi32(b1, b3);
+  const __m128i c4 = _mm_unpacklo_epi32(b4, b6), c5 = _mm_unpackhi_epi32(b4, b6);
+  const __m128i c6 = _mm_unpacklo_epi32(b5, b7), c7 = _mm_unpackhi_epi32(b5, b7);
+  column[0] = _mm_unpacklo_epi64(c0, c4);
+  column[1] = _mm_unpackhi_epi64(c0, c4);
+  column[2] = _mm_unpacklo_epi64(c1, c5);
+  column[3] = _mm_unpackhi_epi64(c1, c5);
+  column[4] = _mm_unpacklo_epi64(c2, c6);
+  column[5] = _mm_unpackhi_epi64(c2, c6);
+  column[6] = _mm_unpacklo_epi64(c3, c7);
+  column[7] = _mm_unpackhi_epi64(c3, c7);
+}
 #endif
 
 }  // namespace
 
 TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogens) {
   count_ = std::min(count, Width);
+  upperHalf_ = count_ > HalfWidth;
   std::fill(std::begin(full_), std::end(full_), std::uint16_t{0xFFFF});
   for (auto& lanes : flags_) std::fill(std::begin(lanes), std::end(lanes), std::uint16_t{0xFFFF});
   for (auto& lanes : flagsWithH_) std::fill(std::begin(lanes), std::end(lanes), std::uint16_t{0xFFFF});
@@ -68,10 +94,15 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
       }
     }
   }
-  highBondCodes_ = codesUsed > 0xFFu;
   for (int code = 0; code < 16; ++code)
     for (int queryCode = 0; queryCode < 16; ++queryCode)
       if (((codesUsed >> queryCode) & 1u) && ((codeTakes_[queryCode] >> code) & 1u)) takenBy_[code][queryCode] = 0xFFFF;
+#if defined(__SSE2__)
+  const unsigned tables = (usesFlags_ ? 2u : 0u) | (usesLabels_ ? 1u : 0u);
+  const unsigned withCounts = tables | (usesHydrogens_ ? 4u : 0u);
+  look_[0] = upperHalf_ ? LookFor<2>(tables) : LookFor<1>(tables);
+  look_[1] = upperHalf_ ? LookFor<2>(withCounts) : LookFor<1>(withCounts);
+#endif
 }
 
 [[gnu::always_inline]] inline void TPlanGroup::BondRow(const TCompactAtom& atom, std::uint16_t* row) const {
@@ -95,7 +126,8 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
     const auto code = static_cast<unsigned>(codes >> (4 * j)) & 0x0Fu;
     const __m128i bit = load(AtomBit[j]);
     low = _mm_or_si128(low, _mm_and_si128(load(takenBy_[code]), bit));
-    if (highBondCodes_) high = _mm_or_si128(high, _mm_and_si128(load(takenBy_[code] + 8), bit));
+    // Codes 8..15 too, whether a plan uses them or not: cheaper than a test.
+    high = _mm_or_si128(high, _mm_and_si128(load(takenBy_[code] + 8), bit));
   }
   _mm_store_si128(reinterpret_cast<__m128i*>(row), low);
   _mm_store_si128(reinterpret_cast<__m128i*>(row + 8), high);
@@ -110,52 +142,71 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
 }
 
 #if defined(__SSE2__)
-template <bool WithHydrogens, bool UsesFlags, bool UsesLabels>
+template <int Halves, bool WithHydrogens, bool UsesFlags, bool UsesLabels>
 unsigned TPlanGroup::LookWith(const TCompactTarget& target, const std::uint8_t* hCounts, TLookup& lookup) const {
   const int n = target.Count;
-  const auto load = [](const TLanes& lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
+  const TCompactAtom* const atoms = target.Atoms;  // read once, not again after each row stored
+  const auto load = [](const std::uint16_t* lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
   const __m128i zero = _mm_setzero_si128();
-  __m128i served = zero;
-  __m128i idle = zero;  // per lane, the target atoms no query atom may take
+  __m128i served[Halves];
+  __m128i idle[Halves];  // per lane, the target atoms no query atom may take
+  for (int h = 0; h < Halves; ++h) served[h] = idle[h] = zero;
   for (int t = 0; t < n; ++t) {
-    const TCompactAtom& a = target.Atoms[t];
-    __m128i row = _mm_and_si128(load(element_[a.Element]), load(degree_[a.Degree()]));
-    if constexpr (UsesFlags) row = _mm_and_si128(row, load(flags_[a.AtomFlags]));
-    if constexpr (WithHydrogens) {
-      const auto flags = static_cast<std::uint8_t>((a.AtomFlags & ~HCountMask) | (hCounts[t] & HCountMask));
-      row = _mm_and_si128(row, load(flagsWithH_[flags]));
+    const TCompactAtom& a = atoms[t];
+    const std::uint16_t* element = element_[a.Element];
+    const std::uint16_t* degree = degree_[a.Degree()];
+    const std::uint16_t* flags = flags_[a.AtomFlags];
+    const std::uint16_t* flagsWithH = nullptr;
+    if constexpr (WithHydrogens)
+      flagsWithH = flagsWithH_[static_cast<std::uint8_t>((a.AtomFlags & ~HCountMask) | (hCounts[t] & HCountMask))];
+    const std::uint16_t* label = label_[a.AtomLabel];
+    for (int h = 0; h < Halves; ++h) {
+      const int lane = HalfWidth * h;
+      __m128i row = _mm_and_si128(load(element + lane), load(degree + lane));
+      if constexpr (UsesFlags) row = _mm_and_si128(row, load(flags + lane));
+      if constexpr (WithHydrogens) row = _mm_and_si128(row, load(flagsWithH + lane));
+      if constexpr (UsesLabels) row = _mm_and_si128(row, load(label + lane));
+      _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[t] + lane), row);
+      served[h] = _mm_or_si128(served[h], row);
+      idle[h] = _mm_sub_epi16(idle[h], _mm_cmpeq_epi16(row, zero));
     }
-    if constexpr (UsesLabels) row = _mm_and_si128(row, load(label_[a.AtomLabel]));
-    _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[t]), row);
-    served = _mm_or_si128(served, row);
-    idle = _mm_sub_epi16(idle, _mm_cmpeq_epi16(row, zero));
   }
   static_assert(MaxAtoms + 8 >= 16, "the rows up to 16 are cleared");
-  for (int k = 0; k < 8; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[n + k]), zero);
-  const __m128i taken = _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(n)), idle);
-  const __m128i searches = _mm_andnot_si128(_mm_cmpgt_epi16(load(atomCount_), taken), _mm_cmpeq_epi16(served, load(full_)));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(searches, zero)));
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k)
+    for (int h = 0; h < Halves; ++h) _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[n + k] + HalfWidth * h), zero);
+  __m128i searches[2] = {zero, zero};
+  for (int h = 0; h < Halves; ++h) {
+    const int lane = HalfWidth * h;
+    const __m128i taken = _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(n)), idle[h]);
+    searches[h] = _mm_andnot_si128(_mm_cmpgt_epi16(load(atomCount_ + lane), taken),
+                                   _mm_cmpeq_epi16(served[h], load(full_ + lane)));
+  }
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(searches[0], searches[1])));
+}
+
+template <int Halves>
+TPlanGroup::TLookFunction TPlanGroup::LookFor(unsigned tables) {
+  // The tables that leave every lane as it is are not looked up.
+  switch (tables) {
+    case 0: return &TPlanGroup::LookWith<Halves, false, false, false>;
+    case 1: return &TPlanGroup::LookWith<Halves, false, false, true>;
+    case 2: return &TPlanGroup::LookWith<Halves, false, true, false>;
+    case 3: return &TPlanGroup::LookWith<Halves, false, true, true>;
+    case 4: return &TPlanGroup::LookWith<Halves, true, false, false>;
+    case 5: return &TPlanGroup::LookWith<Halves, true, false, true>;
+    case 6: return &TPlanGroup::LookWith<Halves, true, true, false>;
+    default: return &TPlanGroup::LookWith<Halves, true, true, true>;
+  }
 }
 #endif
 
 unsigned TPlanGroup::Look(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which,
                           TLookup& lookup) const {
-  const bool withHydrogens = usesHydrogens_ && hCounts != nullptr;
 #if defined(__SSE2__)
-  // The tables that leave every lane as it is are not looked up.
-  unsigned found = 0;
-  switch ((withHydrogens ? 4 : 0) | (usesFlags_ ? 2 : 0) | (usesLabels_ ? 1 : 0)) {
-    case 0: found = LookWith<false, false, false>(target, hCounts, lookup); break;
-    case 1: found = LookWith<false, false, true>(target, hCounts, lookup); break;
-    case 2: found = LookWith<false, true, false>(target, hCounts, lookup); break;
-    case 3: found = LookWith<false, true, true>(target, hCounts, lookup); break;
-    case 4: found = LookWith<true, false, false>(target, hCounts, lookup); break;
-    case 5: found = LookWith<true, false, true>(target, hCounts, lookup); break;
-    case 6: found = LookWith<true, true, false>(target, hCounts, lookup); break;
-    default: found = LookWith<true, true, true>(target, hCounts, lookup); break;
-  }
-  return which & found;
+  return which & (this->*look_[hCounts != nullptr ? 1 : 0])(target, hCounts, lookup);
 #else
+  const bool withHydrogens = usesHydrogens_ && hCounts != nullptr;
   const int n = target.Count;
   std::uint16_t served[Width] = {};
   int taken[Width] = {};
@@ -183,49 +234,32 @@ unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup,
   // every row.
   std::uint16_t candidates[Width][MaxAtoms + 1];  // one spare, for atoms taken two at a time
 #if defined(__SSE2__)
-  // Rows into columns: Columns[h][q] holds lane q of rows 8h..8h+7.
+  // Rows into columns, for each half of the lanes that holds a plan searched: Columns[h][q] holds
+  // lane q of rows 8h..8h+7.
   __m128i columns[2][Width];
-  for (int h = 0; h < (n > 8 ? 2 : 1); ++h) {
-    __m128i r[8];
-    for (int t = 0; t < 8; ++t) r[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(lookup.Rows[8 * h + t]));
-    const __m128i b0 = _mm_unpacklo_epi16(r[0], r[1]), b1 = _mm_unpackhi_epi16(r[0], r[1]);
-    const __m128i b2 = _mm_unpacklo_epi16(r[2], r[3]), b3 = _mm_unpackhi_epi16(r[2], r[3]);
-    const __m128i b4 = _mm_unpacklo_epi16(r[4], r[5]), b5 = _mm_unpackhi_epi16(r[4], r[5]);
-    const __m128i b6 = _mm_unpacklo_epi16(r[6], r[7]), b7 = _mm_unpackhi_epi16(r[6], r[7]);
-    const __m128i c0 = _mm_unpacklo_epi32(b0, b2), c1 = _mm_unpackhi_epi32(b0, b2);
-    const __m128i c2 = _mm_unpacklo_epi32(b1, b3), c3 = _mm_unpackhi_epi32(b1, b3);
-    const __m128i c4 = _mm_unpacklo_epi32(b4, b6), c5 = _mm_unpackhi_epi32(b4, b6);
-    const __m128i c6 = _mm_unpacklo_epi32(b5, b7), c7 = _mm_unpackhi_epi32(b5, b7);
-    __m128i* column = columns[h];
-    column[0] = _mm_unpacklo_epi64(c0, c4);
-    column[1] = _mm_unpackhi_epi64(c0, c4);
-    column[2] = _mm_unpacklo_epi64(c1, c5);
-    column[3] = _mm_unpackhi_epi64(c1, c5);
-    column[4] = _mm_unpacklo_epi64(c2, c6);
-    column[5] = _mm_unpackhi_epi64(c2, c6);
-    column[6] = _mm_unpacklo_epi64(c3, c7);
-    column[7] = _mm_unpackhi_epi64(c3, c7);
+  for (int lane = 0; lane < Width; lane += HalfWidth) {
+    if (((lanes >> lane) & 0xFFu) == 0) continue;
+    for (int h = 0; h < (n > 8 ? 2 : 1); ++h) RowsToColumns(lookup.Rows + 8 * h, lane, columns[h] + lane);
   }
   for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
     const int q = std::countr_zero(rest);
-    const __m128i low = columns[0][q];
+    // Low (and High) hold bit a of every row in bit 0 of each lane, bit a + 1 in bit 1.
+    __m128i low = columns[0][q];
     if (n <= 8) {
       // Eight rows: bits a and a + 1 of every row to the sign bits, side by side; the sign bits
       // of the first eight bytes belong to atom a, of the others to atom a + 1.
-      for (int a = 0; a < atomCount_[q]; a += 2) {
-        const __m128i bits = _mm_packs_epi16(_mm_sll_epi16(low, _mm_cvtsi32_si128(15 - a)),
-                                             _mm_sll_epi16(low, _mm_cvtsi32_si128(14 - a)));
+      for (int a = 0; a < atomCount_[q]; a += 2, low = _mm_srli_epi16(low, 2)) {
+        const __m128i bits = _mm_packs_epi16(_mm_slli_epi16(low, 15), _mm_slli_epi16(low, 14));
         const auto both = static_cast<unsigned>(_mm_movemask_epi8(bits));
         candidates[q][a] = static_cast<std::uint16_t>(both & 0xFFu);
         candidates[q][a + 1] = static_cast<std::uint16_t>(both >> 8);
       }
       continue;
     }
-    const __m128i high = columns[1][q];
-    for (int a = 0; a < atomCount_[q]; ++a) {
+    __m128i high = columns[1][q];
+    for (int a = 0; a < atomCount_[q]; ++a, low = _mm_srli_epi16(low, 1), high = _mm_srli_epi16(high, 1)) {
       // Bit a of every row to the sign bit, then the sign bits of the sixteen rows.
-      const __m128i shift = _mm_cvtsi32_si128(15 - a);
-      const __m128i bits = _mm_packs_epi16(_mm_sll_epi16(low, shift), _mm_sll_epi16(high, shift));
+      const __m128i bits = _mm_packs_epi16(_mm_slli_epi16(low, 15), _mm_slli_epi16(high, 15));
       candidates[q][a] = static_cast<std::uint16_t>(_mm_movemask_epi8(bits));
     }
   }
@@ -240,21 +274,27 @@ unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup,
   }
 #endif
 
-  // The bonded atoms of a target atom, per query bond code, worked out when a search first reads
-  // them and kept for the other plans: only the atoms some search reaches are looked at.
-  alignas(16) TBondedAtoms bonded[MaxAtoms];
-  unsigned ready = 0;
-  const auto bondedTo = [&](const TQueryPlan::TBackBond& back, int image) -> unsigned {
-    if (((ready >> image) & 1u) == 0) {
-      BondRow(target.Atoms[image], bonded[image]);
-      ready |= 1u << image;
+  // The bonded atoms of a target atom, per query bond code, worked out when a search first takes
+  // it as the image of an atom whose bonds a later atom reads, and kept for the other plans: only
+  // the atoms some search reaches are looked at.
+  struct TSharedBonds {
+    TSharedBonds(const TPlanGroup& group, const TCompactTarget& target) : Group(group), Target(target) {}
+    const TPlanGroup& Group;
+    const TCompactTarget& Target;
+    unsigned Ready = 0;
+    alignas(16) TBondedAtoms Bonded[MaxAtoms];  // rows written before they are read
+    void Take(int image) {
+      if (((Ready >> image) & 1u) == 0) {
+        Group.BondRow(Target.Atoms[image], Bonded[image]);
+        Ready |= 1u << image;
+      }
     }
-    return bonded[image][back.Code];
-  };
+    unsigned Read(const TQueryPlan::TBackBond& back, int image) const { return Bonded[image][back.Code]; }
+  } bonds(*this, target);
   unsigned hits = 0;
   for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
     const int q = std::countr_zero(rest);
-    const bool found = sharesBonds_ ? plans_[q]->SearchWith(target, candidates[q], bondedTo)
+    const bool found = sharesBonds_ ? plans_[q]->SearchWith(target, candidates[q], bonds)
                                     : plans_[q]->Search(target, candidates[q]);
     if (found) hits |= 1u << q;
   }

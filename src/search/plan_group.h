@@ -1,8 +1,8 @@
 #pragma once
-// Up to eight compiled plans searched over one target together. Their atom tests sit side by side
-// in shared lookup tables, one 16-bit lane per plan, so that one lookup per field of a target atom
-// answers for every plan which of its query atoms may take that atom; the candidates of every
-// plan's query atoms come out of those lanes at once.
+// Up to sixteen compiled plans searched over one target together. Their atom tests sit side by
+// side in shared lookup tables, one 16-bit lane per plan in two halves of eight, so that one lookup
+// per field of a target atom answers for every plan which of its query atoms may take that atom;
+// the candidates of every plan's query atoms come out of those lanes at once.
 
 #include <cstdint>
 
@@ -13,7 +13,8 @@ namespace kelsor {
 
 class TPlanGroup {
  public:
-  static constexpr int Width = 8;
+  static constexpr int Width = 16;
+  static constexpr int HalfWidth = 8;  ///< lanes in one 16-byte half of a row
 
   /// Plans[0..Count-1] (Count at most Width). Plan q searches the target with the computed
   /// hydrogen counts in place of its own when bit q of WithHydrogens is set. The plans must
@@ -27,8 +28,8 @@ class TPlanGroup {
   /// What the lookup found in one target for every plan of the group: per target atom, one lane
   /// per plan, the query atoms of the plan that may take it.
   struct TLookup {
-    /// Rows past the target's atoms are zero up to row 16; eight spare rows let Look clear them
-    /// with eight stores whatever the count.
+    /// Rows past the target's atoms are zero up to row 16 in the halves Look fills; eight spare
+    /// rows let Look clear them with eight stores per half whatever the count.
     alignas(16) std::uint16_t Rows[MaxAtoms + 8][Width];
   };
 
@@ -51,23 +52,31 @@ class TPlanGroup {
  private:
   using TLanes = std::uint16_t[Width];
 
-  /// Look's lookup with only the tables some plan needs; answers the plans that may occur.
-  template <bool WithHydrogens, bool UsesFlags, bool UsesLabels>
+  using TLookFunction = unsigned (TPlanGroup::*)(const TCompactTarget&, const std::uint8_t*, TLookup&) const;
+  /// LookWith over the first Halves halves of the lanes with the tables of Tables: 4 the computed
+  /// hydrogen counts, 2 the flags, 1 the labels.
+  template <int Halves>
+  static TLookFunction LookFor(unsigned tables);
+  /// Look's lookup with only the tables some plan needs, over the first Halves halves of the
+  /// lanes (those that hold plans); answers the plans that may occur.
+  template <int Halves, bool WithHydrogens, bool UsesFlags, bool UsesLabels>
   unsigned LookWith(const TCompactTarget& target, const std::uint8_t* hCounts, TLookup& lookup) const;
   /// Per query bond code, the target atoms bonded to Atom by a bond that code takes (Row: 16
   /// codes, 16-byte aligned).
   void BondRow(const TCompactAtom& atom, std::uint16_t* row) const;
 
+  /// Look's lookup chosen once: [1] when the computed hydrogen counts are given, [0] when not.
+  TLookFunction look_[2] = {};
   const TQueryPlan* plans_[Width] = {};
   int count_ = 0;
   unsigned searched_ = 0;
+  bool upperHalf_ = false;      ///< some plan sits in the second half of the lanes
   bool usesHydrogens_ = false;  ///< some plan searches with the computed hydrogen counts
   bool usesLabels_ = false;     ///< some plan compares atom labels
   bool usesFlags_ = false;      ///< some plan searching with the target's own flags compares them
   /// Every bond of the plans' search orders takes the target codes its query code stands for
   /// here, so the bonded atoms of a target are worked out once per query code for all the plans.
   bool sharesBonds_ = true;
-  bool highBondCodes_ = false;  ///< some query bond code is 8 or above
   std::uint16_t codeTakes_[16] = {};  ///< target codes each query bond code takes
   // Per target code, one lane per query bond code (codes 0..7, then 8..15): all set when the
   // query code is one of the plans' and takes the target code.

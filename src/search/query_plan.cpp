@@ -128,6 +128,7 @@ TQueryPlan TQueryPlan::Compile(const TSubStructure& prepared) {
       if (earlier < 0 || earlier == p) continue;
       TBackBond& back = step.Back[step.BackCount++];
       back.Position = static_cast<std::uint8_t>(earlier);
+      plan.ReadBack |= 1u << earlier;
       back.Code = static_cast<std::uint8_t>(a.Bond(k) & 0x0F);
       back.Takes = 0;
       for (int code = 0; code < 16; ++code) {
@@ -199,8 +200,13 @@ std::uint16_t TQueryPlan::Feasible(const TCompactAtom& image, unsigned takes) {
 }
 
 bool TQueryPlan::Search(const TCompactTarget& target, const std::uint16_t* candidates) const {
-  return SearchWith(target, candidates,
-                    [&target](const TBackBond& back, int image) { return Feasible(target.Atoms[image], back.Takes); });
+  // The bonds read from the target's atoms each time.
+  struct TFromTarget {
+    const TCompactTarget& Target;
+    void Take(int /*image*/) {}
+    unsigned Read(const TBackBond& back, int image) const { return Feasible(Target.Atoms[image], back.Takes); }
+  } bonds{target};
+  return SearchWith(target, candidates, bonds);
 }
 
 bool TQueryPlan::StereoAgrees(const TCompactTarget& target, const std::uint8_t* images) const {

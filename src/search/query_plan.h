@@ -63,10 +63,12 @@ class TQueryPlan {
   /// bond kept: the candidates of each position in turn, extend by one, backtrack when none is left.
   /// The bonds are read from the target.
   bool Search(const TCompactTarget& target, const std::uint16_t* candidates) const;
-  /// The same search with the bonds read through BondedTo(back bond, image): the target atoms
-  /// bonded to target atom Image (0-based) by a bond that the back bond's query code takes.
-  template <class TBondedTo>
-  bool SearchWith(const TCompactTarget& target, const std::uint16_t* candidates, TBondedTo&& bondedTo) const;
+  /// The same search with the bonds read through Bonds: Bonds.Take(image) when target atom Image
+  /// (0-based), the image of a position that a later bond reads back, is about to be read, then
+  /// Bonds.Read(back bond, image): the target atoms bonded to Image by a bond that the back bond's
+  /// query code takes.
+  template <class TBonds>
+  bool SearchWith(const TCompactTarget& target, const std::uint16_t* candidates, TBonds& bonds) const;
   /// Feasibility of a back bond: the target atoms bonded to Image by a bond of a code in Takes
   /// (bit c for code c).
   static std::uint16_t Feasible(const TCompactAtom& image, unsigned takes);
@@ -77,6 +79,7 @@ class TQueryPlan {
   bool OwnSearch = false;
   bool TestsStereo = false;  ///< SearchStereo and a query stereo centre with three neighbours or more
   int Count = 0;
+  unsigned ReadBack = 0;  ///< bit p set when a later position has a bond back to position p
   TStep Order[MaxAtoms] = {};
   // Per target code: bit q set when query atom q (0-based) may take a target atom with that code.
   std::uint16_t ElementTakes[256] = {};
@@ -85,23 +88,14 @@ class TQueryPlan {
   std::uint16_t LabelTakes[256] = {};
 };
 
-template <class TBondedTo>
-bool TQueryPlan::SearchWith(const TCompactTarget& target, const std::uint16_t* candidates, TBondedTo&& bondedTo) const {
+template <class TBonds>
+bool TQueryPlan::SearchWith(const TCompactTarget& target, const std::uint16_t* candidates, TBonds& bonds) const {
   // The state lives in locals (registers where they fit); the stereo test reads the images.
-  std::uint8_t image[MaxAtoms] = {};  // target atom (0-based) per position
+  std::uint8_t image[MaxAtoms];       // target atom (0-based) per position, set before it is read
   std::uint16_t remaining[MaxAtoms];  // candidates per position not yet tried
   unsigned used = 0;                  // target atoms taken
-  // Candidates of a position: what its query atom may take, unused, and feasible (bonded to the
-  // image of every earlier position it is bonded to, by a bond the query bond takes).
-  const auto candidatesAt = [&](int position) {
-    const TStep& step = Order[position];
-    unsigned c = candidates[step.Atom] & ~used;
-    if (c == 0) return 0u;
-    for (int b = 0; b < step.BackCount; ++b) c &= bondedTo(step.Back[b], image[step.Back[b].Position]);
-    return c;
-  };
   int position = 0;
-  unsigned current = candidatesAt(0);  // remaining[position], kept in a register
+  unsigned current = candidates[Order[0].Atom];  // remaining[position], kept in a register; the first has no bonds back
   for (;;) {
     if (current == 0) {
       // Backtrack: the position is exhausted; the one before gives back its image.
@@ -121,7 +115,14 @@ bool TQueryPlan::SearchWith(const TCompactTarget& target, const std::uint16_t* c
     used |= 1u << t;
     remaining[position] = static_cast<std::uint16_t>(current);
     ++position;
-    current = candidatesAt(position);
+    // Candidates of the next position: what its query atom may take, unused, and feasible (bonded
+    // to the image of every earlier position it is bonded to, by a bond the query bond takes).
+    // The atom just taken has its bonds readied only when there are candidates to test.
+    const TStep& step = Order[position];
+    current = candidates[step.Atom] & ~used;
+    if (current == 0) continue;
+    if ((ReadBack >> (position - 1)) & 1u) bonds.Take(t);
+    for (int b = 0; b < step.BackCount; ++b) current &= bonds.Read(step.Back[b], image[step.Back[b].Position]);
   }
 }
 

@@ -24,7 +24,7 @@ TEST(PlanGroup, AnswersLaneByLaneAsEachPlanAlone) {
   TRandomPairs pairs(20261218);
   std::mt19937 rng(77);
   for (int round = 0; round < 600 && !::testing::Test::HasFailure(); ++round) {
-    // Up to eight queries, each cut from (or made beside) a target of its own; every one of those
+    // Up to a full group of queries, each cut from (or made beside) a target of its own; every one of those
     // targets is then searched by the whole group.
     const int width = 1 + round % TPlanGroup::Width;
     std::vector<TStructure> targets(static_cast<std::size_t>(width));
