@@ -18,6 +18,7 @@
 #include "chem/scanning.h"
 #include "formats/line_text.h"
 #include "formats/molfile_lines.h"
+#include "formats/molfile_usual_lines.h"
 
 namespace kelsor {
 namespace {
@@ -354,7 +355,7 @@ std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& iden
     return line;
   };
 
-  std::string nameHolder, programHolder, countsHolder, lineHolder, symbol;
+  std::string nameHolder, programHolder, countsHolder, lineHolder;
   const std::string_view name = take(nameHolder);
   if (!name.empty()) result |= MolfileHasName;
   if (header) header->Name = std::string(name);
@@ -391,28 +392,41 @@ std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& iden
   while (atomsRead < atoms && !file.AtEnd() && ok && !BlockEndsBefore(file)) {
     const std::string_view line = take(lineHolder);
     TAtom& atom = structure.Atoms[atomsRead];
-    const double x = RealField(line, 1, 10);
-    const double y = RealField(line, 11, 20);
-    // Columns 32-34 without the blanks around them, in a string kept from line to line.
-    if (line.size() >= 32) {
-      std::string_view field = line.substr(31, 3);
-      const std::size_t first = field.find_first_not_of(' ');
-      if (first == std::string_view::npos)
-        field = {};
-      else
-        field = field.substr(first, field.find_last_not_of(' ') - first + 1);
-      symbol.assign(field);
-    } else {
-      symbol.assign("X");
-    }
-    atom.Element = SymbolToElement(symbol);
-    const int massDiff = IntField(line, 35, 36);
-    atom.MassDiff = (massDiff == NoIntValue || massDiff < -15 || massDiff > 15) ? 0 : static_cast<std::int8_t>(massDiff);
     atom.NeighbourCount = 0;
     atom.AtomFlags = 0;
-    atom.Charge = ChargeFromCode(IntField(line, 37, 39));
-    parity[atomsRead] = static_cast<std::int8_t>(IntField(line, 40, 42));
-    NoteAtomLine(line, file.LineNumber(), atom, notes);
+    double x = 0, y = 0;
+    TUsualAtomLine usual;
+    std::uint8_t element = 0;
+    if (ReadUsualAtomLine(line, usual) && (element = SymbolToElement(usual.Symbol)) != 0) {
+      // Such a line of a known element holds nothing to note but a control character.
+      x = usual.X;
+      y = usual.Y;
+      atom.Element = element;
+      atom.MassDiff = static_cast<std::int8_t>(usual.MassDifference);
+      atom.Charge = ChargeFromCode(usual.ChargeCode);
+      parity[atomsRead] = static_cast<std::int8_t>(usual.Parity);
+      NoteControlCharacter(notes, file.LineNumber(), line);
+    } else {
+      x = RealField(line, 1, 10);
+      y = RealField(line, 11, 20);
+      // Columns 32-34 without the blanks around them.
+      std::string_view symbol = "X";
+      if (line.size() >= 32) {
+        symbol = line.substr(31, 3);
+        const std::size_t first = symbol.find_first_not_of(' ');
+        if (first == std::string_view::npos)
+          symbol = {};
+        else
+          symbol = symbol.substr(first, symbol.find_last_not_of(' ') - first + 1);
+      }
+      atom.Element = SymbolToElement(symbol);
+      const int massDiff = IntField(line, 35, 36);
+      atom.MassDiff =
+          (massDiff == NoIntValue || massDiff < -15 || massDiff > 15) ? 0 : static_cast<std::int8_t>(massDiff);
+      atom.Charge = ChargeFromCode(IntField(line, 37, 39));
+      parity[atomsRead] = static_cast<std::int8_t>(IntField(line, 40, 42));
+      NoteAtomLine(line, file.LineNumber(), atom, notes);
+    }
     xs[atomsRead] = x;
     ys[atomsRead] = y;
     minX = std::min(minX, x);
@@ -451,10 +465,13 @@ std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& iden
     ++bondsRead;
     const std::int32_t lineNumber = file.LineNumber();
     NoteControlCharacter(notes, lineNumber, line);
-    const int a = IntField(line, 1, 3);
-    const int b = IntField(line, 4, 6);
-    const TBondCode code = ReadBondType(line, lineNumber, notes);
-    if (!AddBondLine(structure, a, b, code, line, lineNumber, notes)) {
+    TUsualBondLine bond;
+    if (!ReadUsualBondLine(line, bond)) {
+      bond.First = IntField(line, 1, 3);
+      bond.Second = IntField(line, 4, 6);
+      bond.Code = ReadBondType(line, lineNumber, notes);
+    }
+    if (!AddBondLine(structure, bond.First, bond.Second, bond.Code, line, lineNumber, notes)) {
       ok = false;
       break;
     }
