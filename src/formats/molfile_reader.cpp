@@ -127,54 +127,65 @@ using TStepResiduals = double[StepCounts][OffsetCount];
 
 #if defined(__x86_64__) && defined(__GNUC__)
 /// GridResiduals for every step of Steps at once, four offsets in one register and four steps in
-/// one division: each lane does the very operations of the scalar loop, in the same order, so
-/// the sums agree to the last bit. A step at which a value leaves the range of the fast rounding
-/// is summed by the scalar loop.
+/// one division, every atom taken once for all steps: each lane does the very operations of the
+/// scalar loop, in the same order, so the sums agree to the last bit. A step at which a value
+/// leaves the range of the fast rounding is summed by the scalar loop.
 __attribute__((target("avx"))) void AllStepResidualsAvx(const double* values, int count, double minimum,
                                                          const double (&steps)[StepCounts], TStepResiduals& sums) {
   static_assert(StepCounts == 8 && OffsetCount == 4);
-  // Scaled[i]: atom i at each step; a step is exact while every atom lies in the fast range.
-  alignas(32) double scaled[MaxAtoms][StepCounts];
   const __m256d stepsLow = _mm256_loadu_pd(steps);
   const __m256d stepsHigh = _mm256_loadu_pd(steps + 4);
   const __m256d zero = _mm256_setzero_pd();
   const __m256d fastEnd = _mm256_set1_pd(TwoTo52 / 2);
+  const __m256d offsets = _mm256_loadu_pd(GridOffsets);
+  const __m256d shift = _mm256_set1_pd(TwoTo52);
+  // A step is exact while every atom lies in the fast range.
   __m256d exactLow = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   __m256d exactHigh = exactLow;
+  // The largest scaled value at each step: as adding and rounding never put a larger number
+  // below a smaller one, a value leaves the grid at a step and offset exactly when this one does.
+  __m256d largestLow = zero;
+  __m256d largestHigh = zero;
+  __m256d sum[StepCounts];
+#pragma GCC unroll 8
+  for (int s = 0; s < StepCounts; ++s) sum[s] = zero;
   for (int i = 0; i < count; ++i) {
     const __m256d difference = _mm256_set1_pd(values[i] - minimum);
     const __m256d low = _mm256_div_pd(difference, stepsLow);
     const __m256d high = _mm256_div_pd(difference, stepsHigh);
-    _mm256_store_pd(scaled[i], low);
-    _mm256_store_pd(scaled[i] + 4, high);
     exactLow = _mm256_and_pd(exactLow, _mm256_and_pd(_mm256_cmp_pd(low, zero, _CMP_GE_OQ),
                                                      _mm256_cmp_pd(low, fastEnd, _CMP_LT_OQ)));
     exactHigh = _mm256_and_pd(exactHigh, _mm256_and_pd(_mm256_cmp_pd(high, zero, _CMP_GE_OQ),
                                                        _mm256_cmp_pd(high, fastEnd, _CMP_LT_OQ)));
+    largestLow = _mm256_max_pd(largestLow, low);
+    largestHigh = _mm256_max_pd(largestHigh, high);
+    alignas(32) double scaled[StepCounts];
+    _mm256_store_pd(scaled, low);
+    _mm256_store_pd(scaled + 4, high);
+#pragma GCC unroll 8
+    for (int s = 0; s < StepCounts; ++s) {
+      const __m256d t = _mm256_add_pd(_mm256_broadcast_sd(&scaled[s]), offsets);
+      const __m256d rounded = _mm256_sub_pd(_mm256_add_pd(t, shift), shift);
+      const __m256d d = _mm256_sub_pd(rounded, t);
+      sum[s] = _mm256_add_pd(sum[s], _mm256_mul_pd(d, d));
+    }
   }
   const int exactMask = _mm256_movemask_pd(exactLow) | (_mm256_movemask_pd(exactHigh) << 4);
-  const __m256d offsets = _mm256_loadu_pd(GridOffsets);
-  const __m256d shift = _mm256_set1_pd(TwoTo52);
+  alignas(32) double largest[StepCounts];
+  _mm256_store_pd(largest, largestLow);
+  _mm256_store_pd(largest + 4, largestHigh);
   const __m256d gridEnd = _mm256_set1_pd(GridSteps);
+  const __m256d leftMark = _mm256_set1_pd(-1);
+#pragma GCC unroll 8
   for (int s = 0; s < StepCounts; ++s) {
-    if ((exactMask & (1 << s)) == 0) {
-      GridResiduals<OffsetCount>(values, count, minimum, steps[s], GridOffsets, sums[s]);
-      continue;
-    }
-    __m256d sum = _mm256_setzero_pd();
-    __m256d left = _mm256_setzero_pd();
-    for (int i = 0; i < count; ++i) {
-      const __m256d t = _mm256_add_pd(_mm256_broadcast_sd(&scaled[i][s]), offsets);
-      const __m256d rounded = _mm256_sub_pd(_mm256_add_pd(t, shift), shift);
-      left = _mm256_or_pd(left, _mm256_cmp_pd(rounded, gridEnd, _CMP_GT_OS));
-      const __m256d d = _mm256_sub_pd(rounded, t);
-      sum = _mm256_add_pd(sum, _mm256_mul_pd(d, d));
-    }
-    const int leftMask = _mm256_movemask_pd(left);
-    _mm256_storeu_pd(sums[s], sum);
-    for (std::size_t k = 0; k < OffsetCount; ++k)
-      if (leftMask & (1 << k)) sums[s][k] = -1;
+    const __m256d farthest = _mm256_add_pd(_mm256_broadcast_sd(&largest[s]), offsets);
+    const __m256d farthestRounded = _mm256_sub_pd(_mm256_add_pd(farthest, shift), shift);
+    const __m256d left = _mm256_cmp_pd(farthestRounded, gridEnd, _CMP_GT_OS);
+    _mm256_storeu_pd(sums[s], _mm256_blendv_pd(sum[s], leftMark, left));
   }
+  if (exactMask == (1 << StepCounts) - 1) return;
+  for (int s = 0; s < StepCounts; ++s)
+    if ((exactMask & (1 << s)) == 0) GridResiduals<OffsetCount>(values, count, minimum, steps[s], GridOffsets, sums[s]);
 }
 #endif
 
