@@ -202,6 +202,21 @@ void AllStepResiduals(const double* values, int count, double minimum, const dou
   for (int s = 0; s < StepCounts; ++s) GridResiduals(values, count, minimum, steps[s], GridOffsets, sums[s]);
 }
 
+/// The least of Residuals that is no negative sum, with its offset in Offset (left as it is when
+/// every sum is negative, the answer then -1); of sums within 1e-12 of each other the first wins.
+[[gnu::always_inline]] inline double LeastResidual(const double (&residuals)[OffsetCount], double& offset) {
+  double least = -1;
+#pragma GCC unroll 4
+  for (std::size_t k = 0; k < OffsetCount; ++k) {
+    const double residual = residuals[k];
+    if (residual >= 0 && (least < 0 || residual < least - 1e-12)) {
+      least = residual;
+      offset = GridOffsets[k];
+    }
+  }
+  return least;
+}
+
 /// The grid that puts the atoms closest to their points, measured in the file's units: the
 /// longer side spans 63 steps or a few less, each axis shifted by a quarter step or none. A
 /// grid of 63 steps holds a bond to about 3 percent; the best of these often to a fraction of
@@ -218,18 +233,8 @@ TGridFit FitGrid(const double* xs, const double* ys, int count, double minX, dou
     const double step = steps[j];
     double error = 0;
     TGridFit fit{step, 0, 0};
-    for (int axis = 0; axis < 2; ++axis) {
-      const double* residuals = axis == 0 ? residualsX[j] : residualsY[j];
-      double axisError = -1;
-      for (std::size_t k = 0; k < OffsetCount; ++k) {
-        const double residual = residuals[k];
-        if (residual >= 0 && (axisError < 0 || residual < axisError - 1e-12)) {
-          axisError = residual;
-          (axis == 0 ? fit.OffsetX : fit.OffsetY) = GridOffsets[k];
-        }
-      }
-      error += axisError * step * step;
-    }
+    error += LeastResidual(residualsX[j], fit.OffsetX) * step * step;
+    error += LeastResidual(residualsY[j], fit.OffsetY) * step * step;
     if (best.Step == 0 || error < bestError - 1e-12) {
       best = fit;
       bestError = error;
