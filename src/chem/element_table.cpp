@@ -51,13 +51,14 @@ void LoadElementTable() {
   Count = BuiltInElementCount;
 }
 
-std::uint8_t SymbolToElement(const std::string& symbol) {
-  TElementSymbol wanted = TElementSymbol::FromText(symbol);
-  if (wanted.Length >= 1) wanted.Chars[0] = AsciiUpper(wanted.Chars[0]);
-  // The second character is made upper case and then moved up by 32, as a
-  // letter comes out in lower case; other characters move along with it.
-  if (wanted.Length == 2)
-    wanted.Chars[1] = static_cast<char>(static_cast<std::uint8_t>(AsciiUpper(wanted.Chars[1])) + 32);
+std::uint8_t SymbolToElement(std::string_view symbol) {
+  // The first two characters count (a longer text is cut to them), the first made upper case;
+  // the second is made upper case and then moved up by 32, as a letter comes out in lower case;
+  // other characters move along with it.
+  const std::size_t length = std::min<std::size_t>(symbol.size(), 2);
+  TElementSymbol wanted{static_cast<std::uint8_t>(length), {0, 0}};
+  if (length >= 1) wanted.Chars[0] = AsciiUpper(symbol[0]);
+  if (length == 2) wanted.Chars[1] = static_cast<char>(static_cast<std::uint8_t>(AsciiUpper(symbol[1])) + 32);
   // Looked up for every atom read: the symbols are compared as one number each, which equals
   // that of another symbol exactly when the two are equal.
   const std::uint32_t wantedKey = SymbolKey(wanted);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "resources/element_record.h"
 
@@ -49,7 +50,7 @@ int ReadElementFile(const std::string& fileName);
 /// Atomic number of a symbol (only its first two characters count, any case:
 /// "CL", "cl" and "Cl" all give 17); QueryAtomQ for "Q", QueryAtomA for "A",
 /// 0 when no entry matches.
-std::uint8_t SymbolToElement(const std::string& symbol);
+std::uint8_t SymbolToElement(std::string_view symbol);
 
 /// Symbol of the first entry with the atomic number; "Q" for QueryAtomQ,
 /// "A" for QueryAtomA and "X" when no entry has it.

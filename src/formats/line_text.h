@@ -4,8 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "chem/scanning.h"
 
@@ -26,6 +31,46 @@ inline bool IsBlankText(std::string_view line) {
   for (const char c : line)
     if (c != ' ' && c != '\t') return false;
   return true;
+}
+
+/// The line holds a control character (a byte below 0x20 or 0x7F); FirstControlCharacter finds
+/// it.
+[[gnu::always_inline]] inline bool HoldsControlCharacter(std::string_view line) {
+  const std::size_t size = line.size();
+  const char* const text = line.data();
+#ifdef __SSE2__
+  if (size >= 16) {
+    const __m128i highestControl = _mm_set1_epi8(0x1F);
+    const __m128i deleteCharacter = _mm_set1_epi8(0x7F);
+    const auto controls = [&](std::size_t from) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+      return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highestControl), bytes),
+                          _mm_cmpeq_epi8(bytes, deleteCharacter));
+    };
+    // The last sixteen characters, then sixteen at a time from the first.
+    __m128i found = controls(size - 16);
+    for (std::size_t i = 0; i + 16 < size; i += 16) found = _mm_or_si128(found, controls(i));
+    return _mm_movemask_epi8(found) != 0;
+  }
+#endif
+  if (size >= 8) {
+    // The first and the last eight characters: a byte below 0x20, or one equal to 0x7F, sets its
+    // top bit; a borrow sets one only above such a byte.
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t tops = 0x8080808080808080ULL;
+    const auto holds = [](const char* from) {
+      std::uint64_t bytes = 0;
+      std::memcpy(&bytes, from, sizeof bytes);
+      const std::uint64_t del = bytes ^ (ones * 0x7F);
+      return ((((bytes - ones * 0x20) & ~bytes) | ((del - ones) & ~del)) & tops) != 0;
+    };
+    return holds(text) || holds(text + size - 8);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
 }
 
 /// A plain number of a fixed-column field: blanks, an optional sign, at most 15 digits with at

@@ -18,6 +18,7 @@
 #include "chem/scanning.h"
 #include "formats/line_text.h"
 #include "formats/molfile_lines.h"
+#include "formats/molfile_usual_lines.h"
 
 namespace kelsor {
 namespace {
@@ -126,54 +127,65 @@ using TStepResiduals = double[StepCounts][OffsetCount];
 
 #if defined(__x86_64__) && defined(__GNUC__)
 /// GridResiduals for every step of Steps at once, four offsets in one register and four steps in
-/// one division: each lane does the very operations of the scalar loop, in the same order, so
-/// the sums agree to the last bit. A step at which a value leaves the range of the fast rounding
-/// is summed by the scalar loop.
+/// one division, every atom taken once for all steps: each lane does the very operations of the
+/// scalar loop, in the same order, so the sums agree to the last bit. A step at which a value
+/// leaves the range of the fast rounding is summed by the scalar loop.
 __attribute__((target("avx"))) void AllStepResidualsAvx(const double* values, int count, double minimum,
                                                          const double (&steps)[StepCounts], TStepResiduals& sums) {
   static_assert(StepCounts == 8 && OffsetCount == 4);
-  // Scaled[i]: atom i at each step; a step is exact while every atom lies in the fast range.
-  alignas(32) double scaled[MaxAtoms][StepCounts];
   const __m256d stepsLow = _mm256_loadu_pd(steps);
   const __m256d stepsHigh = _mm256_loadu_pd(steps + 4);
   const __m256d zero = _mm256_setzero_pd();
   const __m256d fastEnd = _mm256_set1_pd(TwoTo52 / 2);
+  const __m256d offsets = _mm256_loadu_pd(GridOffsets);
+  const __m256d shift = _mm256_set1_pd(TwoTo52);
+  // A step is exact while every atom lies in the fast range.
   __m256d exactLow = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   __m256d exactHigh = exactLow;
+  // The largest scaled value at each step: as adding and rounding never put a larger number
+  // below a smaller one, a value leaves the grid at a step and offset exactly when this one does.
+  __m256d largestLow = zero;
+  __m256d largestHigh = zero;
+  __m256d sum[StepCounts];
+#pragma GCC unroll 8
+  for (int s = 0; s < StepCounts; ++s) sum[s] = zero;
   for (int i = 0; i < count; ++i) {
     const __m256d difference = _mm256_set1_pd(values[i] - minimum);
     const __m256d low = _mm256_div_pd(difference, stepsLow);
     const __m256d high = _mm256_div_pd(difference, stepsHigh);
-    _mm256_store_pd(scaled[i], low);
-    _mm256_store_pd(scaled[i] + 4, high);
     exactLow = _mm256_and_pd(exactLow, _mm256_and_pd(_mm256_cmp_pd(low, zero, _CMP_GE_OQ),
                                                      _mm256_cmp_pd(low, fastEnd, _CMP_LT_OQ)));
     exactHigh = _mm256_and_pd(exactHigh, _mm256_and_pd(_mm256_cmp_pd(high, zero, _CMP_GE_OQ),
                                                        _mm256_cmp_pd(high, fastEnd, _CMP_LT_OQ)));
+    largestLow = _mm256_max_pd(largestLow, low);
+    largestHigh = _mm256_max_pd(largestHigh, high);
+    alignas(32) double scaled[StepCounts];
+    _mm256_store_pd(scaled, low);
+    _mm256_store_pd(scaled + 4, high);
+#pragma GCC unroll 8
+    for (int s = 0; s < StepCounts; ++s) {
+      const __m256d t = _mm256_add_pd(_mm256_broadcast_sd(&scaled[s]), offsets);
+      const __m256d rounded = _mm256_sub_pd(_mm256_add_pd(t, shift), shift);
+      const __m256d d = _mm256_sub_pd(rounded, t);
+      sum[s] = _mm256_add_pd(sum[s], _mm256_mul_pd(d, d));
+    }
   }
   const int exactMask = _mm256_movemask_pd(exactLow) | (_mm256_movemask_pd(exactHigh) << 4);
-  const __m256d offsets = _mm256_loadu_pd(GridOffsets);
-  const __m256d shift = _mm256_set1_pd(TwoTo52);
+  alignas(32) double largest[StepCounts];
+  _mm256_store_pd(largest, largestLow);
+  _mm256_store_pd(largest + 4, largestHigh);
   const __m256d gridEnd = _mm256_set1_pd(GridSteps);
+  const __m256d leftMark = _mm256_set1_pd(-1);
+#pragma GCC unroll 8
   for (int s = 0; s < StepCounts; ++s) {
-    if ((exactMask & (1 << s)) == 0) {
-      GridResiduals<OffsetCount>(values, count, minimum, steps[s], GridOffsets, sums[s]);
-      continue;
-    }
-    __m256d sum = _mm256_setzero_pd();
-    __m256d left = _mm256_setzero_pd();
-    for (int i = 0; i < count; ++i) {
-      const __m256d t = _mm256_add_pd(_mm256_broadcast_sd(&scaled[i][s]), offsets);
-      const __m256d rounded = _mm256_sub_pd(_mm256_add_pd(t, shift), shift);
-      left = _mm256_or_pd(left, _mm256_cmp_pd(rounded, gridEnd, _CMP_GT_OS));
-      const __m256d d = _mm256_sub_pd(rounded, t);
-      sum = _mm256_add_pd(sum, _mm256_mul_pd(d, d));
-    }
-    const int leftMask = _mm256_movemask_pd(left);
-    _mm256_storeu_pd(sums[s], sum);
-    for (std::size_t k = 0; k < OffsetCount; ++k)
-      if (leftMask & (1 << k)) sums[s][k] = -1;
+    const __m256d farthest = _mm256_add_pd(_mm256_broadcast_sd(&largest[s]), offsets);
+    const __m256d farthestRounded = _mm256_sub_pd(_mm256_add_pd(farthest, shift), shift);
+    const __m256d left = _mm256_cmp_pd(farthestRounded, gridEnd, _CMP_GT_OS);
+    _mm256_storeu_pd(sums[s], _mm256_blendv_pd(sum[s], leftMark, left));
   }
+  if (exactMask == (1 << StepCounts) - 1) return;
+  for (int s = 0; s < StepCounts; ++s)
+    if ((exactMask & (1 << s)) == 0) GridResiduals<OffsetCount>(values, count, minimum, steps[s], GridOffsets, sums[s]);
 }
 #endif
 
@@ -188,6 +200,21 @@ void AllStepResiduals(const double* values, int count, double minimum, const dou
   }
 #endif
   for (int s = 0; s < StepCounts; ++s) GridResiduals(values, count, minimum, steps[s], GridOffsets, sums[s]);
+}
+
+/// The least of Residuals that is no negative sum, with its offset in Offset (left as it is when
+/// every sum is negative, the answer then -1); of sums within 1e-12 of each other the first wins.
+[[gnu::always_inline]] inline double LeastResidual(const double (&residuals)[OffsetCount], double& offset) {
+  double least = -1;
+#pragma GCC unroll 4
+  for (std::size_t k = 0; k < OffsetCount; ++k) {
+    const double residual = residuals[k];
+    if (residual >= 0 && (least < 0 || residual < least - 1e-12)) {
+      least = residual;
+      offset = GridOffsets[k];
+    }
+  }
+  return least;
 }
 
 /// The grid that puts the atoms closest to their points, measured in the file's units: the
@@ -206,18 +233,8 @@ TGridFit FitGrid(const double* xs, const double* ys, int count, double minX, dou
     const double step = steps[j];
     double error = 0;
     TGridFit fit{step, 0, 0};
-    for (int axis = 0; axis < 2; ++axis) {
-      const double* residuals = axis == 0 ? residualsX[j] : residualsY[j];
-      double axisError = -1;
-      for (std::size_t k = 0; k < OffsetCount; ++k) {
-        const double residual = residuals[k];
-        if (residual >= 0 && (axisError < 0 || residual < axisError - 1e-12)) {
-          axisError = residual;
-          (axis == 0 ? fit.OffsetX : fit.OffsetY) = GridOffsets[k];
-        }
-      }
-      error += axisError * step * step;
-    }
+    error += LeastResidual(residualsX[j], fit.OffsetX) * step * step;
+    error += LeastResidual(residualsY[j], fit.OffsetY) * step * step;
     if (best.Step == 0 || error < bestError - 1e-12) {
       best = fit;
       bestError = error;
@@ -354,7 +371,7 @@ std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& iden
     return line;
   };
 
-  std::string nameHolder, programHolder, countsHolder, lineHolder, symbol;
+  std::string nameHolder, programHolder, countsHolder, lineHolder;
   const std::string_view name = take(nameHolder);
   if (!name.empty()) result |= MolfileHasName;
   if (header) header->Name = std::string(name);
@@ -391,28 +408,41 @@ std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& iden
   while (atomsRead < atoms && !file.AtEnd() && ok && !BlockEndsBefore(file)) {
     const std::string_view line = take(lineHolder);
     TAtom& atom = structure.Atoms[atomsRead];
-    const double x = RealField(line, 1, 10);
-    const double y = RealField(line, 11, 20);
-    // Columns 32-34 without the blanks around them, in a string kept from line to line.
-    if (line.size() >= 32) {
-      std::string_view field = line.substr(31, 3);
-      const std::size_t first = field.find_first_not_of(' ');
-      if (first == std::string_view::npos)
-        field = {};
-      else
-        field = field.substr(first, field.find_last_not_of(' ') - first + 1);
-      symbol.assign(field);
-    } else {
-      symbol.assign("X");
-    }
-    atom.Element = SymbolToElement(symbol);
-    const int massDiff = IntField(line, 35, 36);
-    atom.MassDiff = (massDiff == NoIntValue || massDiff < -15 || massDiff > 15) ? 0 : static_cast<std::int8_t>(massDiff);
     atom.NeighbourCount = 0;
     atom.AtomFlags = 0;
-    atom.Charge = ChargeFromCode(IntField(line, 37, 39));
-    parity[atomsRead] = static_cast<std::int8_t>(IntField(line, 40, 42));
-    NoteAtomLine(line, file.LineNumber(), atom, notes);
+    double x = 0, y = 0;
+    TUsualAtomLine usual;
+    std::uint8_t element = 0;
+    if (ReadUsualAtomLine(line, usual) && (element = SymbolToElement(usual.Symbol)) != 0) {
+      // Such a line of a known element holds nothing to note but a control character.
+      x = usual.X;
+      y = usual.Y;
+      atom.Element = element;
+      atom.MassDiff = static_cast<std::int8_t>(usual.MassDifference);
+      atom.Charge = ChargeFromCode(usual.ChargeCode);
+      parity[atomsRead] = static_cast<std::int8_t>(usual.Parity);
+      NoteControlCharacter(notes, file.LineNumber(), line);
+    } else {
+      x = RealField(line, 1, 10);
+      y = RealField(line, 11, 20);
+      // Columns 32-34 without the blanks around them.
+      std::string_view symbol = "X";
+      if (line.size() >= 32) {
+        symbol = line.substr(31, 3);
+        const std::size_t first = symbol.find_first_not_of(' ');
+        if (first == std::string_view::npos)
+          symbol = {};
+        else
+          symbol = symbol.substr(first, symbol.find_last_not_of(' ') - first + 1);
+      }
+      atom.Element = SymbolToElement(symbol);
+      const int massDiff = IntField(line, 35, 36);
+      atom.MassDiff =
+          (massDiff == NoIntValue || massDiff < -15 || massDiff > 15) ? 0 : static_cast<std::int8_t>(massDiff);
+      atom.Charge = ChargeFromCode(IntField(line, 37, 39));
+      parity[atomsRead] = static_cast<std::int8_t>(IntField(line, 40, 42));
+      NoteAtomLine(line, file.LineNumber(), atom, notes);
+    }
     xs[atomsRead] = x;
     ys[atomsRead] = y;
     minX = std::min(minX, x);
@@ -451,10 +481,13 @@ std::int32_t ReadRecord(TStructure& structure, TSource& file, std::int32_t& iden
     ++bondsRead;
     const std::int32_t lineNumber = file.LineNumber();
     NoteControlCharacter(notes, lineNumber, line);
-    const int a = IntField(line, 1, 3);
-    const int b = IntField(line, 4, 6);
-    const TBondCode code = ReadBondType(line, lineNumber, notes);
-    if (!AddBondLine(structure, a, b, code, line, lineNumber, notes)) {
+    TUsualBondLine bond;
+    if (!ReadUsualBondLine(line, bond)) {
+      bond.First = IntField(line, 1, 3);
+      bond.Second = IntField(line, 4, 6);
+      bond.Code = ReadBondType(line, lineNumber, notes);
+    }
+    if (!AddBondLine(structure, bond.First, bond.Second, bond.Code, line, lineNumber, notes)) {
       ok = false;
       break;
     }

@@ -101,7 +101,7 @@ int FirstControlCharacter(std::string_view line) {
   return -1;
 }
 
-void NoteControlCharacter(TReaderNotes* notes, std::int32_t lineNumber, std::string_view line) {
+void NoteFirstControlCharacter(TReaderNotes* notes, std::int32_t lineNumber, std::string_view line) {
   if (notes == nullptr) return;
   const int at = FirstControlCharacter(line);
   if (at < 0) return;

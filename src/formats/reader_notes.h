@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/line_text.h"
+
 namespace kelsor {
 
 /// One change, at a line of the file (1-based, as the line source counts; 0 when it concerns no
@@ -72,7 +74,14 @@ std::vector<std::string> RecordNoteLines(const std::string& fileName, std::int32
 /// holding one are not what they seem.
 int FirstControlCharacter(std::string_view line);
 
-/// Notes a control character in Line, naming Column and the character.
-void NoteControlCharacter(TReaderNotes* notes, std::int32_t lineNumber, std::string_view line);
+/// Notes the first control character of Line, naming its column and the character; nothing for a
+/// line without one.
+void NoteFirstControlCharacter(TReaderNotes* notes, std::int32_t lineNumber, std::string_view line);
+
+/// NoteFirstControlCharacter, with the line looked at in place first: nearly every line holds none.
+[[gnu::always_inline]] inline void NoteControlCharacter(TReaderNotes* notes, std::int32_t lineNumber,
+                                                        std::string_view line) {
+  if (notes != nullptr && HoldsControlCharacter(line)) NoteFirstControlCharacter(notes, lineNumber, line);
+}
 
 }  // namespace kelsor

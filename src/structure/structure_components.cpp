@@ -5,6 +5,20 @@
 #include "structure/structure.h"
 
 namespace kelsor {
+namespace {
+
+/// Every atom has at most MaxNeighbours neighbours, each an atom of the structure.
+bool NeighboursInRange(const TStructure& structure) {
+  for (int i = 1; i <= structure.AtomCount; ++i) {
+    const TAtom& a = structure.Atom(i);
+    if (a.NeighbourCount < 0 || a.NeighbourCount > MaxNeighbours) return false;
+    for (int k = 1; k <= a.NeighbourCount; ++k)
+      if (a.Neighbour(k) < 1 || a.Neighbour(k) > structure.AtomCount) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void TStructure::SortComponents(std::uint8_t& componentCount, std::uint8_t orderInComponent[MaxAtoms],
                                 std::uint8_t newNumber[MaxAtoms]) {
@@ -46,6 +60,17 @@ void TStructure::SortComponents(std::uint8_t& componentCount, std::uint8_t order
     std::uint8_t& c = componentOfLabel[label[i]];
     if (c == 0) c = ++componentCount;
     order[i] = ++size[c];
+  }
+
+  // A single component whose atoms name only atoms of the structure keeps every number: only the
+  // places after the last atom are cleared, as the renumbering below would leave them.
+  if (componentCount == 1 && NeighboursInRange(*this)) {
+    for (int i = 1; i <= count; ++i) {
+      orderInComponent[i - 1] = order[i];
+      newNumber[i - 1] = static_cast<std::uint8_t>(i);
+    }
+    std::fill(std::begin(Atoms) + count, std::end(Atoms), TAtom{});
+    return;
   }
 
   // Renumbering, one component after the other, into a fresh atom array.

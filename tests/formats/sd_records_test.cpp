@@ -61,6 +61,9 @@ TEST(ControlCharacters, FoundAtEveryPositionAndOnlyThere) {
       line[at] = static_cast<char>(c);
       SCOPED_TRACE(std::to_string(c) + " at " + std::to_string(at));
       EXPECT_EQ(FirstControlCharacter(line), control ? static_cast<int>(at) : -1);
+      EXPECT_EQ(HoldsControlCharacter(line), control);
+      EXPECT_EQ(HoldsControlCharacter(std::string_view(line).substr(at < 12 ? 0 : 12, 12)), control);
+      EXPECT_EQ(HoldsControlCharacter(std::string_view(line).substr(at < 12 ? 0 : 12, 5)), control && at % 12 < 5);
       // The first of two.
       line[23] = '\x01';
       EXPECT_EQ(FirstControlCharacter(line), control ? static_cast<int>(at) : 23);
@@ -71,15 +74,20 @@ TEST(ControlCharacters, FoundAtEveryPositionAndOnlyThere) {
   for (std::size_t length = 1; length <= 70; length += length < 40 ? 1 : 29) {
     const std::string clean(length, '~');
     EXPECT_EQ(FirstControlCharacter(clean), -1) << length;
+    EXPECT_FALSE(HoldsControlCharacter(clean)) << length;
     for (std::size_t at = 0; at < length; ++at) {
       std::string line = clean;
       line[at] = '\x7F';
       EXPECT_EQ(FirstControlCharacter(line), static_cast<int>(at)) << length << " " << at;
+      EXPECT_TRUE(HoldsControlCharacter(line)) << length << " " << at;
       line[length - 1] = '\r';
       EXPECT_EQ(FirstControlCharacter(line), static_cast<int>(at)) << length << " " << at;
     }
   }
   EXPECT_EQ(FirstControlCharacter("\x80\x9F\xA0\xC3\xA9 plain 8-bit text"), -1);
+  // Bytes above 0x7F are no control characters, however many of them a line holds.
+  for (const char* text : {"\x80\x9F\xA0\xC3\xA9 plain 8-bit text", "\x80\x9F\xA0\xFF\xC3\xA9 8-b", "\xA0\xFF\x80\x9F\xA0"})
+    EXPECT_FALSE(HoldsControlCharacter(text)) << text;
 }
 
 }  // namespace

@@ -65,6 +65,35 @@ TEST(SortComponents, MergesGroupsJoinedLateAndKeepsConnectedOrder) {
   EXPECT_EQ(std::memcmp(chain.Atoms, before.Atoms, sizeof(chain.Atoms)), 0);
 }
 
+TEST(SortComponents, OneComponentKeepsItsNumbersAndClearsThePlacesAfterItsAtoms) {
+  // A chain 1-2-3 cut from 1-2-3-4: atom 4 stays behind the count, and atom 3 still names it.
+  TStructure s = MakeStructure({6, 7, 8, 9}, {{1, 2, 1}, {2, 3, 2}, {3, 4, 1}});
+  s.AtomCount = 3;
+  std::uint8_t count = 0;
+  std::uint8_t order[MaxAtoms] = {};
+  std::uint8_t newNumber[MaxAtoms] = {};
+  s.SortComponents(count, order, newNumber);
+  EXPECT_EQ(count, 1);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(order[i - 1], i);
+    EXPECT_EQ(newNumber[i - 1], i);
+  }
+  // A neighbour outside the structure has no new number: it is renumbered to 0, as always.
+  EXPECT_EQ(s.Atom(2).Neighbour(2), 3);
+  EXPECT_EQ(s.Atom(3).Neighbour(2), 0);
+  const TAtom cleared{};
+  EXPECT_EQ(std::memcmp(&s.Atoms[3], &cleared, sizeof(TAtom)), 0);
+
+  // Without that neighbour only the place after the last atom changes.
+  TStructure chain = MakeStructure({6, 7, 8, 9}, {{1, 2, 1}, {2, 3, 2}});
+  chain.AtomCount = 3;
+  TStructure expected = chain;
+  expected.Atoms[3] = TAtom{};
+  chain.SortComponents(count, order, newNumber);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(std::memcmp(chain.Atoms, expected.Atoms, sizeof(chain.Atoms)), 0);
+}
+
 TEST(SortComponents, SingleAtomsEachFormAComponent) {
   TStructure s = MakeStructure({6, 7, 8}, {});
   std::uint8_t count = 0;
