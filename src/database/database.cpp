@@ -273,10 +273,7 @@ bool TStructureDatabase::StructureCodes(std::int32_t index, std::span<const std:
   // An empty length leads on to the next block, which Read follows.
   if (length == 0 || offset + 1 + length > BlockSize) return false;
   const std::span<const std::uint8_t> payload(data + offset + 1, static_cast<std::size_t>(length));
-  TRecordSections sections;
-  std::string error;
-  if (!SplitRecord(payload, sections, error)) return false;
-  codes = sections.Structure;
+  if (!FindStructureSection(payload, codes)) return false;
   ident = ReadInt32LE(payload.data());
   return true;
 }
