@@ -64,6 +64,7 @@ bool Answer(const TQueryPlan& plan, TSubStructure& query, const TMolecularBlock:
 struct TGroupSearch {
   std::span<const TRowQuery> Group;
   std::vector<TMatchScreen> Needs;
+  std::vector<TReadyScreen::TNeed> ReadyNeeds;  ///< Needs laid out for TReadyScreen
   std::vector<const TMatchScreen*> Screens;  ///< per query, the screens of its form
   std::vector<std::uint64_t*> Hits;          ///< per query, the words of its row (sized before)
   std::vector<TQueryPlan> Plans;
@@ -72,10 +73,20 @@ struct TGroupSearch {
   /// forms do), so a structure is looked at once for all the group's plans.
   bool SharedAtoms = true;
   const std::uint8_t* HCounts = nullptr;
+  /// Per TPlanGroup, the screens its queries are tested on: the form with and the form without
+  /// hydrogen counts give at most two arrays, First for the lanes not in SecondLanes. Null First
+  /// when the queries have more arrays than two.
+  struct TGroupScreens {
+    const TMatchScreen* First = nullptr;
+    const TMatchScreen* Second = nullptr;
+    unsigned SecondLanes = 0;
+  };
+  std::vector<TGroupScreens> GroupScreens;
 
   explicit TGroupSearch(std::span<const TRowQuery> group) : Group(group) {
     for (const TRowQuery& row : group) {
       Needs.push_back(QueryScreen(*row.Query));
+      ReadyNeeds.push_back(TReadyScreen::Need(Needs.back()));
       Screens.push_back(row.Form.Screens);
       Hits.push_back(row.Hits->data());
       Plans.push_back(TQueryPlan::Compile(*row.Query));
@@ -91,6 +102,17 @@ struct TGroupSearch {
       for (int q = 0; q < count; ++q)
         withHydrogens |= static_cast<unsigned>(group[first + static_cast<std::size_t>(q)].Form.HCounts != nullptr) << q;
       PlanGroups.emplace_back(Plans.data() + first, count, withHydrogens);
+      TGroupScreens screens{Screens[first]};
+      for (int q = 1; q < count && screens.First != nullptr; ++q) {
+        const TMatchScreen* own = Screens[first + static_cast<std::size_t>(q)];
+        if (own == screens.First) continue;
+        if (screens.Second == nullptr) screens.Second = own;
+        if (own == screens.Second)
+          screens.SecondLanes |= 1u << q;
+        else
+          screens.First = nullptr;
+      }
+      GroupScreens.push_back(screens);
     }
   }
 };
@@ -135,10 +157,25 @@ std::int32_t ComputeRange(const TGroupSearch& search, TSubStructure* const* quer
       unsigned which = own != 0 ? plans.Look(target, hCounts, own, lookup) : 0;
       which |= ((1u << width) - 1) & ~own;
       const TMatchScreen* needs = search.Needs.data() + base;
-      const TMatchScreen* const* screens = search.Screens.data() + base;
-      for (unsigned lanes = which; lanes != 0; lanes &= lanes - 1) {
-        const int q = std::countr_zero(lanes);
-        if (!MayMatch(needs[q], screens[q][j])) which &= ~(1u << q);
+      const TReadyScreen::TNeed* readyNeeds = search.ReadyNeeds.data() + base;
+      // A target's screen is readied once for all the lanes that test on it.
+      const auto screenOut = [&](unsigned lanes, const TMatchScreen& have) {
+        const TReadyScreen ready(have);
+        for (; lanes != 0; lanes &= lanes - 1) {
+          const int q = std::countr_zero(lanes);
+          if (!ready.Admits(readyNeeds[q])) which &= ~(1u << q);
+        }
+      };
+      const TGroupSearch::TGroupScreens& groupScreens = search.GroupScreens[base / TPlanGroup::Width];
+      if (groupScreens.First != nullptr) {
+        if (const unsigned lanes = which & ~groupScreens.SecondLanes; lanes != 0) screenOut(lanes, groupScreens.First[j]);
+        if (const unsigned lanes = which & groupScreens.SecondLanes; lanes != 0) screenOut(lanes, groupScreens.Second[j]);
+      } else {
+        const TMatchScreen* const* screens = search.Screens.data() + base;
+        for (unsigned lanes = which; lanes != 0; lanes &= lanes - 1) {
+          const int q = std::countr_zero(lanes);
+          if (!MayMatch(needs[q], screens[q][j])) which &= ~(1u << q);
+        }
       }
       if (which == 0) continue;
       const unsigned searched = which & own;

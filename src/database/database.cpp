@@ -167,25 +167,36 @@ TIndexRecord TStructureDatabase::IndexRecordAt(std::int32_t number) {
 namespace {
 
 /// The block a thread read last, and from which database. Reads of consecutive entries mostly
-/// stay in one block: one file read per block, and no lock between the threads.
+/// stay in one block: one file read per block, and no lock between the threads. The check needs
+/// no more than the plain numbers (no first-use guard): the bytes' buffer is touched only to read.
 struct TBlockCache {
   std::uint64_t Database = 0;  ///< serial number of the database; 0 = none
   std::int32_t Block = 0;
-  std::vector<std::uint8_t> Bytes;
+  const std::uint8_t* Bytes = nullptr;
 };
+
+thread_local TBlockCache BlockCache;
+thread_local std::vector<std::uint8_t> BlockBuffer;
+
+/// Reads Block of the database with serial number Serial into this thread's cache.
+[[gnu::noinline]] const std::uint8_t* ReadBlock(const TBinaryFile& dataFile, std::uint64_t serial, std::int32_t block) {
+  TBlockCache& cache = BlockCache;
+  cache.Database = 0;  // the bytes are undefined if the read fails
+  BlockBuffer.resize(BlockSize);
+  dataFile.ReadAt(static_cast<std::int64_t>(block - 1) * BlockSize, BlockBuffer.data(), BlockSize);
+  cache.Bytes = BlockBuffer.data();
+  cache.Database = serial;
+  cache.Block = block;
+  return cache.Bytes;
+}
 
 }  // namespace
 
-const std::uint8_t* TStructureDatabase::BlockBytes(std::int32_t block) const {
-  thread_local TBlockCache cache;
-  if (cache.Database != serial_ || cache.Block != block) {
-    cache.Database = 0;  // the bytes are undefined if the read fails
-    cache.Bytes.resize(BlockSize);
-    dataFile_->ReadAt(static_cast<std::int64_t>(block - 1) * BlockSize, cache.Bytes.data(), BlockSize);
-    cache.Database = serial_;
-    cache.Block = block;
-  }
-  return cache.Bytes.data();
+// Used in this file alone; checked once per entry of an S-matrix run.
+inline const std::uint8_t* TStructureDatabase::BlockBytes(std::int32_t block) const {
+  const TBlockCache& cache = BlockCache;
+  if (cache.Database == serial_ && cache.Block == block) return cache.Bytes;
+  return ReadBlock(*dataFile_, serial_, block);
 }
 
 std::string TStructureDatabase::RecordFaultText(std::int32_t block, std::int32_t offset,
@@ -273,10 +284,7 @@ bool TStructureDatabase::StructureCodes(std::int32_t index, std::span<const std:
   // An empty length leads on to the next block, which Read follows.
   if (length == 0 || offset + 1 + length > BlockSize) return false;
   const std::span<const std::uint8_t> payload(data + offset + 1, static_cast<std::size_t>(length));
-  TRecordSections sections;
-  std::string error;
-  if (!SplitRecord(payload, sections, error)) return false;
-  codes = sections.Structure;
+  if (!FindStructureSection(payload, codes)) return false;
   ident = ReadInt32LE(payload.data());
   return true;
 }

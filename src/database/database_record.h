@@ -72,6 +72,31 @@ inline constexpr std::size_t RecordNumbersSize = 10;
 /// header or a section length runs past its end.
 bool SplitRecord(std::span<const std::uint8_t> payload, TRecordSections& sections, std::string& error);
 
+/// The structure codes of Payload, without the other sections: true with Codes exactly when
+/// SplitRecord accepts Payload, Codes then being its Structure. For the S-matrix load, one call
+/// per entry: no text, no other section kept.
+inline bool FindStructureSection(std::span<const std::uint8_t> payload, std::span<const std::uint8_t>& codes) {
+  const std::size_t size = payload.size();
+  if (size < RecordHeaderSize + 1) return false;
+  const std::uint8_t* p = payload.data();
+  // The same bounds, in the same order, as SplitRecord checks.
+  std::size_t pos = RecordHeaderSize;
+  pos += std::size_t{p[pos]} + 1;
+  if (pos + 1 > size) return false;
+  pos += std::size_t{p[pos]} + 1;
+  if (pos + 2 > size) return false;
+  const std::size_t structureHeader = std::size_t{p[pos]} | (std::size_t{p[pos + 1]} << 8);
+  pos += 2;
+  const std::size_t structureLength = structureHeader & 0x7FFF;
+  const bool hasSpectrum = (structureHeader & 0x8000) != 0;
+  const std::size_t structureEnd = pos + structureLength;
+  if (structureEnd + (hasSpectrum ? 2 : 0) > size) return false;
+  if (hasSpectrum && structureEnd + 2 + (std::size_t{p[structureEnd]} | (std::size_t{p[structureEnd + 1]} << 8)) > size)
+    return false;
+  codes = std::span<const std::uint8_t>(p + pos, structureLength);
+  return true;
+}
+
 /// Codes Entry as a record payload; false with Error when a part has no coded form or the
 /// payload would not fit a block. Check says whether the connection table is still to be checked.
 bool EncodeRecord(const TStructureDatabaseEntry& entry, std::vector<std::uint8_t>& payload, std::string& error,

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "structure/compact_target.h"
 #include "structure/structure.h"
 
@@ -146,5 +150,46 @@ inline bool MayMatch(const TMatchScreen& need, const TMatchScreen& have) {
                                 (need.Features[2] & ~have.Features[2]);
   return (a & b & c) == High && missing == 0;
 }
+
+/// A target's screen readied to be tested against the needs of several queries in turn:
+/// Admits(Need) answers as MayMatch(Need, Have), with what depends on Have alone loaded once.
+class TReadyScreen {
+ public:
+#if defined(__SSE2__)
+  /// A query's need laid out as the target's screen is loaded: the counts saturate to zero where
+  /// the target has as many (every count is at most 127), the features left once the target's
+  /// are cleared are zero.
+  struct TNeed {
+    __m128i Counts01, Counts2, Features0, Features12;
+  };
+  static TNeed Need(const TMatchScreen& need) {
+    return {_mm_set_epi64x(static_cast<long long>(need.Counts[1]), static_cast<long long>(need.Counts[0])),
+            _mm_set_epi64x(0, static_cast<long long>(need.Counts[2])),
+            _mm_set_epi64x(static_cast<long long>(need.Features[0]), 0),
+            _mm_set_epi64x(static_cast<long long>(need.Features[2]), static_cast<long long>(need.Features[1]))};
+  }
+  explicit TReadyScreen(const TMatchScreen& have)
+      : words_{_mm_loadu_si128(reinterpret_cast<const __m128i*>(&have.Counts[0])),
+               _mm_loadu_si128(reinterpret_cast<const __m128i*>(&have.Counts[2])),
+               _mm_loadu_si128(reinterpret_cast<const __m128i*>(&have.Features[1]))} {}
+  bool Admits(const TNeed& need) const {
+    const __m128i over = _mm_or_si128(_mm_subs_epu8(need.Counts01, words_[0]), _mm_subs_epu8(need.Counts2, words_[1]));
+    const __m128i missing =
+        _mm_or_si128(_mm_andnot_si128(words_[1], need.Features0), _mm_andnot_si128(words_[2], need.Features12));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(over, missing), _mm_setzero_si128())) == 0xFFFF;
+  }
+
+ private:
+  __m128i words_[3];
+#else
+  using TNeed = TMatchScreen;
+  static TNeed Need(const TMatchScreen& need) { return need; }
+  explicit TReadyScreen(const TMatchScreen& have) : have_(have) {}
+  bool Admits(const TNeed& need) const { return MayMatch(need, have_); }
+
+ private:
+  TMatchScreen have_;
+#endif
+};
 
 }  // namespace kelsor

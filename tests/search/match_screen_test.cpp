@@ -161,5 +161,43 @@ TEST(MatchScreen, CompactTargetHasWhatItsAtomsHave) {
   }
 }
 
+TEST(MatchScreen, ReadiedTargetScreenAnswersAsMayMatch) {
+  // Pairs of screens differing in one count byte or one feature bit, each way, and at random:
+  // counts of 0..127 (as screens hold them), equal, one apart and at the ends.
+  std::mt19937_64 rng(22);
+  const auto randomScreen = [&] {
+    TMatchScreen screen;
+    for (int w = 0; w < 3; ++w) {
+      screen.Counts[w] = rng() & 0x7F7F7F7F7F7F7F7FULL;
+      screen.Features[w] = rng() & rng();
+    }
+    return screen;
+  };
+  const auto expectSame = [](const TMatchScreen& need, const TMatchScreen& have, const std::string& what) {
+    ASSERT_EQ(TReadyScreen(have).Admits(TReadyScreen::Need(need)), MayMatch(need, have)) << what;
+  };
+  for (int round = 0; round < 200; ++round) {
+    const TMatchScreen have = randomScreen();
+    expectSame(randomScreen(), have, "random, round " + std::to_string(round));
+    expectSame(have, have, "equal, round " + std::to_string(round));
+    for (int byte = 0; byte < 24; ++byte) {
+      for (const int count : {0, 1, 126, 127}) {
+        TMatchScreen need = TMatchScreen{};
+        need.Counts[byte / 8] = std::uint64_t(count) << (8 * (byte % 8));
+        TMatchScreen own = have;
+        own.Counts[byte / 8] &= ~(std::uint64_t{0xFF} << (8 * (byte % 8)));
+        own.Counts[byte / 8] |= std::uint64_t((count + round % 3) % 128) << (8 * (byte % 8));
+        expectSame(need, own, "count byte " + std::to_string(byte) + " = " + std::to_string(count));
+        expectSame(own, need, "count byte " + std::to_string(byte) + " = " + std::to_string(count) + ", swapped");
+      }
+    }
+    for (int bit = 0; bit < 192; ++bit) {
+      TMatchScreen need = TMatchScreen{};
+      need.Features[bit / 64] = std::uint64_t{1} << (bit % 64);
+      expectSame(need, have, "feature " + std::to_string(bit));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelsor
