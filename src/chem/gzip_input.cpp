@@ -54,11 +54,10 @@ bool TGzipBuffer::Open(const std::string& path) {
     plainFile_ = descriptor;
     return true;
   }
-  gzFile file = gzdopen(descriptor, "rb");
-  if (file == nullptr) {
-    ::close(descriptor);
-    return false;
-  }
+  // Opened again by name, so that zlib's messages name the file as it always did.
+  ::close(descriptor);
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
   gzbuffer(file, 1 << 17);
   file_ = file;
   return true;

@@ -9,7 +9,6 @@
 #include "formats/lexiform_reader.h"
 #include "platform/message_pump.h"
 #include "structure/structure_formula.h"
-#include "structure/table_consistency.h"
 
 namespace kelsor {
 namespace {
@@ -28,7 +27,7 @@ bool IsLexiformName(const std::string& fileName) {
 std::string PerceiveForStorage(TStructure& structure) {
   // The perception leaves an inconsistent table as it is and keeps a consistent one consistent
   // (it recodes a ring bond on both of its atoms): the table is checked once, before it.
-  if (!IsConsistentTable(structure)) return "the connection table is not consistent";
+  if (!structure.IsValid()) return "the connection table is not consistent";
   TQuietMessagePump pump;
   PerceiveAromaticityOfConsistentTable(structure, pump);
   return "";

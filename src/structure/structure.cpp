@@ -1,8 +1,6 @@
 #include "structure/structure.h"
-#include "structure/table_consistency.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace kelsor {
 
@@ -33,36 +31,6 @@ int TStructure::FindNeighbour(int atom, int other) const {
     if (a.Neighbour(k) == other) return k;
   }
   return 0;
-}
-
-bool IsConsistentTable(const TStructure& structure) {
-  // Consistent exactly when every list is a set of other atoms of the structure and the bonds
-  // read alike from both ends: each atom's list as a bit set, its codes by neighbour, and the
-  // sets compared with their transposition.
-  if (structure.AtomCount > MaxAtoms) return false;
-  std::uint16_t listed[MaxAtoms + 1] = {};
-  std::uint8_t code[MaxAtoms + 1][MaxAtoms + 1];
-  for (int i = 1; i <= structure.AtomCount; ++i) {
-    const TAtom& a = structure.Atom(i);
-    if (a.NeighbourCount < 0 || a.NeighbourCount > MaxNeighbours) return false;
-    std::uint16_t set = 0;
-    for (int k = 0; k < a.NeighbourCount; ++k) {
-      const unsigned n = a.Neighbours[k];
-      if (n == static_cast<unsigned>(i) || n < 1 || n > structure.AtomCount) return false;
-      const auto bit = static_cast<std::uint16_t>(1u << n);
-      if ((set & bit) != 0) return false;
-      set = static_cast<std::uint16_t>(set | bit);
-      code[i][n] = a.Bonds[k];
-    }
-    listed[i] = set;
-  }
-  for (int i = 1; i <= structure.AtomCount; ++i) {
-    for (std::uint16_t rest = listed[i]; rest != 0; rest = static_cast<std::uint16_t>(rest & (rest - 1))) {
-      const int n = std::countr_zero(rest);
-      if ((listed[n] & (1u << i)) == 0 || code[n][i] != code[i][n]) return false;
-    }
-  }
-  return true;
 }
 
 TValidityFault TStructure::ValidityFault() const {

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 
-#include "structure/table_consistency.h"
 #include "support/structure_builder.h"
 
 namespace kelsor {
@@ -77,47 +75,10 @@ TEST(Structure, RefusesInconsistentTables) {
     ASSERT_TRUE(s.IsValid());
     c.Spoil(s);
     EXPECT_FALSE(s.IsValid());
-    EXPECT_FALSE(IsConsistentTable(s));
     const TValidityFault fault = s.ValidityFault();
     EXPECT_EQ(fault.Rule, c.Rule);
     EXPECT_EQ(ValidityFaultText(fault), c.Text);
   }
-}
-
-// IsConsistentTable answers from bit sets, ValidityFault rule by rule: random tables, consistent
-// ones among them, spoiled one byte at a time, must get the same answer from both.
-TEST(Structure, IsConsistentTableAgreesWithValidityFaultOnRandomTables) {
-  std::mt19937 random(20261218);
-  int valid = 0;
-  int invalid = 0;
-  for (int round = 0; round < 20000; ++round) {
-    TStructure s;
-    s.AtomCount = static_cast<std::uint8_t>(1 + random() % MaxAtoms);
-    for (int bonds = static_cast<int>(random() % 14); bonds > 0; --bonds) {
-      const int a = 1 + static_cast<int>(random() % s.AtomCount);
-      const int b = 1 + static_cast<int>(random() % s.AtomCount);
-      if (a == b || s.FindNeighbour(a, b) != 0) continue;
-      if (s.Atom(a).NeighbourCount >= MaxNeighbours || s.Atom(b).NeighbourCount >= MaxNeighbours) continue;
-      AddBond(s, a, b, static_cast<std::uint8_t>(1 + random() % 4));
-    }
-    ASSERT_TRUE(s.IsValid());
-    for (int spoil = static_cast<int>(random() % 3); spoil > 0; --spoil) {
-      TAtom& atom = s.Atom(1 + static_cast<int>(random() % MaxAtoms));
-      const int slot = static_cast<int>(random() % MaxNeighbours);
-      switch (random() % 4) {
-        case 0: atom.Neighbours[slot] = static_cast<std::uint8_t>(random() % (MaxAtoms + 2)); break;
-        case 1: atom.Bonds[slot] = static_cast<std::uint8_t>(random() % 5); break;
-        case 2: atom.NeighbourCount = static_cast<std::int8_t>(static_cast<int>(random() % 14) - 1); break;
-        default: s.AtomCount = static_cast<std::uint8_t>(random() % (MaxAtoms + 2)); break;
-      }
-    }
-    const bool expected = s.ValidityFault().Rule == TValidityRule::Valid;
-    ASSERT_EQ(IsConsistentTable(s), expected) << "round " << round;
-    ++(expected ? valid : invalid);
-  }
-  // Both answers must have come up often for the comparison to mean anything.
-  EXPECT_GT(valid, 2000);
-  EXPECT_GT(invalid, 2000);
 }
 
 TEST(Structure, FindNeighbourReturnsFirstSlotOrZero) {
