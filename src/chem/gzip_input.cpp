@@ -1,8 +1,11 @@
 #include "chem/gzip_input.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -33,23 +36,58 @@ bool IsGzipFile(const std::string& path) {
 
 TGzipBuffer::~TGzipBuffer() {
   if (file_ != nullptr) gzclose(static_cast<gzFile>(file_));
+  if (plainFile_ >= 0) ::close(plainFile_);
 }
 
 bool TGzipBuffer::Open(const std::string& path) {
   // zlib opens a folder without complaint; it is no structure file.
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) return false;
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  path_ = path;
+  // The first two bytes decide, as they decide for zlib: the gzip signature, or a file read as
+  // it stands. One that cannot be read from its start (no regular file) is left to zlib.
+  unsigned char magic[2] = {};
+  const ssize_t got = ::pread(descriptor, magic, 2, 0);
+  if (got >= 0 && !(got == 2 && magic[0] == 0x1F && magic[1] == 0x8B)) {
+    plainFile_ = descriptor;
+    return true;
+  }
+  // Opened again by name, so that zlib's messages name the file as it always did.
+  ::close(descriptor);
   gzFile file = gzopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   gzbuffer(file, 1 << 17);
   file_ = file;
-  path_ = path;
   return true;
 }
 
 std::int64_t TGzipBuffer::Consumed() const {
+  if (plainFile_ >= 0) return plainRead_;
   if (file_ == nullptr) return 0;
   return gzoffset(static_cast<gzFile>(file_));
+}
+
+std::size_t TGzipBuffer::ReadPlainChunk(char* target) {
+  if (!plainPendingError_.empty()) {
+    readError_ = plainPendingError_;
+    return 0;
+  }
+  std::size_t filled = 0;
+  while (filled < ChunkBytes) {
+    const ssize_t n = ::read(plainFile_, target + filled, ChunkBytes - filled);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // The bytes read before the failure are given first, the failure at the next read.
+      (filled == 0 ? readError_ : plainPendingError_) = std::strerror(errno);
+      break;
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+  plainRead_ += static_cast<std::int64_t>(filled);
+  return filled;
 }
 
 TGzipBuffer::int_type TGzipBuffer::underflow() {
@@ -61,7 +99,9 @@ TGzipBuffer::int_type TGzipBuffer::underflow() {
 }
 
 std::size_t TGzipBuffer::ReadChunk(char* target) {
-  if (file_ == nullptr || !readError_.empty()) return 0;
+  if (!readError_.empty()) return 0;
+  if (plainFile_ >= 0) return ReadPlainChunk(target);
+  if (file_ == nullptr) return 0;
   gzFile file = static_cast<gzFile>(file_);
   const int n = gzread(file, target, static_cast<unsigned>(ChunkBytes));
   if (n < 0) {

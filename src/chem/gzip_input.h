@@ -1,6 +1,6 @@
 #pragma once
-// Reading a structure file that may be gzip-compressed: the bytes come through zlib, which passes
-// a file that is not compressed through unchanged.
+// Reading a structure file that may be gzip-compressed: a compressed file's bytes come through
+// zlib; any other file is read as it stands, in the same chunks.
 
 #include <cstdint>
 #include <istream>
@@ -15,7 +15,8 @@ namespace kelsor {
 /// True when the file Path begins with the gzip signature (bytes 1F 8B).
 bool IsGzipFile(const std::string& path);
 
-/// A stream buffer over one file read through zlib.
+/// A stream buffer over one file: through zlib when it begins with the gzip signature, as it
+/// stands otherwise (as zlib itself would pass it through, without its copy of every byte).
 class TGzipBuffer final : public std::streambuf {
  public:
   TGzipBuffer() = default;
@@ -51,7 +52,11 @@ class TGzipBuffer final : public std::streambuf {
   int_type underflow() override;
 
  private:
-  void* file_ = nullptr;  // gzFile
+  std::size_t ReadPlainChunk(char* target);
+  void* file_ = nullptr;  // gzFile, for a compressed file
+  int plainFile_ = -1;    // descriptor of a file read as it stands
+  std::int64_t plainRead_ = 0;
+  std::string plainPendingError_;  // met after some bytes of a chunk were read: told at the next read
   char buffer_[ChunkBytes];
   std::string readError_;
   std::string path_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -119,6 +120,57 @@ TEST_F(ElementTableTest, SymbolToElementIgnoresCaseAndExtraCharacters) {
     SCOPED_TRACE(c.symbol);
     EXPECT_EQ(SymbolToElement(c.symbol), c.atomicNumber);
   }
+}
+
+/// SymbolToElement as the table reads: the first valid entry whose symbol equals the text's first
+/// two characters, the first in upper case and the second in lower case (a non-letter moved up
+/// by 32 with it), else a query atom for "Q" and "A".
+std::uint8_t SymbolByScan(const std::string& text) {
+  TElementSymbol wanted{static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 2)), {0, 0}};
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  if (wanted.Length >= 1) wanted.Chars[0] = upper(text[0]);
+  if (wanted.Length == 2) wanted.Chars[1] = static_cast<char>(static_cast<std::uint8_t>(upper(text[1])) + 32);
+  for (int k = 0; k < ElementCount; ++k)
+    if (ElementTable[k].Symbol == wanted) return ElementTable[k].AtomicNumber;
+  if (wanted == TElementSymbol::FromText("Q")) return QueryAtomQ;
+  if (wanted == TElementSymbol::FromText("A")) return QueryAtomA;
+  return 0;
+}
+
+// Every text of up to two bytes, against the built-in table and against tables changed the way an
+// element file changes them: fewer entries, a symbol given twice, an entry named "Q".
+TEST_F(ElementTableTest, SymbolToElementAnswersEveryShortTextAsTheTableReads) {
+  auto expectAllAgree = [] {
+    int mismatches = 0;
+    for (int length = 0; length <= 3; ++length) {
+      for (int a = 0; a < (length >= 1 ? 256 : 1); ++a) {
+        for (int b = 0; b < (length >= 2 ? 256 : 1); ++b) {
+          std::string text;
+          if (length >= 1) text += static_cast<char>(a);
+          if (length >= 2) text += static_cast<char>(b);
+          if (length == 3) text += 'x';
+          if (SymbolToElement(text) != SymbolByScan(text) && ++mismatches <= 5)
+            ADD_FAILURE() << "text of " << length << " bytes " << a << " " << b;
+        }
+      }
+    }
+  };
+  expectAllAgree();
+  TElementTableStorage::SetCount(20);
+  expectAllAgree();
+  TElementRecord record = Entry("C");
+  record.AtomicNumber = 99;
+  TElementTableStorage::Set(12, record);  // a second "C", after the first
+  record.Symbol = TElementSymbol::FromText("Q");
+  TElementTableStorage::Set(13, record);
+  record.Symbol = TElementSymbol::FromText("");
+  record.AtomicNumber = 0;
+  TElementTableStorage::Set(14, record);
+  expectAllAgree();
+  EXPECT_EQ(SymbolToElement("q"), 99);
+  TElementTableStorage::Set(1, Entry("C"));  // now the first "C" is entry 1, which was H
+  EXPECT_EQ(SymbolToElement("H"), 0);
+  expectAllAgree();
 }
 
 TEST_F(ElementTableTest, ElementToSymbolTranslatesQueryAtomsAndUnknowns) {

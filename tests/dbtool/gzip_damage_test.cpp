@@ -46,6 +46,8 @@ TEST(CompressedFileDamage, EveryCutIsAReadError) {
     while (input.ReadLine(line)) {
     }
     EXPECT_NE(input.ReadError(), "");
+    // zlib's own words, with neither the file nor a descriptor put in front.
+    EXPECT_EQ(input.ReadError().find(':'), std::string::npos) << input.ReadError();
   }
 }
 
