@@ -40,7 +40,7 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 /// Ten columns holding a number with four decimals, right-aligned: blanks, an optional sign, at
 /// least one digit, the point in the sixth column, four digits ("   -1.2500"). Its digits are
-/// divided once by 10^4, as the fixed-column reader does. Columns must hold 12 characters (the
+/// divided once by 10^4, as the fixed-column reader does. Columns must hold 14 characters (the
 /// decimals are read eight characters at a time).
 [[gnu::always_inline]] inline bool ReadCoordinate(const char* columns, double& value) {
   constexpr std::uint64_t blanks = 0x2020202020202020u;
