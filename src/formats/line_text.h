@@ -33,6 +33,28 @@ inline bool IsBlankText(std::string_view line) {
   return true;
 }
 
+#ifdef __SSE2__
+/// Bit k set when the character at Text + k (of sixteen) is a control character: a byte of at
+/// most 0x1F (unsigned) or one equal to 0x7F.
+[[gnu::always_inline]] inline unsigned ControlCharactersOf16(const char* text) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)))));
+}
+#endif
+
+/// Whether one of the eight characters at Text is a control character: such a byte (below 0x20,
+/// or equal to 0x7F) sets its top bit, and a borrow sets one only above such a byte, so the answer
+/// is exact though the bits may not tell which.
+[[gnu::always_inline]] inline bool AnyControlCharacterOf8(const char* text) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t tops = 0x8080808080808080ULL;
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, text, sizeof bytes);
+  const std::uint64_t del = bytes ^ (ones * 0x7F);
+  return ((((bytes - ones * 0x20) & ~bytes) | ((del - ones) & ~del)) & tops) != 0;
+}
+
 /// The line holds a control character (a byte below 0x20 or 0x7F); FirstControlCharacter finds
 /// it.
 [[gnu::always_inline]] inline bool HoldsControlCharacter(std::string_view line) {
@@ -40,32 +62,14 @@ inline bool IsBlankText(std::string_view line) {
   const char* const text = line.data();
 #ifdef __SSE2__
   if (size >= 16) {
-    const __m128i highestControl = _mm_set1_epi8(0x1F);
-    const __m128i deleteCharacter = _mm_set1_epi8(0x7F);
-    const auto controls = [&](std::size_t from) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
-      return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highestControl), bytes),
-                          _mm_cmpeq_epi8(bytes, deleteCharacter));
-    };
     // The last sixteen characters, then sixteen at a time from the first.
-    __m128i found = controls(size - 16);
-    for (std::size_t i = 0; i + 16 < size; i += 16) found = _mm_or_si128(found, controls(i));
-    return _mm_movemask_epi8(found) != 0;
+    unsigned found = ControlCharactersOf16(text + size - 16);
+    for (std::size_t i = 0; i + 16 < size; i += 16) found |= ControlCharactersOf16(text + i);
+    return found != 0;
   }
 #endif
-  if (size >= 8) {
-    // The first and the last eight characters: a byte below 0x20, or one equal to 0x7F, sets its
-    // top bit; a borrow sets one only above such a byte.
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t tops = 0x8080808080808080ULL;
-    const auto holds = [](const char* from) {
-      std::uint64_t bytes = 0;
-      std::memcpy(&bytes, from, sizeof bytes);
-      const std::uint64_t del = bytes ^ (ones * 0x7F);
-      return ((((bytes - ones * 0x20) & ~bytes) | ((del - ones) & ~del)) & tops) != 0;
-    };
-    return holds(text) || holds(text + size - 8);
-  }
+  // The first and the last eight characters.
+  if (size >= 8) return AnyControlCharacterOf8(text) || AnyControlCharacterOf8(text + size - 8);
   for (std::size_t i = 0; i < size; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 || c == 0x7F) return true;

@@ -4,10 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace kelsor {
 namespace {
 
@@ -66,36 +62,20 @@ int FirstControlCharacter(std::string_view line) {
   const std::size_t size = line.size();
   std::size_t i = 0;
 #ifdef __SSE2__
-  // Sixteen characters at a time while none of them is one: a byte of at most 0x1F (unsigned) or
-  // one equal to 0x7F.
-  const __m128i highestControl = _mm_set1_epi8(0x1F);
-  const __m128i deleteCharacter = _mm_set1_epi8(0x7F);
-  // Bit k: character From + k is one.
-  const auto controls = [&](std::size_t from) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + from));
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highestControl), bytes);
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, deleteCharacter))));
-  };
+  // Sixteen characters at a time while none of them is one.
   if (size >= 16) {
     for (; i + 16 <= size; i += 16)
-      if (const unsigned found = controls(i); found != 0) return static_cast<int>(i) + __builtin_ctz(found);
+      if (const unsigned found = ControlCharactersOf16(line.data() + i); found != 0)
+        return static_cast<int>(i) + __builtin_ctz(found);
     if (i == size) return -1;
     // The last sixteen characters, of which those before I are known to be none.
-    const unsigned found = controls(size - 16);
+    const unsigned found = ControlCharactersOf16(line.data() + size - 16);
     return found != 0 ? static_cast<int>(size - 16) + __builtin_ctz(found) : -1;
   }
 #endif
-  // Eight characters at a time while none of them can be one: a byte below 0x20, or one equal
-  // to 0x7F, sets a top bit below (the test may also fire on a byte near one; the loop after it
-  // decides).
-  constexpr std::uint64_t Ones = 0x0101010101010101ULL;
-  constexpr std::uint64_t Tops = 0x8080808080808080ULL;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t bytes = 0;
-    std::memcpy(&bytes, line.data() + i, sizeof bytes);
-    const std::uint64_t del = bytes ^ (Ones * 0x7F);
-    if ((((bytes - Ones * 0x20) & ~bytes) | ((del - Ones) & ~del)) & Tops) break;
-  }
+  // Eight characters at a time while none of them is one; the loop after it finds which.
+  for (; i + 8 <= size; i += 8)
+    if (AnyControlCharacterOf8(line.data() + i)) break;
   for (; i < size; ++i)
     if (IsControl(static_cast<unsigned char>(line[i]))) return static_cast<int>(i);
   return -1;
