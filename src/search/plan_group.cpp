@@ -18,6 +18,27 @@
 namespace kelsor {
 namespace {
 
+/// The bit of the pair of target atoms T < J (0-based) in a bond set: the pairs of atom 0 first,
+/// then those of atom 1, and so on.
+struct TPairBits {
+  std::uint8_t Offset[MaxAtoms] = {};  ///< the bit of pair (T, T + 1)
+  std::uint8_t Atoms[64] = {};         ///< per bit, T in the high nibble and J in the low one
+  constexpr TPairBits() {
+    int bit = 0;
+    for (int t = 0; t < MaxAtoms; ++t) {
+      Offset[t] = static_cast<std::uint8_t>(bit);
+      for (int j = t + 1; j < MaxAtoms; ++j) Atoms[bit++] = static_cast<std::uint8_t>(t << 4 | j);
+    }
+  }
+};
+constexpr TPairBits PairBit;
+static_assert(MaxAtoms * (MaxAtoms - 1) / 2 <= 64, "the pairs fit one 64-bit set");
+
+/// The pairs of atom T with the atoms after it, as bits of a bond set, from its neighbour mask.
+inline std::uint64_t PairsAfter(const TCompactAtom& atom, int t) {
+  return std::uint64_t{static_cast<unsigned>(atom.NeighbourMask) >> (t + 1)} << PairBit.Offset[t];
+}
+
 #if defined(__SSE2__)
 /// Bit j in every lane.
 struct TAtomBits {
@@ -94,6 +115,7 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
       }
     }
   }
+  highCodes_ = (codesUsed & 0xFF00u) != 0;
   for (int code = 0; code < 16; ++code)
     for (int queryCode = 0; queryCode < 16; ++queryCode)
       if (((codesUsed >> queryCode) & 1u) && ((codeTakes_[queryCode] >> code) & 1u)) takenBy_[code][queryCode] = 0xFFFF;
@@ -105,38 +127,47 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
 #endif
 }
 
-[[gnu::always_inline]] inline void TPlanGroup::BondRow(const TCompactAtom& atom, std::uint16_t* row) const {
+template <bool HighCodes>
+void TPlanGroup::BondRows(const TCompactTarget& target, std::uint64_t bonds, TBondedAtoms* rows) const {
+  const TCompactAtom* const atoms = target.Atoms;
 #if defined(__SSE2__)
   const auto load = [](const std::uint16_t* lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
-  __m128i low = _mm_setzero_si128();
-  __m128i high = _mm_setzero_si128();
-  // The code of the bond to atom j + 1 in bits 4j..4j+3: the last eight bytes of the atom end
-  // with the codes, read in one load.
-  static_assert(offsetof(TCompactAtom, BondCodes) + sizeof atom.BondCodes == sizeof(TCompactAtom));
-  constexpr int Before = 8 - static_cast<int>(sizeof atom.BondCodes);
-  std::uint64_t codes = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&codes, reinterpret_cast<const unsigned char*>(&atom) + sizeof(TCompactAtom) - 8, 8);
-    codes >>= 8 * Before;
-  } else {
-    for (int k = 0; k < MaxAtoms / 2; ++k) codes |= std::uint64_t{atom.BondCodes[k]} << (8 * k);
+  const auto orInto = [](std::uint16_t* lanes, __m128i bits) {
+    auto* row = reinterpret_cast<__m128i*>(lanes);
+    _mm_store_si128(row, _mm_or_si128(_mm_load_si128(row), bits));
+  };
+  // Every row cleared, whatever the count: cheaper than a loop that stops at it.
+#pragma GCC unroll 10
+  for (int t = 0; t < MaxAtoms; ++t) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(rows[t]), _mm_setzero_si128());
+    if constexpr (HighCodes) _mm_store_si128(reinterpret_cast<__m128i*>(rows[t] + 8), _mm_setzero_si128());
   }
-  for (unsigned neighbours = atom.NeighbourMask; neighbours != 0; neighbours &= neighbours - 1) {
-    const int j = std::countr_zero(neighbours);
-    const auto code = static_cast<unsigned>(codes >> (4 * j)) & 0x0Fu;
-    const __m128i bit = load(AtomBit[j]);
-    low = _mm_or_si128(low, _mm_and_si128(load(takenBy_[code]), bit));
-    // Codes 8..15 too, whether a plan uses them or not: cheaper than a test.
-    high = _mm_or_si128(high, _mm_and_si128(load(takenBy_[code] + 8), bit));
+  // Each bond once, for both its atoms (its code is the same on both sides of a regular target).
+  for (; bonds != 0; bonds &= bonds - 1) {
+    const unsigned pair = PairBit.Atoms[std::countr_zero(bonds)];
+    const int t = static_cast<int>(pair >> 4);
+    const int j = static_cast<int>(pair & 0x0Fu);
+    const std::uint16_t* takenBy = takenBy_[TCompactAtom::Nibble(atoms[t].BondCodes, j)];
+    const __m128i low = load(takenBy);
+    orInto(rows[t], _mm_and_si128(low, load(AtomBit[j])));
+    orInto(rows[j], _mm_and_si128(low, load(AtomBit[t])));
+    if constexpr (HighCodes) {
+      const __m128i high = load(takenBy + 8);
+      orInto(rows[t] + 8, _mm_and_si128(high, load(AtomBit[j])));
+      orInto(rows[j] + 8, _mm_and_si128(high, load(AtomBit[t])));
+    }
   }
-  _mm_store_si128(reinterpret_cast<__m128i*>(row), low);
-  _mm_store_si128(reinterpret_cast<__m128i*>(row + 8), high);
 #else
-  std::fill(row, row + 16, std::uint16_t{0});
-  for (unsigned neighbours = atom.NeighbourMask; neighbours != 0; neighbours &= neighbours - 1) {
-    const int j = std::countr_zero(neighbours);
-    const std::uint16_t* takenBy = takenBy_[TCompactAtom::Nibble(atom.BondCodes, j)];
-    for (int code = 0; code < 16; ++code) row[code] = static_cast<std::uint16_t>(row[code] | (takenBy[code] & (1u << j)));
+  for (int t = 0; t < MaxAtoms; ++t) std::fill(rows[t], rows[t] + 16, std::uint16_t{0});
+  for (; bonds != 0; bonds &= bonds - 1) {
+    const unsigned pair = PairBit.Atoms[std::countr_zero(bonds)];
+    const int t = static_cast<int>(pair >> 4);
+    const int j = static_cast<int>(pair & 0x0Fu);
+    const std::uint16_t* takenBy = takenBy_[TCompactAtom::Nibble(atoms[t].BondCodes, j)];
+    for (int code = 0; code < 16; ++code) {
+      rows[t][code] = static_cast<std::uint16_t>(rows[t][code] | (takenBy[code] & (1u << j)));
+      rows[j][code] = static_cast<std::uint16_t>(rows[j][code] | (takenBy[code] & (1u << t)));
+    }
   }
 #endif
 }
@@ -151,8 +182,10 @@ unsigned TPlanGroup::LookWith(const TCompactTarget& target, const std::uint8_t* 
   __m128i served[Halves];
   __m128i idle[Halves];  // per lane, the target atoms no query atom may take
   for (int h = 0; h < Halves; ++h) served[h] = idle[h] = zero;
+  std::uint64_t bonds = 0;
   for (int t = 0; t < n; ++t) {
     const TCompactAtom& a = atoms[t];
+    bonds |= PairsAfter(a, t);
     const std::uint16_t* element = element_[a.Element];
     const std::uint16_t* degree = degree_[a.Degree()];
     const std::uint16_t* flags = flags_[a.AtomFlags];
@@ -175,6 +208,7 @@ unsigned TPlanGroup::LookWith(const TCompactTarget& target, const std::uint8_t* 
 #pragma GCC unroll 8
   for (int k = 0; k < 8; ++k)
     for (int h = 0; h < Halves; ++h) _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Rows[n + k] + HalfWidth * h), zero);
+  lookup.Bonds = bonds;
   __m128i searches[2] = {zero, zero};
   for (int h = 0; h < Halves; ++h) {
     const int lane = HalfWidth * h;
@@ -210,8 +244,10 @@ unsigned TPlanGroup::Look(const TCompactTarget& target, const std::uint8_t* hCou
   const int n = target.Count;
   std::uint16_t served[Width] = {};
   int taken[Width] = {};
+  lookup.Bonds = 0;
   for (int t = 0; t < n; ++t) {
     const TCompactAtom& a = target.Atoms[t];
+    lookup.Bonds |= PairsAfter(a, t);
     const auto flags = static_cast<std::uint8_t>((a.AtomFlags & ~HCountMask) | ((withHydrogens ? hCounts[t] : 0) & HCountMask));
     for (int q = 0; q < Width; ++q) {
       unsigned row = element_[a.Element][q] & flags_[a.AtomFlags][q] & degree_[a.Degree()][q];
@@ -274,23 +310,18 @@ unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup,
   }
 #endif
 
-  // The bonded atoms of a target atom, per query bond code, worked out when a search first takes
-  // it as the image of an atom whose bonds a later atom reads, and kept for the other plans: only
-  // the atoms some search reaches are looked at.
+  // The bonded atoms of every target atom, per query bond code, worked out once for all the plans.
   struct TSharedBonds {
-    TSharedBonds(const TPlanGroup& group, const TCompactTarget& target) : Group(group), Target(target) {}
-    const TPlanGroup& Group;
-    const TCompactTarget& Target;
-    unsigned Ready = 0;
-    alignas(16) TBondedAtoms Bonded[MaxAtoms];  // rows written before they are read
-    void Take(int image) {
-      if (((Ready >> image) & 1u) == 0) {
-        Group.BondRow(Target.Atoms[image], Bonded[image]);
-        Ready |= 1u << image;
-      }
-    }
+    alignas(16) TBondedAtoms Bonded[MaxAtoms];
     unsigned Read(const TQueryPlan::TBackBond& back, int image) const { return Bonded[image][back.Code]; }
-  } bonds(*this, target);
+  } bonds;
+  if (sharesBonds_) {
+    if (highCodes_) {
+      BondRows<true>(target, lookup.Bonds, bonds.Bonded);
+    } else {
+      BondRows<false>(target, lookup.Bonds, bonds.Bonded);
+    }
+  }
   unsigned hits = 0;
   for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
     const int q = std::countr_zero(rest);

@@ -31,6 +31,8 @@ class TPlanGroup {
     /// Rows past the target's atoms are zero up to row 16 in the halves Look fills; eight spare
     /// rows let Look clear them with eight stores per half whatever the count.
     alignas(16) std::uint16_t Rows[MaxAtoms + 8][Width];
+    /// The target's bonds, each once: bit PairBit(t, j) set when atoms t < j (0-based) are bonded.
+    std::uint64_t Bonds;
   };
 
   /// The first step over a Regular() target: bit q for each plan q among Which (all of them in
@@ -61,9 +63,11 @@ class TPlanGroup {
   /// lanes (those that hold plans); answers the plans that may occur.
   template <int Halves, bool WithHydrogens, bool UsesFlags, bool UsesLabels>
   unsigned LookWith(const TCompactTarget& target, const std::uint8_t* hCounts, TLookup& lookup) const;
-  /// Per query bond code, the target atoms bonded to Atom by a bond that code takes (Row: 16
-  /// codes, 16-byte aligned).
-  void BondRow(const TCompactAtom& atom, std::uint16_t* row) const;
+  /// Per target atom (Rows[t], 16-byte aligned) and query bond code, the target atoms bonded to it
+  /// by a bond that code takes, from the target's bonds (Bonds as in TLookup). HighCodes: some
+  /// plan has a bond of a code 8..15; without, only codes 0..7 are filled.
+  template <bool HighCodes>
+  void BondRows(const TCompactTarget& target, std::uint64_t bonds, TBondedAtoms* rows) const;
 
   /// Look's lookup chosen once: [1] when the computed hydrogen counts are given, [0] when not.
   TLookFunction look_[2] = {};
@@ -77,6 +81,7 @@ class TPlanGroup {
   /// Every bond of the plans' search orders takes the target codes its query code stands for
   /// here, so the bonded atoms of a target are worked out once per query code for all the plans.
   bool sharesBonds_ = true;
+  bool highCodes_ = false;  ///< some plan has a bond of a query code 8..15
   std::uint16_t codeTakes_[16] = {};  ///< target codes each query bond code takes
   // Per target code, one lane per query bond code (codes 0..7, then 8..15): all set when the
   // query code is one of the plans' and takes the target code.

@@ -128,7 +128,6 @@ TQueryPlan TQueryPlan::Compile(const TSubStructure& prepared) {
       if (earlier < 0 || earlier == p) continue;
       TBackBond& back = step.Back[step.BackCount++];
       back.Position = static_cast<std::uint8_t>(earlier);
-      plan.ReadBack |= 1u << earlier;
       back.Code = static_cast<std::uint8_t>(a.Bond(k) & 0x0F);
       back.Takes = 0;
       for (int code = 0; code < 16; ++code) {
@@ -203,7 +202,6 @@ bool TQueryPlan::Search(const TCompactTarget& target, const std::uint16_t* candi
   // The bonds read from the target's atoms each time.
   struct TFromTarget {
     const TCompactTarget& Target;
-    void Take(int /*image*/) {}
     unsigned Read(const TBackBond& back, int image) const { return Feasible(Target.Atoms[image], back.Takes); }
   } bonds{target};
   return SearchWith(target, candidates, bonds);

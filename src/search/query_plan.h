@@ -63,10 +63,9 @@ class TQueryPlan {
   /// bond kept: the candidates of each position in turn, extend by one, backtrack when none is left.
   /// The bonds are read from the target.
   bool Search(const TCompactTarget& target, const std::uint16_t* candidates) const;
-  /// The same search with the bonds read through Bonds: Bonds.Take(image) when target atom Image
-  /// (0-based), the image of a position that a later bond reads back, is about to be read, then
-  /// Bonds.Read(back bond, image): the target atoms bonded to Image by a bond that the back bond's
-  /// query code takes.
+  /// The same search with the bonds read through Bonds: Bonds.Read(back bond, image) gives the
+  /// target atoms bonded to target atom Image (0-based) by a bond that the back bond's query code
+  /// takes.
   template <class TBonds>
   bool SearchWith(const TCompactTarget& target, const std::uint16_t* candidates, TBonds& bonds) const;
   /// Feasibility of a back bond: the target atoms bonded to Image by a bond of a code in Takes
@@ -79,7 +78,6 @@ class TQueryPlan {
   bool OwnSearch = false;
   bool TestsStereo = false;  ///< SearchStereo and a query stereo centre with three neighbours or more
   int Count = 0;
-  unsigned ReadBack = 0;  ///< bit p set when a later position has a bond back to position p
   TStep Order[MaxAtoms] = {};
   // Per target code: bit q set when query atom q (0-based) may take a target atom with that code.
   std::uint16_t ElementTakes[256] = {};
@@ -115,13 +113,8 @@ bool TQueryPlan::SearchWith(const TCompactTarget& target, const std::uint16_t* c
     used |= 1u << t;
     remaining[position] = static_cast<std::uint16_t>(current);
     ++position;
-    // Candidates of the next position: what its query atom may take, unused, and feasible (bonded
-    // to the image of every earlier position it is bonded to, by a bond the query bond takes).
-    // The atom just taken has its bonds readied only when there are candidates to test.
     const TStep& step = Order[position];
     current = candidates[step.Atom] & ~used;
-    if (current == 0) continue;
-    if ((ReadBack >> (position - 1)) & 1u) bonds.Take(t);
     for (int b = 0; b < step.BackCount; ++b) current &= bonds.Read(step.Back[b], image[step.Back[b].Position]);
   }
 }
