@@ -21,18 +21,29 @@ namespace {
 /// The bit of the pair of target atoms T < J (0-based) in a bond set: the pairs of atom 0 first,
 /// then those of atom 1, and so on.
 struct TPairBits {
+  /// One pair: its atoms and where the code of their bond is, read from the target's atoms as
+  /// bytes: the byte (from the first atom's first byte) and the nibble's shift.
+  struct TPair {
+    std::uint8_t T, J, CodeByte, CodeShift;
+  };
   std::uint8_t Offset[MaxAtoms] = {};  ///< the bit of pair (T, T + 1)
-  std::uint8_t Atoms[64] = {};         ///< per bit, T in the high nibble and J in the low one
+  TPair Pairs[64] = {};                ///< per bit
   constexpr TPairBits() {
     int bit = 0;
     for (int t = 0; t < MaxAtoms; ++t) {
       Offset[t] = static_cast<std::uint8_t>(bit);
-      for (int j = t + 1; j < MaxAtoms; ++j) Atoms[bit++] = static_cast<std::uint8_t>(t << 4 | j);
+      for (int j = t + 1; j < MaxAtoms; ++j) {
+        const int codeByte = t * static_cast<int>(sizeof(TCompactAtom)) + static_cast<int>(offsetof(TCompactAtom, BondCodes)) + j / 2;
+        Pairs[bit++] = {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(codeByte),
+                        static_cast<std::uint8_t>(4 * (j % 2))};
+      }
     }
   }
 };
 constexpr TPairBits PairBit;
 static_assert(MaxAtoms * (MaxAtoms - 1) / 2 <= 64, "the pairs fit one 64-bit set");
+static_assert((MaxAtoms - 1) * sizeof(TCompactAtom) + offsetof(TCompactAtom, BondCodes) + MaxAtoms / 2 <= 256,
+              "a code's byte fits the table");
 
 /// The pairs of atom T with the atoms after it, as bits of a bond set, from its neighbour mask.
 inline std::uint64_t PairsAfter(const TCompactAtom& atom, int t) {
@@ -129,7 +140,7 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
 
 template <bool HighCodes>
 void TPlanGroup::BondRows(const TCompactTarget& target, std::uint64_t bonds, TBondedAtoms* rows) const {
-  const TCompactAtom* const atoms = target.Atoms;
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(target.Atoms);
 #if defined(__SSE2__)
   const auto load = [](const std::uint16_t* lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
   const auto orInto = [](std::uint16_t* lanes, __m128i bits) {
@@ -144,10 +155,10 @@ void TPlanGroup::BondRows(const TCompactTarget& target, std::uint64_t bonds, TBo
   }
   // Each bond once, for both its atoms (its code is the same on both sides of a regular target).
   for (; bonds != 0; bonds &= bonds - 1) {
-    const unsigned pair = PairBit.Atoms[std::countr_zero(bonds)];
-    const int t = static_cast<int>(pair >> 4);
-    const int j = static_cast<int>(pair & 0x0Fu);
-    const std::uint16_t* takenBy = takenBy_[TCompactAtom::Nibble(atoms[t].BondCodes, j)];
+    const TPairBits::TPair pair = PairBit.Pairs[std::countr_zero(bonds)];
+    const int t = pair.T;
+    const int j = pair.J;
+    const std::uint16_t* takenBy = takenBy_[(bytes[pair.CodeByte] >> pair.CodeShift) & 0x0Fu];
     const __m128i low = load(takenBy);
     orInto(rows[t], _mm_and_si128(low, load(AtomBit[j])));
     orInto(rows[j], _mm_and_si128(low, load(AtomBit[t])));
@@ -160,10 +171,10 @@ void TPlanGroup::BondRows(const TCompactTarget& target, std::uint64_t bonds, TBo
 #else
   for (int t = 0; t < MaxAtoms; ++t) std::fill(rows[t], rows[t] + 16, std::uint16_t{0});
   for (; bonds != 0; bonds &= bonds - 1) {
-    const unsigned pair = PairBit.Atoms[std::countr_zero(bonds)];
-    const int t = static_cast<int>(pair >> 4);
-    const int j = static_cast<int>(pair & 0x0Fu);
-    const std::uint16_t* takenBy = takenBy_[TCompactAtom::Nibble(atoms[t].BondCodes, j)];
+    const TPairBits::TPair pair = PairBit.Pairs[std::countr_zero(bonds)];
+    const int t = pair.T;
+    const int j = pair.J;
+    const std::uint16_t* takenBy = takenBy_[(bytes[pair.CodeByte] >> pair.CodeShift) & 0x0Fu];
     for (int code = 0; code < 16; ++code) {
       rows[t][code] = static_cast<std::uint16_t>(rows[t][code] | (takenBy[code] & (1u << j)));
       rows[j][code] = static_cast<std::uint16_t>(rows[j][code] | (takenBy[code] & (1u << t)));
