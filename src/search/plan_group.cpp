@@ -86,6 +86,31 @@ template <class TRow>
   column[6] = _mm_unpacklo_epi64(c3, c7);
   column[7] = _mm_unpackhi_epi64(c3, c7);
 }
+
+/// Eight rows of sixteen 8-bit lanes turned into columns: Column[k] holds lane 2k of rows 0..7 in
+/// its first eight bytes and lane 2k + 1 in its last eight (stored in order, lane q's rows are the
+/// eight bytes from byte 8q).
+[[gnu::always_inline]] inline void NarrowRowsToColumns(const std::uint8_t (*rows)[16], __m128i* column) {
+  __m128i r[8];
+#pragma GCC unroll 8
+  for (int t = 0; t < 8; ++t) r[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[t]));
+  const __m128i b0 = _mm_unpacklo_epi8(r[0], r[1]), b1 = _mm_unpackhi_epi8(r[0], r[1]);
+  const __m128i b2 = _mm_unpacklo_epi8(r[2], r[3]), b3 = _mm_unpackhi_epi8(r[2], r[3]);
+  const __m128i b4 = _mm_unpacklo_epi8(r[4], r[5]), b5 = _mm_unpackhi_epi8(r[4], r[5]);
+  const __m128i b6 = _mm_unpacklo_epi8(r[6], r[7]), b7 = _mm_unpackhi_epi8(r[6], r[7]);
+  const __m128i c0 = _mm_unpacklo_epi16(b0, b2), c1 = _mm_unpackhi_epi16(b0, b2);
+  const __m128i c2 = _mm_unpacklo_epi16(b1, b3), c3 = _mm_unpackhi_epi16(b1, b3);
+  const __m128i c4 = _mm_unpacklo_epi16(b4, b6), c5 = _mm_unpackhi_epi16(b4, b6);
+  const __m128i c6 = _mm_unpacklo_epi16(b5, b7), c7 = _mm_unpackhi_epi16(b5, b7);
+  column[0] = _mm_unpacklo_epi32(c0, c4);
+  column[1] = _mm_unpackhi_epi32(c0, c4);
+  column[2] = _mm_unpacklo_epi32(c1, c5);
+  column[3] = _mm_unpackhi_epi32(c1, c5);
+  column[4] = _mm_unpacklo_epi32(c2, c6);
+  column[5] = _mm_unpackhi_epi32(c2, c6);
+  column[6] = _mm_unpacklo_epi32(c3, c7);
+  column[7] = _mm_unpackhi_epi32(c3, c7);
+}
 #endif
 
 }  // namespace
@@ -96,6 +121,7 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
   std::fill(std::begin(full_), std::end(full_), std::uint16_t{0xFFFF});
   for (auto& lanes : flags_) std::fill(std::begin(lanes), std::end(lanes), std::uint16_t{0xFFFF});
   for (auto& lanes : flagsWithH_) std::fill(std::begin(lanes), std::end(lanes), std::uint16_t{0xFFFF});
+  int largest = 0;  // atoms of the largest plan searched
   unsigned codesUsed = 0;  // the query bond codes of the plans' search orders
   for (int q = 0; q < count_; ++q) {
     const TQueryPlan& plan = plans[q];
@@ -103,6 +129,7 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
     if (!plan.OwnSearch || plan.Count == 0) continue;
     searched_ |= 1u << q;
     atomCount_[q] = static_cast<std::uint16_t>(plan.Count);
+    largest = std::max(largest, plan.Count);
     const auto all = static_cast<std::uint16_t>((1u << plan.Count) - 1);
     full_[q] = all;
     const bool hydrogens = (withHydrogens >> q) & 1u;
@@ -127,14 +154,29 @@ TPlanGroup::TPlanGroup(const TQueryPlan* plans, int count, unsigned withHydrogen
     }
   }
   highCodes_ = (codesUsed & 0xFF00u) != 0;
+  // The same lanes eight bits wide, when every plan fits them.
+  const auto narrow = [](const TLanes* wide, TNarrowLanes* out, int entries) {
+    for (int e = 0; e < entries; ++e)
+      for (int q = 0; q < Width; ++q) out[e][q] = static_cast<std::uint8_t>(wide[e][q]);
+  };
+  narrow_ = largest <= 8;
+  narrow(element_, narrowElement_, 256);
+  narrow(flags_, narrowFlags_, 256);
+  narrow(flagsWithH_, narrowFlagsWithH_, 256);
+  narrow(degree_, narrowDegree_, 16);
+  narrow(label_, narrowLabel_, 256);
+  narrow(&atomCount_, &narrowCount_, 1);
+  narrow(&full_, &narrowFull_, 1);
   for (int code = 0; code < 16; ++code)
     for (int queryCode = 0; queryCode < 16; ++queryCode)
       if (((codesUsed >> queryCode) & 1u) && ((codeTakes_[queryCode] >> code) & 1u)) takenBy_[code][queryCode] = 0xFFFF;
 #if defined(__SSE2__)
   const unsigned tables = (usesFlags_ ? 2u : 0u) | (usesLabels_ ? 1u : 0u);
   const unsigned withCounts = tables | (usesHydrogens_ ? 4u : 0u);
-  look_[0] = upperHalf_ ? LookFor<2>(tables) : LookFor<1>(tables);
-  look_[1] = upperHalf_ ? LookFor<2>(withCounts) : LookFor<1>(withCounts);
+  look_[0] = narrow_ ? NarrowLookFor(tables) : upperHalf_ ? LookFor<2>(tables) : LookFor<1>(tables);
+  look_[1] = narrow_ ? NarrowLookFor(withCounts) : upperHalf_ ? LookFor<2>(withCounts) : LookFor<1>(withCounts);
+#else
+  narrow_ = false;
 #endif
 }
 
@@ -244,6 +286,49 @@ TPlanGroup::TLookFunction TPlanGroup::LookFor(unsigned tables) {
     default: return &TPlanGroup::LookWith<Halves, true, true, true>;
   }
 }
+
+template <bool WithHydrogens, bool UsesFlags, bool UsesLabels>
+unsigned TPlanGroup::NarrowLookWith(const TCompactTarget& target, const std::uint8_t* hCounts, TLookup& lookup) const {
+  const int n = target.Count;
+  const TCompactAtom* const atoms = target.Atoms;
+  const auto load = [](const std::uint8_t* lanes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
+  const __m128i zero = _mm_setzero_si128();
+  __m128i served = zero;
+  __m128i idle = zero;  // per lane, the target atoms no query atom may take
+  std::uint64_t bonds = 0;
+  for (int t = 0; t < n; ++t) {
+    const TCompactAtom& a = atoms[t];
+    bonds |= PairsAfter(a, t);
+    __m128i row = _mm_and_si128(load(narrowElement_[a.Element]), load(narrowDegree_[a.Degree()]));
+    if constexpr (UsesFlags) row = _mm_and_si128(row, load(narrowFlags_[a.AtomFlags]));
+    if constexpr (WithHydrogens)
+      row = _mm_and_si128(row, load(narrowFlagsWithH_[static_cast<std::uint8_t>((a.AtomFlags & ~HCountMask) | (hCounts[t] & HCountMask))]));
+    if constexpr (UsesLabels) row = _mm_and_si128(row, load(narrowLabel_[a.AtomLabel]));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Narrow[t]), row);
+    served = _mm_or_si128(served, row);
+    idle = _mm_sub_epi8(idle, _mm_cmpeq_epi8(row, zero));
+  }
+  static_assert(MaxAtoms + 8 >= 16, "the rows up to 16 are cleared");
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(lookup.Narrow[n + k]), zero);
+  lookup.Bonds = bonds;
+  const __m128i taken = _mm_sub_epi8(_mm_set1_epi8(static_cast<char>(n)), idle);
+  const __m128i searches = _mm_andnot_si128(_mm_cmpgt_epi8(load(narrowCount_), taken), _mm_cmpeq_epi8(served, load(narrowFull_)));
+  return static_cast<unsigned>(_mm_movemask_epi8(searches));
+}
+
+TPlanGroup::TLookFunction TPlanGroup::NarrowLookFor(unsigned tables) {
+  switch (tables) {
+    case 0: return &TPlanGroup::NarrowLookWith<false, false, false>;
+    case 1: return &TPlanGroup::NarrowLookWith<false, false, true>;
+    case 2: return &TPlanGroup::NarrowLookWith<false, true, false>;
+    case 3: return &TPlanGroup::NarrowLookWith<false, true, true>;
+    case 4: return &TPlanGroup::NarrowLookWith<true, false, false>;
+    case 5: return &TPlanGroup::NarrowLookWith<true, false, true>;
+    case 6: return &TPlanGroup::NarrowLookWith<true, true, false>;
+    default: return &TPlanGroup::NarrowLookWith<true, true, true>;
+  }
+}
 #endif
 
 unsigned TPlanGroup::Look(const TCompactTarget& target, const std::uint8_t* hCounts, unsigned which,
@@ -281,6 +366,34 @@ unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup,
   // every row.
   std::uint16_t candidates[Width][MaxAtoms + 1];  // one spare, for atoms taken two at a time
 #if defined(__SSE2__)
+  if (narrow_) {
+    // Columns[h][q]: lane q of rows 8h..8h+7, one byte per row.
+    alignas(16) std::uint8_t columns[2][Width][8];
+    for (int h = 0; h < (n > 8 ? 2 : 1); ++h) {
+      __m128i pairs[Width / 2];
+      NarrowRowsToColumns(lookup.Narrow + 8 * h, pairs);
+      for (int k = 0; k < Width / 2; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(columns[h][2 * k]), pairs[k]);
+    }
+    const auto column = [&columns](int h, int q) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns[h][q])); };
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+      const int q = std::countr_zero(rest);
+      __m128i rows = column(0, q);
+      if (n <= 8) {
+        // Bits a and a + 1 of every row's byte to the sign bits, side by side: the first eight
+        // sign bits belong to atom a, the others to atom a + 1.
+        for (int a = 0; a < atomCount_[q]; a += 2, rows = _mm_srli_epi16(rows, 2)) {
+          const auto both = static_cast<unsigned>(_mm_movemask_epi8(_mm_unpacklo_epi64(_mm_slli_epi16(rows, 7), _mm_slli_epi16(rows, 6))));
+          candidates[q][a] = static_cast<std::uint16_t>(both & 0xFFu);
+          candidates[q][a + 1] = static_cast<std::uint16_t>(both >> 8);
+        }
+        continue;
+      }
+      // Sixteen rows: rows 8..15 in the last eight bytes.
+      rows = _mm_unpacklo_epi64(rows, column(1, q));
+      for (int a = 0; a < atomCount_[q]; ++a, rows = _mm_srli_epi16(rows, 1))
+        candidates[q][a] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(rows, 7)));
+    }
+  } else {
   // Rows into columns, for each half of the lanes that holds a plan searched: Columns[h][q] holds
   // lane q of rows 8h..8h+7.
   __m128i columns[2][Width];
@@ -309,6 +422,7 @@ unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup,
       const __m128i bits = _mm_packs_epi16(_mm_slli_epi16(low, 15), _mm_slli_epi16(high, 15));
       candidates[q][a] = static_cast<std::uint16_t>(_mm_movemask_epi8(bits));
     }
+  }
   }
 #else
   for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {

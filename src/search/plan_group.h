@@ -31,7 +31,9 @@ class TPlanGroup {
     /// Rows past the target's atoms are zero up to row 16 in the halves Look fills; eight spare
     /// rows let Look clear them with eight stores per half whatever the count.
     alignas(16) std::uint16_t Rows[MaxAtoms + 8][Width];
-    /// The target's bonds, each once: bit PairBit(t, j) set when atoms t < j (0-based) are bonded.
+    /// The same in one 8-bit lane per plan, when every plan searched has at most eight atoms.
+    alignas(16) std::uint8_t Narrow[MaxAtoms + 8][Width];
+    /// The target's bonds, each once: one bit per pair of atoms t < j (0-based) that are bonded.
     std::uint64_t Bonds;
   };
 
@@ -63,6 +65,10 @@ class TPlanGroup {
   /// lanes (those that hold plans); answers the plans that may occur.
   template <int Halves, bool WithHydrogens, bool UsesFlags, bool UsesLabels>
   unsigned LookWith(const TCompactTarget& target, const std::uint8_t* hCounts, TLookup& lookup) const;
+  /// LookWith over one 8-bit lane per plan (TLookup::Narrow), for plans of at most eight atoms.
+  static TLookFunction NarrowLookFor(unsigned tables);
+  template <bool WithHydrogens, bool UsesFlags, bool UsesLabels>
+  unsigned NarrowLookWith(const TCompactTarget& target, const std::uint8_t* hCounts, TLookup& lookup) const;
   /// Per target atom (Rows[t], 16-byte aligned) and query bond code, the target atoms bonded to it
   /// by a bond that code takes, from the target's bonds (Bonds as in TLookup). HighCodes: some
   /// plan has a bond of a code 8..15; without, only codes 0..7 are filled.
@@ -82,6 +88,7 @@ class TPlanGroup {
   /// here, so the bonded atoms of a target are worked out once per query code for all the plans.
   bool sharesBonds_ = true;
   bool highCodes_ = false;  ///< some plan has a bond of a query code 8..15
+  bool narrow_ = false;     ///< every plan searched has at most eight atoms: Look fills TLookup::Narrow
   std::uint16_t codeTakes_[16] = {};  ///< target codes each query bond code takes
   // Per target code, one lane per query bond code (codes 0..7, then 8..15): all set when the
   // query code is one of the plans' and takes the target code.
@@ -94,6 +101,15 @@ class TPlanGroup {
   alignas(16) TLanes flagsWithH_[256] = {};   ///< by the flags with computed counts; all set for the others
   alignas(16) TLanes degree_[16] = {};
   alignas(16) TLanes label_[256] = {};
+  // The same tables with one 8-bit lane per plan.
+  using TNarrowLanes = std::uint8_t[Width];
+  alignas(16) TNarrowLanes narrowCount_ = {};
+  alignas(16) TNarrowLanes narrowFull_ = {};
+  alignas(16) TNarrowLanes narrowElement_[256] = {};
+  alignas(16) TNarrowLanes narrowFlags_[256] = {};
+  alignas(16) TNarrowLanes narrowFlagsWithH_[256] = {};
+  alignas(16) TNarrowLanes narrowDegree_[16] = {};
+  alignas(16) TNarrowLanes narrowLabel_[256] = {};
 };
 
 }  // namespace kelsor
