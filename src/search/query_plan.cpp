@@ -136,6 +136,8 @@ TQueryPlan TQueryPlan::Compile(const TSubStructure& prepared) {
     }
   }
 
+  plan.Connected = n <= 1 || std::all_of(plan.Order + 1, plan.Order + n, [](const TStep& step) { return step.BackCount > 0; });
+
   if (options & SearchStereo) {
     for (int q = 0; q < n; ++q) {
       plan.TestsStereo = plan.TestsStereo || (query.Atoms[q].IsStereoCentre() && query.Atoms[q].NeighbourCount >= 3);

@@ -68,6 +68,9 @@ class TQueryPlan {
   /// takes.
   template <class TBonds>
   bool SearchWith(const TCompactTarget& target, const std::uint16_t* candidates, TBonds& bonds) const;
+  /// SearchWith's loop; Connected: every position after the first has a bond back.
+  template <bool Connected, class TBonds>
+  bool Walk(const TCompactTarget& target, const std::uint16_t* candidates, TBonds& bonds) const;
   /// Feasibility of a back bond: the target atoms bonded to Image by a bond of a code in Takes
   /// (bit c for code c).
   static std::uint16_t Feasible(const TCompactAtom& image, unsigned takes);
@@ -77,6 +80,7 @@ class TQueryPlan {
   std::shared_ptr<const TSubStructure> Reference;  ///< the prepared query, for the fall-back
   bool OwnSearch = false;
   bool TestsStereo = false;  ///< SearchStereo and a query stereo centre with three neighbours or more
+  bool Connected = false;    ///< every position after the first has a bond back to an earlier one
   int Count = 0;
   TStep Order[MaxAtoms] = {};
   // Per target code: bit q set when query atom q (0-based) may take a target atom with that code.
@@ -88,6 +92,11 @@ class TQueryPlan {
 
 template <class TBonds>
 bool TQueryPlan::SearchWith(const TCompactTarget& target, const std::uint16_t* candidates, TBonds& bonds) const {
+  return Connected ? Walk<true>(target, candidates, bonds) : Walk<false>(target, candidates, bonds);
+}
+
+template <bool Connected, class TBonds>
+bool TQueryPlan::Walk(const TCompactTarget& target, const std::uint16_t* candidates, TBonds& bonds) const {
   // The state lives in locals (registers where they fit); the stereo test reads the images.
   std::uint8_t image[MaxAtoms];       // target atom (0-based) per position, set before it is read
   std::uint16_t remaining[MaxAtoms];  // candidates per position not yet tried
@@ -113,9 +122,17 @@ bool TQueryPlan::SearchWith(const TCompactTarget& target, const std::uint16_t* c
     used |= 1u << t;
     remaining[position] = static_cast<std::uint16_t>(current);
     ++position;
+    // Candidates of the next position: what its query atom may take, unused, and feasible (bonded
+    // to the image of every earlier position it is bonded to, by a bond the query bond takes). In a
+    // connected plan every position after the first has a first bond back.
     const TStep& step = Order[position];
     current = candidates[step.Atom] & ~used;
-    for (int b = 0; b < step.BackCount; ++b) current &= bonds.Read(step.Back[b], image[step.Back[b].Position]);
+    int b = 0;
+    if constexpr (Connected) {
+      current &= bonds.Read(step.Back[0], image[step.Back[0].Position]);
+      b = 1;
+    }
+    for (; b < step.BackCount; ++b) current &= bonds.Read(step.Back[b], image[step.Back[b].Position]);
   }
 }
 
