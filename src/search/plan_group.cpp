@@ -388,10 +388,12 @@ unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup,
         }
         continue;
       }
-      // Sixteen rows: rows 8..15 in the last eight bytes.
+      // Sixteen rows: rows 8..15 in the last eight bytes; two atoms at a time.
       rows = _mm_unpacklo_epi64(rows, column(1, q));
-      for (int a = 0; a < atomCount_[q]; ++a, rows = _mm_srli_epi16(rows, 1))
+      for (int a = 0; a < atomCount_[q]; a += 2, rows = _mm_srli_epi16(rows, 2)) {
         candidates[q][a] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(rows, 7)));
+        candidates[q][a + 1] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(rows, 6)));
+      }
     }
   } else {
   // Rows into columns, for each half of the lanes that holds a plan searched: Columns[h][q] holds
