@@ -362,8 +362,8 @@ unsigned TPlanGroup::Look(const TCompactTarget& target, const std::uint8_t* hCou
 
 unsigned TPlanGroup::Search(const TCompactTarget& target, const TLookup& lookup, unsigned lanes) const {
   const int n = target.Count;
-  // Candidates[q][a]: the target atoms that query atom a of plan q may take, bit a of lane q of
-  // every row.
+  // Candidates[q][a]: the target atoms that the query atom at position a of plan q's order may
+  // take, bit a of lane q of every row.
   std::uint16_t candidates[Width][MaxAtoms + 1];  // one spare, for atoms taken two at a time
 #if defined(__SSE2__)
   if (narrow_) {

@@ -76,29 +76,6 @@ TQueryPlan TQueryPlan::Compile(const TSubStructure& prepared) {
                    ((options & SearchComponents) != 0 || ComponentCount(query) <= 1);
   if (!plan.OwnSearch) return plan;
 
-  // The atom tests, one table per field of the target atom.
-  for (int q = 0; q < n; ++q) {
-    const TAtom& a = query.Atoms[q];
-    const auto bit = static_cast<std::uint16_t>(1u << q);
-    for (int code = 0; code < 256; ++code) {
-      const auto c = static_cast<std::uint8_t>(code);
-      if (QueryElementTakes(a.Element, c)) plan.ElementTakes[code] |= bit;
-      bool flagsOk = (code & HCountMask) >= a.HCount();
-      if (options & SearchPropertyBits) {
-        const int qp = a.AtomFlags & PropertyBitsMask;
-        const int tp = code & PropertyBitsMask;
-        flagsOk = flagsOk && (qp == tp || qp == 0 || tp == 0);
-      }
-      if (flagsOk) plan.FlagsTakes[code] |= bit;
-      const bool labelOk = (options & SearchAtomLabel) == 0 || a.AtomLabel == code || a.AtomLabel == 0 || code == 0;
-      if (labelOk) plan.LabelTakes[code] |= bit;
-    }
-    for (int degree = 0; degree < 16; ++degree) {
-      const bool ok = (options & SearchExactDegree) ? degree == a.NeighbourCount : degree >= a.NeighbourCount;
-      if (ok) plan.DegreeTakes[degree] |= bit;
-    }
-  }
-
   // The search order: each component from its most constraining atom, then always the atom with
   // the most bonds to atoms already placed, the more constraining one first among equals.
   int position[MaxAtoms];
@@ -133,6 +110,30 @@ TQueryPlan TQueryPlan::Compile(const TSubStructure& prepared) {
       for (int code = 0; code < 16; ++code) {
         if (QueryBondTakes(a.Bond(k), static_cast<TBondCode>(code))) back.Takes |= static_cast<std::uint16_t>(1u << code);
       }
+    }
+  }
+
+  // The atom tests, one table per field of the target atom, with the bit of each query atom's
+  // position in the order.
+  for (int q = 0; q < n; ++q) {
+    const TAtom& a = query.Atoms[q];
+    const auto bit = static_cast<std::uint16_t>(1u << position[q]);
+    for (int code = 0; code < 256; ++code) {
+      const auto c = static_cast<std::uint8_t>(code);
+      if (QueryElementTakes(a.Element, c)) plan.ElementTakes[code] |= bit;
+      bool flagsOk = (code & HCountMask) >= a.HCount();
+      if (options & SearchPropertyBits) {
+        const int qp = a.AtomFlags & PropertyBitsMask;
+        const int tp = code & PropertyBitsMask;
+        flagsOk = flagsOk && (qp == tp || qp == 0 || tp == 0);
+      }
+      if (flagsOk) plan.FlagsTakes[code] |= bit;
+      const bool labelOk = (options & SearchAtomLabel) == 0 || a.AtomLabel == code || a.AtomLabel == 0 || code == 0;
+      if (labelOk) plan.LabelTakes[code] |= bit;
+    }
+    for (int degree = 0; degree < 16; ++degree) {
+      const bool ok = (options & SearchExactDegree) ? degree == a.NeighbourCount : degree >= a.NeighbourCount;
+      if (ok) plan.DegreeTakes[degree] |= bit;
     }
   }
 

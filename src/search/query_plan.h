@@ -56,8 +56,9 @@ class TQueryPlan {
   };
 
   bool ReferenceMatches(const TCompactTarget& target) const;
-  /// Target atoms each query atom may take (bit t - 1 for target atom t); false when a query atom
-  /// has none, or the query atoms have fewer than Count target atoms among them.
+  /// Candidates[p]: the target atoms the query atom at position p of the order may take (bit t - 1
+  /// for target atom t); false when a query atom has none, or the query atoms have fewer than
+  /// Count target atoms among them.
   bool FindCandidates(const TCompactTarget& target, std::uint16_t* candidates) const;
   /// Whether the query atoms can take distinct target atoms among their candidates with every
   /// bond kept: the candidates of each position in turn, extend by one, backtrack when none is left.
@@ -83,7 +84,8 @@ class TQueryPlan {
   bool Connected = false;    ///< every position after the first has a bond back to an earlier one
   int Count = 0;
   TStep Order[MaxAtoms] = {};
-  // Per target code: bit q set when query atom q (0-based) may take a target atom with that code.
+  // Per target code: bit p set when the query atom at position p of the order may take a target
+  // atom with that code.
   std::uint16_t ElementTakes[256] = {};
   std::uint16_t FlagsTakes[256] = {};  ///< hydrogens and property bits, by the target's AtomFlags
   std::uint16_t DegreeTakes[16] = {};
@@ -102,7 +104,7 @@ bool TQueryPlan::Walk(const TCompactTarget& target, const std::uint16_t* candida
   std::uint16_t remaining[MaxAtoms];  // candidates per position not yet tried
   unsigned used = 0;                  // target atoms taken
   int position = 0;
-  unsigned current = candidates[Order[0].Atom];  // remaining[position], kept in a register; the first has no bonds back
+  unsigned current = candidates[0];  // remaining[position], kept in a register; the first has no bonds back
   for (;;) {
     if (current == 0) {
       // Backtrack: the position is exhausted; the one before gives back its image.
@@ -126,7 +128,7 @@ bool TQueryPlan::Walk(const TCompactTarget& target, const std::uint16_t* candida
     // to the image of every earlier position it is bonded to, by a bond the query bond takes). In a
     // connected plan every position after the first has a first bond back.
     const TStep& step = Order[position];
-    current = candidates[step.Atom] & ~used;
+    current = candidates[position] & ~used;
     int b = 0;
     if constexpr (Connected) {
       current &= bonds.Read(step.Back[0], image[step.Back[0].Position]);
