@@ -27,7 +27,7 @@ class TPlanGroup {
 
   /// What the lookup found in one target for every plan of the group: per target atom, one lane
   /// per plan, the query atoms of the plan that may take it (bit p for the atom at position p of
-    /// its order).
+  /// its order).
   struct TLookup {
     /// Rows past the target's atoms are zero up to row 16 in the halves Look fills; eight spare
     /// rows let Look clear them with eight stores per half whatever the count.
