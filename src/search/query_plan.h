@@ -102,6 +102,7 @@ bool TQueryPlan::Walk(const TCompactTarget& target, const std::uint16_t* candida
   // The state lives in locals (registers where they fit); the stereo test reads the images.
   std::uint8_t image[MaxAtoms];       // target atom (0-based) per position, set before it is read
   std::uint16_t remaining[MaxAtoms];  // candidates per position not yet tried
+  std::uint16_t usedBefore[MaxAtoms]; // target atoms taken by the positions before each one
   unsigned used = 0;                  // target atoms taken
   int position = 0;
   unsigned current = candidates[0];  // remaining[position], kept in a register; the first has no bonds back
@@ -109,7 +110,7 @@ bool TQueryPlan::Walk(const TCompactTarget& target, const std::uint16_t* candida
     if (current == 0) {
       // Backtrack: the position is exhausted; the one before gives back its image.
       if (--position < 0) return false;
-      used &= ~(1u << image[position]);
+      used = usedBefore[position];
       current = remaining[position];
       continue;
     }
@@ -121,6 +122,7 @@ bool TQueryPlan::Walk(const TCompactTarget& target, const std::uint16_t* candida
       if (!TestsStereo || StereoAgrees(target, image)) return true;
       continue;
     }
+    usedBefore[position] = static_cast<std::uint16_t>(used);
     used |= 1u << t;
     remaining[position] = static_cast<std::uint16_t>(current);
     ++position;
