@@ -137,6 +137,10 @@ TQueryPlan TQueryPlan::Compile(const TSubStructure& prepared) {
     }
   }
 
+  for (int p = 0; p < n; ++p) {
+    plan.FirstBack[p] = plan.Order[p].Back[0];
+    plan.BackCounts[p] = plan.Order[p].BackCount;
+  }
   plan.Connected = n <= 1 || std::all_of(plan.Order + 1, plan.Order + n, [](const TStep& step) { return step.BackCount > 0; });
 
   if (options & SearchStereo) {

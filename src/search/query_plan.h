@@ -84,6 +84,10 @@ class TQueryPlan {
   bool Connected = false;    ///< every position after the first has a bond back to an earlier one
   int Count = 0;
   TStep Order[MaxAtoms] = {};
+  // The first bond back and the count of bonds back of each position, as in Order, read without
+  // the position's whole step.
+  TBackBond FirstBack[MaxAtoms] = {};
+  std::uint8_t BackCounts[MaxAtoms] = {};
   // Per target code: bit p set when the query atom at position p of the order may take a target
   // atom with that code.
   std::uint16_t ElementTakes[256] = {};
@@ -129,14 +133,17 @@ bool TQueryPlan::Walk(const TCompactTarget& target, const std::uint16_t* candida
     // Candidates of the next position: what its query atom may take, unused, and feasible (bonded
     // to the image of every earlier position it is bonded to, by a bond the query bond takes). In a
     // connected plan every position after the first has a first bond back.
-    const TStep& step = Order[position];
     current = candidates[position] & ~used;
     int b = 0;
     if constexpr (Connected) {
-      current &= bonds.Read(step.Back[0], image[step.Back[0].Position]);
+      const TBackBond& first = FirstBack[position];
+      current &= bonds.Read(first, image[first.Position]);
       b = 1;
     }
-    for (; b < step.BackCount; ++b) current &= bonds.Read(step.Back[b], image[step.Back[b].Position]);
+    if (b < BackCounts[position]) {
+      const TStep& step = Order[position];
+      for (; b < step.BackCount; ++b) current &= bonds.Read(step.Back[b], image[step.Back[b].Position]);
+    }
   }
 }
 
