@@ -110,6 +110,7 @@ bool TQueryPlan::Walk(const TCompactTarget& target, const std::uint16_t* candida
   unsigned used = 0;                  // target atoms taken
   int position = 0;
   unsigned current = candidates[0];  // remaining[position], kept in a register; the first has no bonds back
+  const int last = Count - 1;
   for (;;) {
     if (current == 0) {
       // Backtrack: the position is exhausted; the one before gives back its image.
@@ -122,7 +123,7 @@ bool TQueryPlan::Walk(const TCompactTarget& target, const std::uint16_t* candida
     current &= current - 1;
     // Extend.
     image[position] = static_cast<std::uint8_t>(t);
-    if (position + 1 == Count) {
+    if (position == last) {
       if (!TestsStereo || StereoAgrees(target, image)) return true;
       continue;
     }
