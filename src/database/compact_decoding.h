@@ -64,8 +64,7 @@ static_assert(BondSingle == 1 && BondDouble == 2 && BondTriple == 3 && BondAroma
 /// neighbour byte) before a zero byte ends it.
 inline constexpr std::size_t Padding = 16;
 
-/// Bit J, and nibble J's lowest bit, for each atom J (0-based) of a target.
-inline constexpr std::uint16_t BitOf[MaxAtoms] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512};
+/// The lowest bit of nibble J for each atom J (0-based) of a target.
 inline constexpr std::uint64_t NibbleOf[MaxAtoms] = {1ULL << 0,  1ULL << 4,  1ULL << 8,  1ULL << 12, 1ULL << 16,
                                                       1ULL << 20, 1ULL << 24, 1ULL << 28, 1ULL << 32, 1ULL << 36};
 static_assert(MaxAtoms == 10);
@@ -99,8 +98,8 @@ template <class TParts>
   int count = 0;
   while (p < end) {
     if (count == MaxAtoms) return -1;
-    const std::uint8_t elementByte = *p;
-    p += elementByte > 128 ? 2 : 1;  // the isotope: no search reads it
+    const std::uint8_t elementByte = *p++;
+    if (elementByte > 128) [[unlikely]] ++p;  // the isotope: no search reads it
     const std::uint8_t flags = p[1] & 0xF0;
     p += 2;
     const std::uint8_t element = elementByte & 0x7F;
@@ -118,7 +117,7 @@ template <class TParts>
     unsigned weights = 0;
     // One neighbour place with its bond code; false for a neighbour beyond the atoms a target
     // holds or listed twice.
-    const auto take = [&](std::uint8_t neighbour, unsigned bond) {
+    const auto take = [&](unsigned neighbour, unsigned bond) {
       const unsigned value = neighbour & 0x7Fu;
       const unsigned other = value - 1;  // an empty place wraps round
       if (other >= MaxAtoms || bond == ChargeNibble) [[unlikely]] {
@@ -127,9 +126,8 @@ template <class TParts>
         charge = static_cast<int>(value) - ChargeOffset;
         return true;
       }
-      const unsigned bit = compact_decoding::BitOf[other];
-      if ((mask & bit) != 0) return false;
-      mask |= bit;
+      if (((mask >> other) & 1u) != 0) return false;
+      mask |= 1u << other;
       slots |= value * slotNibble;
       slotNibble <<= 4;
       codesByNeighbour |= bond * compact_decoding::NibbleOf[other];
@@ -142,12 +140,12 @@ template <class TParts>
     // codes after it, then the second neighbour byte. An empty first byte ends the chain without
     // codes.
     for (;;) {
-      const std::uint8_t first = *p++;
+      const unsigned first = *p++;
       if (first == 0) break;
-      const std::uint8_t nibbles = *p++;
+      const unsigned nibbles = *p++;
       if (!take(first, nibbles & 0x0Fu)) return -1;
       if ((first & StructureCodeMoreFollows) == 0) break;
-      const std::uint8_t second = *p++;
+      const unsigned second = *p++;
       if (!take(second, nibbles >> 4)) return -1;
       if ((second & StructureCodeMoreFollows) == 0) break;
     }
@@ -161,12 +159,12 @@ template <class TParts>
 
     TCompactAtom& atom = atoms[count];
     if constexpr (std::endian::native == std::endian::little) {
-      // Element, AtomFlags, AtomLabel (0), DegreeAndMarks, NeighbourMask and the first two slots;
-      // then the other slots and the bond codes.
+      // Element, AtomFlags, AtomLabel (0), DegreeAndMarks, NeighbourMask and the first four
+      // slots; then the other slots and the bond codes (slots and codes fill ten nibbles each).
       const std::uint64_t head = element | (std::uint64_t{flags} << 8) |
                                  (static_cast<std::uint64_t>(degree) << 24) |
                                  (static_cast<std::uint64_t>(mask) << 32) | (slots << 48);
-      const std::uint64_t tail = ((slots >> 16) & 0xFFFFFF) | (codesByNeighbour << 24);
+      const std::uint64_t tail = (slots >> 16) | (codesByNeighbour << 24);
       static_assert(offsetof(TCompactAtom, SlotNeighbours) == 6 && offsetof(TCompactAtom, BondCodes) == 11);
       std::memcpy(reinterpret_cast<unsigned char*>(&atom), &head, sizeof head);
       std::memcpy(reinterpret_cast<unsigned char*>(&atom) + sizeof head, &tail, sizeof tail);
