@@ -53,10 +53,10 @@ inline constexpr std::size_t MaxStraightCodes = 240;
 
 namespace compact_decoding {
 
-/// What a bond code adds to the bond order sum as TStructure::BondOrderSum counts it (aromatic
-/// bonds apart) in the low byte, and one aromatic bond in the second byte: the sum over an atom's
-/// bonds gives both at once.
-inline constexpr std::uint16_t WeightOfCode[16] = {0, 1, 2, 3, 0x100, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+/// What a bond code adds to the bond order sum as TStructure::BondOrderSum counts it in the low
+/// byte, an aromatic bond 1 there (its count plus one when there is any), and one aromatic bond
+/// in the second byte: the sum over an atom's bonds gives both at once.
+inline constexpr std::uint16_t WeightOfCode[16] = {0, 1, 2, 3, 0x101, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 static_assert(BondSingle == 1 && BondDouble == 2 && BondTriple == 3 && BondAromatic == 4 && BondStereoDown == 6);
 
 /// Zero bytes behind the codes copied for reading: an atom begun at the last byte reads four
@@ -183,8 +183,7 @@ template <class TParts>
       if (element == 1 && degree == 1) return -1;
       // Two aromatic bonds make 3, three make 4, as TStructure::BondOrderSum counts them; nine
       // neighbours make at most 27.
-      const unsigned aromatic = weights >> 8;
-      const unsigned sum = (weights & 0xFF) + (aromatic > 0 ? aromatic + 1 : 0);
+      const unsigned sum = (weights & 0xFF) + (weights > 0xFF ? 1 : 0);
       const std::uint8_t* row = charge == 0 ? neutral : valence->Row(charge);
       computedHCounts[count] = static_cast<std::uint8_t>(TValenceTable::InRow(row, element, sum) & HCountMask);
     }
