@@ -96,6 +96,9 @@ template <class TParts>
   const TValenceTable* valence = computedHCounts != nullptr ? &TValenceTable::Get() : nullptr;
   const std::uint8_t* neutral = valence != nullptr ? valence->Row(0) : nullptr;
   int count = 0;
+  // Nibble COUNT's lowest bit, and bit 48 + COUNT: where this atom notes what it lists.
+  std::uint64_t ownNibble = 1;
+  std::uint64_t listingBit = std::uint64_t{1} << 48;
   while (p < end) {
     if (count == MaxAtoms) return -1;
     const std::uint8_t elementByte = *p++;
@@ -107,8 +110,6 @@ template <class TParts>
 
     // Shifts by a varying count are multiplications by a power of two here: the shifts would
     // all want the one register that holds a shift count.
-    const std::uint64_t ownNibble = compact_decoding::NibbleOf[count];
-    const std::uint64_t listingBit = std::uint64_t{1} << (48 + count);
     unsigned mask = 0;
     std::uint64_t slots = 0;
     std::uint64_t slotNibble = 1;
@@ -149,8 +150,7 @@ template <class TParts>
       if (!take(second, nibbles >> 4)) return -1;
       if ((second & StructureCodeMoreFollows) == 0) break;
     }
-    const unsigned before = (1u << count) - 1;
-    disagree |= ((static_cast<std::uint64_t>(mask & before) << 48) |
+    disagree |= (((static_cast<std::uint64_t>(mask) << 48) & (listingBit - 1)) |
                  (codesByNeighbour & (ownNibble - 1))) ^
                 listedBy[count];
     allNeighbours |= mask;
@@ -188,6 +188,8 @@ template <class TParts>
       computedHCounts[count] = static_cast<std::uint8_t>(TValenceTable::InRow(row, element, sum) & HCountMask);
     }
     ++count;
+    ownNibble <<= 4;
+    listingBit <<= 1;
   }
   // Nothing read past the codes, every neighbour inside the structure, and every atom listing
   // the atoms before it as they list it.
