@@ -18,7 +18,7 @@ namespace kelsor {
 /// Takes nothing of what DecodeCompactTarget reads.
 struct TIgnoreDecodedParts {
   void Atom(int, std::uint8_t) {}
-  void Bond(int, int, int) {}
+  void Neighbour(int, unsigned, unsigned) {}
   void Degree(int, int) {}
 };
 
@@ -27,14 +27,16 @@ struct TIgnoreDecodedParts {
 /// answers its atom count. Only an ordinary structure is taken: -1 (Atoms undefined) for codes
 /// that are cut off, more than MaxAtoms atoms, a neighbour outside the structure, listed twice or
 /// the atom itself, and a bond its two atoms do not give alike; DecodeStructureCodes tells what
-/// is wrong with those. With ComputedHCounts (room for MaxAtoms) each atom's hydrogen count as
+/// is wrong with those. Codes longer than MaxStraightCodes also answer -1, whatever they hold.
+/// With ComputedHCounts (room for MaxAtoms) each atom's hydrogen count as
 /// TStructure::ComputeHydrogens gives it is written there, and a hydrogen atom with one neighbour
 /// (which folding hydrogens would take away) also answers -1.
 ///
 /// Parts is told of the target as it is read (indices 0-based): Atom(i, element) as atom i
-/// begins; when the list of atom i ends, Bond(j, i, code) for each bond of atom i to an atom j
-/// before it, then Degree(i, neighbours). What it was told stands for the
-/// target only when the answer is not -1.
+/// begins, Neighbour(i, j, code) for each neighbour j that atom i lists (so every bond of a
+/// target comes twice, once from each of its atoms; j is below MaxAtoms, but may lie beyond the
+/// atoms read so far), then Degree(i, neighbours) as its list ends. What it was told stands for
+/// the target only when the answer is not -1.
 template <class TParts>
 int DecodeCompactTarget(std::span<const std::uint8_t> codes, TCompactAtom* atoms, std::uint8_t* computedHCounts,
                         TParts& parts);
@@ -45,13 +47,27 @@ inline int DecodeCompactTarget(std::span<const std::uint8_t> codes, TCompactAtom
   return DecodeCompactTarget(codes, atoms, computedHCounts, none);
 }
 
+/// The longest structure codes DecodeCompactTarget reads itself: ten atoms of ten neighbours, a
+/// charge and an isotope need 10 * 21 bytes.
+inline constexpr std::size_t MaxStraightCodes = 240;
+
 namespace compact_decoding {
 
-/// What a bond code adds to the bond order sum as TStructure::BondOrderSum counts it (aromatic
-/// bonds apart) in the low byte, and one aromatic bond in the second byte: the sum over an atom's
-/// bonds gives both at once.
-inline constexpr std::uint16_t WeightOfCode[16] = {0, 1, 2, 3, 0x100, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+/// What a bond code adds to the bond order sum as TStructure::BondOrderSum counts it in the low
+/// byte, an aromatic bond 1 there (its count plus one when there is any), and one aromatic bond
+/// in the second byte: the sum over an atom's bonds gives both at once.
+inline constexpr std::uint16_t WeightOfCode[16] = {0, 1, 2, 3, 0x101, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 static_assert(BondSingle == 1 && BondDouble == 2 && BondTriple == 3 && BondAromatic == 4 && BondStereoDown == 6);
+
+/// Zero bytes behind the codes copied for reading: an atom begun at the last byte reads four
+/// bytes past it (isotope, coordinates, an empty chain), a chain two (its nibble byte and one
+/// neighbour byte) before a zero byte ends it.
+inline constexpr std::size_t Padding = 16;
+
+/// The lowest bit of nibble J for each atom J (0-based) of a target.
+inline constexpr std::uint64_t NibbleOf[MaxAtoms] = {1ULL << 0,  1ULL << 4,  1ULL << 8,  1ULL << 12, 1ULL << 16,
+                                                      1ULL << 20, 1ULL << 24, 1ULL << 28, 1ULL << 32, 1ULL << 36};
+static_assert(MaxAtoms == 10);
 
 }  // namespace compact_decoding
 
@@ -60,100 +76,95 @@ template <class TParts>
                                                       std::uint8_t* computedHCounts, TParts& parts) {
   constexpr int ChargeNibble = StructureCodeChargeNibble;
   constexpr int ChargeOffset = StructureCodeChargeOffset;
-  const std::uint8_t* p = codes.data();
+  if (codes.size() > MaxStraightCodes) return -1;
+  // The codes are read from a copy with zero bytes behind them, so that no read needs to look
+  // where the codes end: a group cut off reads on into the zeros, which end any chain, and is
+  // found at the end because the reading went past the last byte.
+  alignas(16) std::uint8_t copy[MaxStraightCodes + compact_decoding::Padding];
+  std::memcpy(copy, codes.data(), codes.size());
+  std::memset(copy + codes.size(), 0, compact_decoding::Padding);
+  const std::uint8_t* p = copy;
   const std::uint8_t* const end = p + codes.size();
-  // The masks and bond codes of the atoms read so far (nibble j - 1 for atom j), to compare with
-  // what a later atom lists; every listing of an atom before is checked against those, and the
-  // listings in all must then be twice those checked, so that no atom lists one after it that
-  // does not list it in turn.
-  unsigned masks[MaxAtoms];
-  std::uint64_t bondCodes[MaxAtoms];
-  int listings = 0;
-  int listingsBack = 0;
+
+  // For each atom, what the atoms before it list it with: bit 48 + j when atom j does, and that
+  // bond's code in nibble j. An atom must list the atoms before it exactly so (a neighbour after
+  // it is found when that one is read), which makes every bond listed on both sides with one
+  // code and no atom its own neighbour.
+  std::uint64_t listedBy[MaxAtoms] = {};
+  std::uint64_t disagree = 0;
   unsigned allNeighbours = 0;
   const TValenceTable* valence = computedHCounts != nullptr ? &TValenceTable::Get() : nullptr;
   const std::uint8_t* neutral = valence != nullptr ? valence->Row(0) : nullptr;
   int count = 0;
+  // Nibble COUNT's lowest bit, and bit 48 + COUNT: where this atom notes what it lists.
+  std::uint64_t ownNibble = 1;
+  std::uint64_t listingBit = std::uint64_t{1} << 48;
   while (p < end) {
     if (count == MaxAtoms) return -1;
     const std::uint8_t elementByte = *p++;
-    if (elementByte > 128) {
-      if (p == end) return -1;
-      ++p;  // the isotope: no search reads it
-    }
-    if (end - p < 3) return -1;  // the coordinates and at least one neighbour byte
+    if (elementByte > 128) [[unlikely]] ++p;  // the isotope: no search reads it
     const std::uint8_t flags = p[1] & 0xF0;
     p += 2;
     const std::uint8_t element = elementByte & 0x7F;
     parts.Atom(count, element);
 
-    const unsigned self = 1u << count;
-    const unsigned before = self - 1;
+    // Shifts by a varying count are multiplications by a power of two here: the shifts would
+    // all want the one register that holds a shift count.
     unsigned mask = 0;
     std::uint64_t slots = 0;
+    std::uint64_t slotNibble = 1;
     std::uint64_t codesByNeighbour = 0;
-    unsigned slotShift = 0;
     int charge = 0;
     unsigned weights = 0;
     // One neighbour place with its bond code; false for a neighbour beyond the atoms a target
     // holds or listed twice.
-    const auto take = [&](std::uint8_t neighbour, unsigned bond) {
+    const auto take = [&](unsigned neighbour, unsigned bond) {
       const unsigned value = neighbour & 0x7Fu;
-      if (value == 0) return true;
-      if (bond == ChargeNibble) {
+      const unsigned other = value - 1;  // an empty place wraps round
+      if (other >= MaxAtoms || bond == ChargeNibble) [[unlikely]] {
+        if (value == 0) return true;
+        if (bond != ChargeNibble) return false;
         charge = static_cast<int>(value) - ChargeOffset;
         return true;
       }
-      if (value > MaxAtoms) return false;
-      const unsigned bit = 1u << (value - 1);
-      if ((mask & bit) != 0) return false;
-      mask |= bit;
-      slots |= static_cast<std::uint64_t>(value) << slotShift;
-      slotShift += 4;
-      codesByNeighbour |= static_cast<std::uint64_t>(bond) << (4 * (value - 1));
+      if (((mask >> other) & 1u) != 0) return false;
+      mask |= 1u << other;
+      slots |= value * slotNibble;
+      slotNibble <<= 4;
+      codesByNeighbour |= bond * compact_decoding::NibbleOf[other];
+      listedBy[other] |= bond * ownNibble + listingBit;
       weights += compact_decoding::WeightOfCode[bond];
+      parts.Neighbour(count, other, bond);
       return true;
     };
     // The chain comes in pairs of places: a neighbour byte with the byte of the pair's two bond
     // codes after it, then the second neighbour byte. An empty first byte ends the chain without
     // codes.
     for (;;) {
-      const std::uint8_t first = *p++;
+      const unsigned first = *p++;
       if (first == 0) break;
-      if (p == end) return -1;
-      const std::uint8_t nibbles = *p++;
+      const unsigned nibbles = *p++;
       if (!take(first, nibbles & 0x0Fu)) return -1;
       if ((first & StructureCodeMoreFollows) == 0) break;
-      if (p == end) return -1;
-      const std::uint8_t second = *p++;
+      const unsigned second = *p++;
       if (!take(second, nibbles >> 4)) return -1;
       if ((second & StructureCodeMoreFollows) == 0) break;
-      if (p == end) return -1;
     }
-    // Not the atom itself; each atom before that it lists lists it with the same code.
-    if ((mask & self) != 0) return -1;
-    for (unsigned rest = mask & before; rest != 0; rest &= rest - 1) {
-      const int j = std::countr_zero(rest);
-      const int code = static_cast<int>((codesByNeighbour >> (4 * j)) & 0x0F);
-      if ((masks[j] & self) == 0 || static_cast<int>((bondCodes[j] >> (4 * count)) & 0x0F) != code) return -1;
-      parts.Bond(j, count, code);
-      ++listingsBack;
-    }
-    masks[count] = mask;
-    bondCodes[count] = codesByNeighbour;
+    disagree |= (((static_cast<std::uint64_t>(mask) << 48) & (listingBit - 1)) |
+                 (codesByNeighbour & (ownNibble - 1))) ^
+                listedBy[count];
     allNeighbours |= mask;
-    const int degree = static_cast<int>(slotShift / 4);
-    listings += degree;
+    const int degree = std::countr_zero(slotNibble) / 4;
     parts.Degree(count, degree);
 
     TCompactAtom& atom = atoms[count];
     if constexpr (std::endian::native == std::endian::little) {
-      // Element, AtomFlags, AtomLabel (0), DegreeAndMarks, NeighbourMask and the first two slots;
-      // then the other slots and the bond codes.
+      // Element, AtomFlags, AtomLabel (0), DegreeAndMarks, NeighbourMask and the first four
+      // slots; then the other slots and the bond codes (slots and codes fill ten nibbles each).
       const std::uint64_t head = element | (std::uint64_t{flags} << 8) |
                                  (static_cast<std::uint64_t>(degree) << 24) |
-                                 (static_cast<std::uint64_t>(mask) << 32) | ((slots & 0xFFFF) << 48);
-      const std::uint64_t tail = ((slots >> 16) & 0xFFFFFF) | (codesByNeighbour << 24);
+                                 (static_cast<std::uint64_t>(mask) << 32) | (slots << 48);
+      const std::uint64_t tail = (slots >> 16) | (codesByNeighbour << 24);
       static_assert(offsetof(TCompactAtom, SlotNeighbours) == 6 && offsetof(TCompactAtom, BondCodes) == 11);
       std::memcpy(reinterpret_cast<unsigned char*>(&atom), &head, sizeof head);
       std::memcpy(reinterpret_cast<unsigned char*>(&atom) + sizeof head, &tail, sizeof tail);
@@ -172,16 +183,17 @@ template <class TParts>
       if (element == 1 && degree == 1) return -1;
       // Two aromatic bonds make 3, three make 4, as TStructure::BondOrderSum counts them; nine
       // neighbours make at most 27.
-      const unsigned aromatic = weights >> 8;
-      const unsigned sum = (weights & 0xFF) + (aromatic > 0 ? aromatic + 1 : 0);
+      const unsigned sum = (weights & 0xFF) + (weights > 0xFF ? 1 : 0);
       const std::uint8_t* row = charge == 0 ? neutral : valence->Row(charge);
       computedHCounts[count] = static_cast<std::uint8_t>(TValenceTable::InRow(row, element, sum) & HCountMask);
     }
     ++count;
+    ownNibble <<= 4;
+    listingBit <<= 1;
   }
-  // Every neighbour inside the structure, and every bond listed on both sides: the listings of
-  // atoms before were matched one by one above, so the others match them only when as many.
-  if ((allNeighbours >> count) != 0 || listings != 2 * listingsBack) return -1;
+  // Nothing read past the codes, every neighbour inside the structure, and every atom listing
+  // the atoms before it as they list it.
+  if (p != end || (allNeighbours >> count) != 0 || disagree != 0) return -1;
   return count;
 }
 

@@ -225,10 +225,15 @@ TTargetScreenBuilder::TTables TTargetScreenBuilder::MakeTables() {
   static_assert(CountAnyAtom < 16 && CountSingle >= 8, "atoms count in the first two words, bonds in the last two");
   for (int code = 0; code < Codes; ++code) {
     t.Atoms[code] = Pack(AtomTable().TargetCounts[code]);
-    t.Classes[code] = AtomTable().TargetClass[code];
+    t.Classes[code] = static_cast<std::uint8_t>(AtomTable().TargetClass[code]);
   }
-  for (int code = 0; code < 16; ++code) t.Bonds[code] = Pack(BondTable().TargetCounts[code]);
+  static_assert(CountSingle >= 12 && CountBonds < 20, "the counts of bonds lie in bytes 12 to 19");
+  for (int code = 0; code < 16; ++code) {
+    const TTargetScreenBuilder::TPackedCounts packed = Pack(BondTable().TargetCounts[code]);
+    t.Bonds[code] = (packed.Words[1] >> 32) | (packed.Words[2] << 32);
+  }
   static_assert(CountDegree2 / 8 == 2 && CountDegree4 / 8 == 2, "the neighbour counts lie in the third word");
+  std::fill_n(&t.BondFeatures[0][0][0], sizeof t.BondFeatures, NoFeature);
   for (int cls = 0; cls < 8; ++cls) {
     for (int degree = 0; degree <= 4; ++degree) {
       std::uint32_t counts = 0;
@@ -254,10 +259,9 @@ TMatchScreen TargetScreen(const TCompactTarget& target, const std::uint8_t* hCou
   for (int i = 0; i < target.Count; ++i) {
     const TCompactAtom& a = target.Atoms[i];
     builder.Atom(i, a.Element);
-    // Each bond once, from its higher atom.
-    for (unsigned rest = a.NeighbourMask & ((1u << i) - 1); rest != 0; rest &= rest - 1) {
+    for (unsigned rest = a.NeighbourMask; rest != 0; rest &= rest - 1) {
       const int j = std::countr_zero(rest);
-      builder.Bond(j, i, a.BondTo(j + 1));
+      builder.Neighbour(i, static_cast<unsigned>(j), a.BondTo(j + 1));
     }
     builder.Degree(i, a.Degree());
   }
@@ -266,7 +270,7 @@ TMatchScreen TargetScreen(const TCompactTarget& target, const std::uint8_t* hCou
 
 TMatchScreen WithHydrogenCounts(const TMatchScreen& screen, const TCompactTarget& target, const std::uint8_t* hCounts) {
   if (!target.Regular()) return screen;
-  const std::int8_t* classes = TTargetScreenBuilder::Tables().Classes;
+  const std::uint8_t* classes = TTargetScreenBuilder::Tables().Classes;
   int sum = 0;
   std::uint64_t features = 0;
   for (int i = 0; i < target.Count; ++i) {

@@ -2,6 +2,7 @@
 // Counts that rule out a match before the search: a query needs, for every kind of atom and
 // bond, at least as many distinct target atoms and bonds that can take them.
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -48,11 +49,12 @@ struct TMatchScreen {
   std::uint64_t Features[3] = {};
 };
 
-/// What TargetScreen gives for a regular target, gathered one atom and one bond at a time, as a
-/// decoder meets them: every atom with Atom (its index, 0-based, and element) before its bonds,
-/// every bond once with Bond (the index of its atom met first, then of the atom listing it now),
-/// and every atom's neighbour count with Degree. The hydrogen counts are taken as 0; Take then
-/// answers the screen and starts the next.
+/// What TargetScreen gives for a regular target, gathered one atom and one neighbour at a time,
+/// as a decoder meets them: the atoms in order, every atom with Atom (its index, 0-based, and
+/// element) before its neighbours, every bond twice with Neighbour (the index of the atom listing
+/// it, the index of the other atom, below MaxAtoms, and the code), once from each of its atoms,
+/// and every atom's neighbour count with Degree. The hydrogen counts are taken as 0; Take then answers the screen
+/// and starts the next.
 class TTargetScreenBuilder {
  public:
   /// The counts of one code as one-byte increments in the three words of the counts.
@@ -62,8 +64,10 @@ class TTargetScreenBuilder {
   /// What the builder adds per code, worked out once.
   struct TTables {
     TPackedCounts Atoms[256];
-    TPackedCounts Bonds[16];
-    std::int8_t Classes[256];  ///< the feature class of each element
+    /// The counts of bonds of a code: bytes 4 to 11 of the counts (the last four of the second
+    /// word, the first four of the third) as the eight bytes of one word.
+    std::uint64_t Bonds[16];
+    std::uint8_t Classes[256];  ///< the feature class (0..7) of each element
     /// What an atom adds by its neighbours: the counts of atoms with at least 2, 3 and 4
     /// neighbours (the third word) and the neighbour features, by the atom's class (rows) and
     /// neighbour count (columns, 4 and up alike).
@@ -73,10 +77,12 @@ class TTargetScreenBuilder {
     };
     TDegreeParts Degrees[8][5];
     /// The feature bit (0..127) of a bond between two classes with a code; NoFeature (beyond the
-    /// features) for a code without a kind.
-    std::uint8_t BondFeatures[8][8][16];
+    /// features) for a code without a kind and for the class Unread.
+    std::uint8_t BondFeatures[9][9][16];
   };
   static constexpr std::uint8_t NoFeature = 128;
+  /// The class of an atom not read yet.
+  static constexpr std::uint8_t Unread = 8;
 
   TTargetScreenBuilder() : tables_(Tables()) {}
 
@@ -87,14 +93,13 @@ class TTargetScreenBuilder {
     words_[0] += counts.Words[0];
     words_[1] += counts.Words[1];
   }
-  /// Code below 16.
-  void Bond(int first, int second, int code) {
-    // The counts of bonds lie in the last two words.
-    const TPackedCounts& counts = tables_.Bonds[code];
-    words_[1] += counts.Words[1];
-    words_[2] += counts.Words[2];
-    // A code without a feature sets a bit of the third word, which is dropped.
-    const std::uint8_t bit = tables_.BondFeatures[classes_[first]][classes_[second]][code];
+  /// Other below MaxAtoms, code below 16.
+  void Neighbour(int index, unsigned other, unsigned code) {
+    // Counted from both atoms of the bond: halved when taken.
+    bondsTwice_ += tables_.Bonds[code];
+    // The feature from the atom listed second, which knows the class of both: an atom not read
+    // yet has the class Unread, which has no feature (a bit of the third word, which is dropped).
+    const std::uint8_t bit = tables_.BondFeatures[classes_[index]][classes_[other]][code];
     bondFeatures_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
   }
   /// Degree 0..MaxNeighbours.
@@ -104,8 +109,13 @@ class TTargetScreenBuilder {
     atomFeatures_ |= parts.Features;
   }
   TMatchScreen Take() {
-    const TMatchScreen screen{{words_[0], words_[1], words_[2]}, {bondFeatures_[0], bondFeatures_[1], atomFeatures_}};
+    // Every bond counted twice: at most 90 in a byte, which halves without a carry.
+    const std::uint64_t bonds = (bondsTwice_ >> 1) & 0x7F7F7F7F7F7F7F7FULL;
+    const TMatchScreen screen{{words_[0], words_[1] + (bonds << 32), words_[2] + (bonds >> 32)},
+                              {bondFeatures_[0], bondFeatures_[1], atomFeatures_}};
     words_[0] = words_[1] = words_[2] = 0;
+    bondsTwice_ = 0;
+    std::fill_n(classes_, MaxAtoms, Unread);
     bondFeatures_[0] = bondFeatures_[1] = bondFeatures_[2] = 0;
     atomFeatures_ = 0;
     return screen;
@@ -121,9 +131,11 @@ class TTargetScreenBuilder {
   const TTables& tables_;
   // Atoms and bonds count at most 10 and 45 in a byte: the bytes never carry into each other.
   std::uint64_t words_[3] = {};
+  std::uint64_t bondsTwice_ = 0;  ///< the counts of bonds as in TTables::Bonds, each bond counted twice
   std::uint64_t bondFeatures_[3] = {};  ///< the bond features, and the bits of codes without one
   std::uint64_t atomFeatures_ = 0;
-  std::int8_t classes_[MaxAtoms] = {};
+  std::uint8_t classes_[MaxAtoms] = {Unread, Unread, Unread, Unread, Unread, Unread, Unread, Unread, Unread, Unread};
+  static_assert(MaxAtoms == 10);
 };
 
 /// What the target (Count atoms from Atoms, as the search sees them) has.

@@ -40,8 +40,10 @@ void ExpectDecodedAlike(const Bytes& codes) {
     std::uint8_t hCounts[MaxAtoms];
     TTargetScreenBuilder screen;
     const int count = DecodeCompactTarget(codes, atoms, computeHydrogens ? hCounts : nullptr, screen);
-    // Every ordinary structure is taken, and nothing else.
-    const bool ordinary = read && !(computeHydrogens && HasTerminalHydrogen(general));
+    // Every ordinary structure is taken, unless its codes are too long to be read straight, and
+    // nothing else.
+    const bool ordinary =
+        read && codes.size() <= MaxStraightCodes && !(computeHydrogens && HasTerminalHydrogen(general));
     ASSERT_EQ(count >= 0, ordinary) << error << "\n" << testing::Describe(general);
     if (count < 0) continue;
     ASSERT_EQ(count, general.AtomCount);
@@ -119,6 +121,22 @@ TEST(CompactDecoding, ReadsTheOddPlacesOfTheNeighbourChain) {
   for (const Bytes& codes : cases) {
     SCOPED_TRACE(::testing::PrintToString(codes));
     ExpectDecodedAlike(codes);
+  }
+}
+
+TEST(CompactDecoding, LeavesCodesTooLongToTheGeneralDecoder) {
+  // Two bonded carbons, the first with a run of empty neighbour places before its neighbour: an
+  // ordinary structure whatever the length of the run, read straight only up to MaxStraightCodes
+  // bytes (238 and 241 bytes here), and cut short inside the run.
+  for (const int emptyPairs : {1, 76, 77}) {
+    Bytes codes = {6, 0, 0};
+    for (int k = 0; k < emptyPairs; ++k) codes.insert(codes.end(), {0x80, 0x00, 0x80});
+    codes.insert(codes.end(), {2, 0x01, 6, 0, 0, 1, 0x01});
+    SCOPED_TRACE(std::to_string(codes.size()) + " bytes");
+    TCompactAtom atoms[MaxAtoms];
+    EXPECT_EQ(DecodeCompactTarget(codes, atoms, nullptr), codes.size() <= MaxStraightCodes ? 2 : -1);
+    ExpectDecodedAlike(codes);
+    ExpectDecodedAlike(Bytes(codes.begin(), codes.end() - 6));
   }
 }
 
