@@ -41,7 +41,7 @@ bool Answer(const TQueryPlan& plan, TSubStructure& query, const TMolecularBlock:
   const auto count = static_cast<std::uint8_t>(form.Start[j + 1] - start);
   const TCompactTarget target{form.Atoms + start, count};
   if (!target.Exact()) {
-    TAtom atoms[MaxAtoms];
+    TAtom atoms[MaxAtoms]{};  // a neighbour past the count reads a blank atom, as in the structure itself
     std::copy_n(form.Block->HeldApart(j), count, atoms);
     if (form.HCounts != nullptr)
       for (int a = 0; a < count; ++a) atoms[a].SetHCount(form.HCounts[start + a]);
@@ -456,7 +456,6 @@ TMolecularBlock::TForm TMolecularBlock::Form(bool queryHasHydrogens, int threads
   if (screensH_.size() != screens_.size()) {
     screensH_.resize(screens_.size());
     const auto screenRange = [this](std::size_t first, std::size_t last) {
-      TAtom withHydrogens[MaxAtoms];
       for (std::size_t j = first; j < last; ++j) {
         const std::uint32_t start = start_[j];
         const auto count = static_cast<std::uint8_t>(start_[j + 1] - start);
@@ -467,6 +466,7 @@ TMolecularBlock::TForm TMolecularBlock::Form(bool queryHasHydrogens, int threads
           screensH_[j] = WithHydrogenCounts(screens_[j], target, computedHCounts_.data() + start);
           continue;
         }
+        TAtom withHydrogens[MaxAtoms]{};  // as in atoms: nothing of an earlier structure past the count
         std::copy_n(HeldApart(static_cast<std::int32_t>(j)), count, withHydrogens);
         for (int a = 0; a < count; ++a) withHydrogens[a].SetHCount(computedHCounts_[start + a]);
         screensH_[j] = TargetScreen(withHydrogens, count);
