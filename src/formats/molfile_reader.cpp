@@ -55,7 +55,18 @@ std::int8_t ChargeFromCode(int code) {
 template <class TSource>
 bool BlockEndsBefore(TSource& file) {
   const auto* next = file.PeekNonBlank();
-  return next != nullptr && (StartsWith(*next, "M  ") || StartsWith(*next, "$$$$") || StartsWith(*next, ">"));
+  if (next == nullptr) return false;
+  // Told apart by the first character: nearly every line of a block starts with a blank.
+  switch ((*next)[0]) {  // a line that is not blank is not empty
+    case 'M':
+      return StartsWith(*next, "M  ");
+    case '$':
+      return StartsWith(*next, "$$$$");
+    case '>':
+      return true;
+    default:
+      return false;
+  }
 }
 
 /// "line 19 (\"M  END\")": where a block ended early.
