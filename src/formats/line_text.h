@@ -20,10 +20,8 @@ namespace kelsor {
 template <std::size_t N>
 inline bool LineStartsWith(std::string_view line, const char (&prefix)[N]) {
   constexpr std::size_t length = N - 1;
-  if (line.size() < length) return false;
-  for (std::size_t i = 0; i < length; ++i)
-    if (line[i] != prefix[i]) return false;
-  return true;
+  // A comparison of a few bytes known in advance, which the compiler makes one or two loads.
+  return line.size() >= length && std::memcmp(line.data(), prefix, length) == 0;
 }
 
 #ifdef __SSE2__
