@@ -84,40 +84,55 @@ bool SdTrailerFollows(TSource& file) {
   return next != nullptr && (StartsWith(*next, "$$$$") || StartsWith(*next, "> ") || *next == ">");
 }
 
+/// Notes a bond line that names an atom outside 1..Atoms.
+[[gnu::cold, gnu::noinline]] void NoteBondOutside(int a, int b, int atoms, std::string_view line,
+                                                  std::int32_t lineNumber, TReaderNotes& notes) {
+  const int outside = (a < 1 || a > atoms) ? a : b;
+  std::string text = "the bond line names atom " +
+                     (outside == NoIntValue ? QuotedLine(Columns(line, a == outside ? 1 : 4, a == outside ? 3 : 6))
+                                            : std::to_string(outside)) +
+                     ", outside 1.." + std::to_string(atoms) + ": the bond is left out";
+  if (LooksLikeAtomLine(line)) text += " (the line looks like an atom line: the counts line may announce too few atoms)";
+  notes.Add(lineNumber, text);
+}
+
+/// Notes a bond line for a bond listed before with code First.
+[[gnu::cold, gnu::noinline]] void NoteBondListedTwice(int a, int b, TBondCode code, TBondCode first,
+                                                      std::int32_t lineNumber, TReaderNotes& notes) {
+  notes.Add(lineNumber, "the bond " + std::to_string(a) + "-" + std::to_string(b) +
+                            " is listed a second time: this line is left out" +
+                            (first == code ? std::string()
+                                           : " (it gives " + BondCodeText(code) + ", the first " + BondCodeText(first) + ")"));
+}
+
 /// Stores the bond of one bond line, or notes why it is not stored. False when it would give an
 /// atom a twelfth neighbour (the record is refused).
-bool AddBondLine(TStructure& structure, int a, int b, TBondCode code, std::string_view line, std::int32_t lineNumber,
-                 TReaderNotes* notes) {
+[[gnu::always_inline]] inline bool AddBondLine(TStructure& structure, int a, int b, TBondCode code,
+                                               std::string_view line, std::int32_t lineNumber, TReaderNotes* notes) {
   const int atoms = structure.AtomCount;
   if (a < 1 || a > atoms || b < 1 || b > atoms) {
-    if (notes) {
-      const int outside = (a < 1 || a > atoms) ? a : b;
-      std::string text = "the bond line names atom " +
-                         (outside == NoIntValue ? QuotedLine(Columns(line, a == outside ? 1 : 4, a == outside ? 3 : 6))
-                                                : std::to_string(outside)) +
-                         ", outside 1.." + std::to_string(atoms) + ": the bond is left out";
-      if (LooksLikeAtomLine(line)) text += " (the line looks like an atom line: the counts line may announce too few atoms)";
-      notes->Add(lineNumber, text);
-    }
-    return true;
-  }
-  if (const int slot = structure.FindNeighbour(a, b); slot != 0) {
-    if (notes) {
-      const TBondCode first = structure.Atom(a).Bond(slot);
-      notes->Add(lineNumber, "the bond " + std::to_string(a) + "-" + std::to_string(b) +
-                                 " is listed a second time: this line is left out" +
-                                 (first == code ? std::string()
-                                                : " (it gives " + BondCodeText(code) + ", the first " + BondCodeText(first) + ")"));
-    }
+    if (notes) NoteBondOutside(a, b, atoms, line, lineNumber, *notes);
     return true;
   }
   TAtom& first = structure.Atom(a);
+  // As TStructure::FindNeighbour and TStructure::AddBond, written out: this runs for every bond.
+  for (int k = 0; k < first.NeighbourCount; ++k) {
+    if (first.Neighbours[k] == b) {
+      if (notes) NoteBondListedTwice(a, b, code, first.Bonds[k], lineNumber, *notes);
+      return true;
+    }
+  }
   TAtom& second = structure.Atom(b);
   // A bond from an atom to itself takes two slots of that atom.
   const int slotsOfA = (a == b) ? 2 : 1;
   // The record is refused: its callers name it.
   if (first.NeighbourCount + slotsOfA > MaxNeighbours || second.NeighbourCount >= MaxNeighbours) return false;
-  structure.AddBond(a, b, code);
+  first.Neighbours[first.NeighbourCount] = static_cast<std::uint8_t>(b);
+  first.Bonds[first.NeighbourCount] = code;
+  ++first.NeighbourCount;
+  second.Neighbours[second.NeighbourCount] = static_cast<std::uint8_t>(a);
+  second.Bonds[second.NeighbourCount] = code;
+  ++second.NeighbourCount;
   return true;
 }
 
