@@ -53,7 +53,7 @@ std::int8_t ChargeFromCode(int code) {
 /// The next line ends the atom, bond or atom list block before its count is reached: a property
 /// line, "M  END", "$$$$" or a data item. No atom, bond or atom list line starts so.
 template <class TSource>
-bool BlockEndsBefore(TSource& file) {
+[[gnu::always_inline]] inline bool BlockEndsBefore(TSource& file) {
   const auto* next = file.PeekNonBlank();
   if (next == nullptr) return false;
   // Told apart by the first character: nearly every line of a block starts with a blank.
