@@ -74,7 +74,7 @@ bool TSdRecordScanner::Collect(TMolfileRecordText& record) {
   lookUpHeld();
   std::int64_t count = 0;
   std::string_view line;
-  auto next = [&]() -> bool {
+  auto next = [&]() __attribute__((always_inline)) -> bool {
     const std::int64_t lineStart = offset_;
     const void* end = held < heldEnd ? std::memchr(held, '\n', std::min<std::size_t>(heldEnd - held, MaxLineLength + 2))
                                      : nullptr;
