@@ -20,16 +20,39 @@ namespace kelsor {
 template <std::size_t N>
 inline bool LineStartsWith(std::string_view line, const char (&prefix)[N]) {
   constexpr std::size_t length = N - 1;
-  if (line.size() < length) return false;
-  for (std::size_t i = 0; i < length; ++i)
-    if (line[i] != prefix[i]) return false;
-  return true;
+  // A comparison of a few bytes known in advance, which the compiler makes one or two loads.
+  return line.size() >= length && std::memcmp(line.data(), prefix, length) == 0;
 }
 
-/// The line has nothing but blanks and tabs.
-inline bool IsBlankText(std::string_view line) {
-  for (const char c : line)
-    if (c != ' ' && c != '\t') return false;
+#ifdef __SSE2__
+/// Bit k set when the character at Text + k (of sixteen) is a blank or a tab.
+[[gnu::always_inline]] inline unsigned BlanksOf16(__m128i bytes) {
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))));
+}
+#endif
+
+/// The line has nothing but blanks and tabs. A line that holds something else mostly shows it in
+/// its first characters, which are looked at first.
+[[gnu::always_inline]] inline bool IsBlankText(std::string_view line) {
+  const std::size_t size = line.size();
+  const char* const text = line.data();
+#ifdef __SSE2__
+  if (size >= 16) {
+    // Sixteen at a time from the first, then the last sixteen.
+    for (std::size_t i = 0; i + 16 < size; i += 16)
+      if (BlanksOf16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i))) != 0xFFFFu) return false;
+    return BlanksOf16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + size - 16))) == 0xFFFFu;
+  }
+  if (size >= 8) {
+    // The first and the last eight (overlapping), in the low half of a register.
+    const unsigned first = BlanksOf16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text)));
+    const unsigned last = BlanksOf16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + size - 8)));
+    return (first & last & 0xFFu) == 0xFFu;
+  }
+#endif
+  for (std::size_t i = 0; i < size; ++i)
+    if (text[i] != ' ' && text[i] != '\t') return false;
   return true;
 }
 

@@ -1,22 +1,14 @@
 #include "formats/molfile_reader.h"
 
 #include <algorithm>
-#include <cmath>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 #include "chem/element_table.h"
 #include "chem/scanning.h"
 #include "formats/line_text.h"
+#include "formats/molfile_grid.h"
 #include "formats/molfile_lines.h"
 #include "formats/molfile_usual_lines.h"
 
@@ -24,7 +16,6 @@ namespace kelsor {
 namespace {
 
 constexpr int MaxAtomLists = 30;
-constexpr int GridSteps = 63;
 
 [[gnu::always_inline]] inline int IntField(std::string_view line, std::size_t first, std::size_t last) {
   return ColumnInt(line, first, last);
@@ -37,210 +28,6 @@ constexpr int GridSteps = 63;
 template <std::size_t N>
 bool StartsWith(std::string_view line, const char (&prefix)[N]) {
   return LineStartsWith(line, prefix);
-}
-
-/// Rounds to the nearest grid point, halves to the even one; anything off the grid becomes 0.
-std::int16_t ToGrid(double value) {
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= 0 && rounded <= GridSteps)) return 0;
-  return static_cast<std::int16_t>(rounded);
-}
-
-struct TGridFit {
-  double Step = 0;
-  double OffsetX = 0;
-  double OffsetY = 0;
-};
-
-/// Adding and taking away 2^52 rounds a number of 0 <= T < 2^52 to the nearest whole number,
-/// halves to the even one, exactly as std::nearbyint does in the default rounding mode: the sum
-/// keeps no bits below 1.
-constexpr double TwoTo52 = 4503599627370496.0;
-
-/// Sums of the squared distances of the values from their grid points at Step, one for each of
-/// Offsets (each below 1); a negative sum when a value would leave the grid. Each sum is taken as
-/// (values[i] - minimum) / step + offset, atom after atom, so that it comes out the same to the
-/// last bit however the work is arranged.
-template <std::size_t OffsetCount>
-void GridResiduals(const double* values, int count, double minimum, double step, const double (&offsets)[OffsetCount],
-                   double (&sums)[OffsetCount]) {
-  // Local sums and flags, which stay in registers.
-  double sum[OffsetCount] = {};
-  bool left[OffsetCount] = {};
-  for (int i = 0; i < count; ++i) {
-    const double scaled = (values[i] - minimum) / step;
-    const bool exact = scaled >= 0 && scaled < TwoTo52 / 2;
-#pragma GCC unroll 4
-    for (std::size_t k = 0; k < OffsetCount; ++k) {
-      const double t = scaled + offsets[k];
-      const double rounded = exact ? (t + TwoTo52) - TwoTo52 : std::nearbyint(t);
-      left[k] = left[k] || rounded > GridSteps;
-      sum[k] += (rounded - t) * (rounded - t);
-    }
-  }
-  for (std::size_t k = 0; k < OffsetCount; ++k) sums[k] = left[k] ? -1 : sum[k];
-}
-
-#ifdef __SSE2__
-/// The same for four offsets, two at a time: every lane does the very operations above.
-void GridResiduals(const double* values, int count, double minimum, double step, const double (&offsets)[4],
-                   double (&sums)[4]) {
-  const __m128d offsetsLow = _mm_loadu_pd(offsets);
-  const __m128d offsetsHigh = _mm_loadu_pd(offsets + 2);
-  const __m128d shift = _mm_set1_pd(TwoTo52);
-  const __m128d gridEnd = _mm_set1_pd(GridSteps);
-  __m128d sumLow = _mm_setzero_pd();
-  __m128d sumHigh = _mm_setzero_pd();
-  __m128d leftLow = _mm_setzero_pd();
-  __m128d leftHigh = _mm_setzero_pd();
-  for (int i = 0; i < count; ++i) {
-    const double scaled = (values[i] - minimum) / step;
-    if (!(scaled >= 0 && scaled < TwoTo52 / 2)) {
-      GridResiduals<4>(values, count, minimum, step, offsets, sums);
-      return;
-    }
-    const __m128d broad = _mm_set1_pd(scaled);
-    const __m128d tLow = _mm_add_pd(broad, offsetsLow);
-    const __m128d tHigh = _mm_add_pd(broad, offsetsHigh);
-    const __m128d roundedLow = _mm_sub_pd(_mm_add_pd(tLow, shift), shift);
-    const __m128d roundedHigh = _mm_sub_pd(_mm_add_pd(tHigh, shift), shift);
-    leftLow = _mm_or_pd(leftLow, _mm_cmpgt_pd(roundedLow, gridEnd));
-    leftHigh = _mm_or_pd(leftHigh, _mm_cmpgt_pd(roundedHigh, gridEnd));
-    const __m128d dLow = _mm_sub_pd(roundedLow, tLow);
-    const __m128d dHigh = _mm_sub_pd(roundedHigh, tHigh);
-    sumLow = _mm_add_pd(sumLow, _mm_mul_pd(dLow, dLow));
-    sumHigh = _mm_add_pd(sumHigh, _mm_mul_pd(dHigh, dHigh));
-  }
-  const int leftMask = _mm_movemask_pd(leftLow) | (_mm_movemask_pd(leftHigh) << 2);
-  _mm_storeu_pd(sums, sumLow);
-  _mm_storeu_pd(sums + 2, sumHigh);
-  for (int k = 0; k < 4; ++k)
-    if (leftMask & (1 << k)) sums[k] = -1;
-}
-#endif
-
-constexpr int FewestSteps = 56;
-constexpr int StepCounts = GridSteps - FewestSteps + 1;
-constexpr double GridOffsets[] = {0.0, 0.25, 0.5, 0.75};
-constexpr std::size_t OffsetCount = std::size(GridOffsets);
-using TStepResiduals = double[StepCounts][OffsetCount];
-
-#if defined(__x86_64__) && defined(__GNUC__)
-/// GridResiduals for every step of Steps at once, four offsets in one register and four steps in
-/// one division, every atom taken once for all steps: each lane does the very operations of the
-/// scalar loop, in the same order, so the sums agree to the last bit. A step at which a value
-/// leaves the range of the fast rounding is summed by the scalar loop.
-__attribute__((target("avx"))) void AllStepResidualsAvx(const double* values, int count, double minimum,
-                                                         const double (&steps)[StepCounts], TStepResiduals& sums) {
-  static_assert(StepCounts == 8 && OffsetCount == 4);
-  const __m256d stepsLow = _mm256_loadu_pd(steps);
-  const __m256d stepsHigh = _mm256_loadu_pd(steps + 4);
-  const __m256d zero = _mm256_setzero_pd();
-  const __m256d fastEnd = _mm256_set1_pd(TwoTo52 / 2);
-  const __m256d offsets = _mm256_loadu_pd(GridOffsets);
-  const __m256d shift = _mm256_set1_pd(TwoTo52);
-  // A step is exact while every atom lies in the fast range.
-  __m256d exactLow = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  __m256d exactHigh = exactLow;
-  // The largest scaled value at each step: as adding and rounding never put a larger number
-  // below a smaller one, a value leaves the grid at a step and offset exactly when this one does.
-  __m256d largestLow = zero;
-  __m256d largestHigh = zero;
-  __m256d sum[StepCounts];
-#pragma GCC unroll 8
-  for (int s = 0; s < StepCounts; ++s) sum[s] = zero;
-  for (int i = 0; i < count; ++i) {
-    const __m256d difference = _mm256_set1_pd(values[i] - minimum);
-    const __m256d low = _mm256_div_pd(difference, stepsLow);
-    const __m256d high = _mm256_div_pd(difference, stepsHigh);
-    exactLow = _mm256_and_pd(exactLow, _mm256_and_pd(_mm256_cmp_pd(low, zero, _CMP_GE_OQ),
-                                                     _mm256_cmp_pd(low, fastEnd, _CMP_LT_OQ)));
-    exactHigh = _mm256_and_pd(exactHigh, _mm256_and_pd(_mm256_cmp_pd(high, zero, _CMP_GE_OQ),
-                                                       _mm256_cmp_pd(high, fastEnd, _CMP_LT_OQ)));
-    largestLow = _mm256_max_pd(largestLow, low);
-    largestHigh = _mm256_max_pd(largestHigh, high);
-    alignas(32) double scaled[StepCounts];
-    _mm256_store_pd(scaled, low);
-    _mm256_store_pd(scaled + 4, high);
-#pragma GCC unroll 8
-    for (int s = 0; s < StepCounts; ++s) {
-      const __m256d t = _mm256_add_pd(_mm256_broadcast_sd(&scaled[s]), offsets);
-      const __m256d rounded = _mm256_sub_pd(_mm256_add_pd(t, shift), shift);
-      const __m256d d = _mm256_sub_pd(rounded, t);
-      sum[s] = _mm256_add_pd(sum[s], _mm256_mul_pd(d, d));
-    }
-  }
-  const int exactMask = _mm256_movemask_pd(exactLow) | (_mm256_movemask_pd(exactHigh) << 4);
-  alignas(32) double largest[StepCounts];
-  _mm256_store_pd(largest, largestLow);
-  _mm256_store_pd(largest + 4, largestHigh);
-  const __m256d gridEnd = _mm256_set1_pd(GridSteps);
-  const __m256d leftMark = _mm256_set1_pd(-1);
-#pragma GCC unroll 8
-  for (int s = 0; s < StepCounts; ++s) {
-    const __m256d farthest = _mm256_add_pd(_mm256_broadcast_sd(&largest[s]), offsets);
-    const __m256d farthestRounded = _mm256_sub_pd(_mm256_add_pd(farthest, shift), shift);
-    const __m256d left = _mm256_cmp_pd(farthestRounded, gridEnd, _CMP_GT_OS);
-    _mm256_storeu_pd(sums[s], _mm256_blendv_pd(sum[s], leftMark, left));
-  }
-  if (exactMask == (1 << StepCounts) - 1) return;
-  for (int s = 0; s < StepCounts; ++s)
-    if ((exactMask & (1 << s)) == 0) GridResiduals<OffsetCount>(values, count, minimum, steps[s], GridOffsets, sums[s]);
-}
-#endif
-
-/// The residual sums of Values at each step of Steps, for each of the offsets.
-void AllStepResiduals(const double* values, int count, double minimum, const double (&steps)[StepCounts],
-                      TStepResiduals& sums) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  static const bool avx = __builtin_cpu_supports("avx");
-  if (avx) {
-    AllStepResidualsAvx(values, count, minimum, steps, sums);
-    return;
-  }
-#endif
-  for (int s = 0; s < StepCounts; ++s) GridResiduals(values, count, minimum, steps[s], GridOffsets, sums[s]);
-}
-
-/// The least of Residuals that is no negative sum, with its offset in Offset (left as it is when
-/// every sum is negative, the answer then -1); of sums within 1e-12 of each other the first wins.
-[[gnu::always_inline]] inline double LeastResidual(const double (&residuals)[OffsetCount], double& offset) {
-  double least = -1;
-#pragma GCC unroll 4
-  for (std::size_t k = 0; k < OffsetCount; ++k) {
-    const double residual = residuals[k];
-    if (residual >= 0 && (least < 0 || residual < least - 1e-12)) {
-      least = residual;
-      offset = GridOffsets[k];
-    }
-  }
-  return least;
-}
-
-/// The grid that puts the atoms closest to their points, measured in the file's units: the
-/// longer side spans 63 steps or a few less, each axis shifted by a quarter step or none. A
-/// grid of 63 steps holds a bond to about 3 percent; the best of these often to a fraction of
-/// that, so rings keep bonds of one length. Of equal fits the finer grid wins.
-TGridFit FitGrid(const double* xs, const double* ys, int count, double minX, double minY, double range) {
-  double steps[StepCounts];
-  for (int j = 0; j < StepCounts; ++j) steps[j] = range / (GridSteps - j);
-  TStepResiduals residualsX, residualsY;
-  AllStepResiduals(xs, count, minX, steps, residualsX);
-  AllStepResiduals(ys, count, minY, steps, residualsY);
-  TGridFit best;
-  double bestError = 0;
-  for (int j = 0; j < StepCounts; ++j) {
-    const double step = steps[j];
-    double error = 0;
-    TGridFit fit{step, 0, 0};
-    error += LeastResidual(residualsX[j], fit.OffsetX) * step * step;
-    error += LeastResidual(residualsY[j], fit.OffsetY) * step * step;
-    if (best.Step == 0 || error < bestError - 1e-12) {
-      best = fit;
-      bestError = error;
-    }
-  }
-  return best;
 }
 
 /// MinX and MinY: the smallest grid coordinates of the atoms (32000 for a structure without any).
@@ -266,9 +53,20 @@ std::int8_t ChargeFromCode(int code) {
 /// The next line ends the atom, bond or atom list block before its count is reached: a property
 /// line, "M  END", "$$$$" or a data item. No atom, bond or atom list line starts so.
 template <class TSource>
-bool BlockEndsBefore(TSource& file) {
+[[gnu::always_inline]] inline bool BlockEndsBefore(TSource& file) {
   const auto* next = file.PeekNonBlank();
-  return next != nullptr && (StartsWith(*next, "M  ") || StartsWith(*next, "$$$$") || StartsWith(*next, ">"));
+  if (next == nullptr) return false;
+  // Told apart by the first character: nearly every line of a block starts with a blank.
+  switch ((*next)[0]) {  // a line that is not blank is not empty
+    case 'M':
+      return StartsWith(*next, "M  ");
+    case '$':
+      return StartsWith(*next, "$$$$");
+    case '>':
+      return true;
+    default:
+      return false;
+  }
 }
 
 /// "line 19 (\"M  END\")": where a block ended early.
@@ -286,40 +84,55 @@ bool SdTrailerFollows(TSource& file) {
   return next != nullptr && (StartsWith(*next, "$$$$") || StartsWith(*next, "> ") || *next == ">");
 }
 
+/// Notes a bond line that names an atom outside 1..Atoms.
+[[gnu::cold, gnu::noinline]] void NoteBondOutside(int a, int b, int atoms, std::string_view line,
+                                                  std::int32_t lineNumber, TReaderNotes& notes) {
+  const int outside = (a < 1 || a > atoms) ? a : b;
+  std::string text = "the bond line names atom " +
+                     (outside == NoIntValue ? QuotedLine(Columns(line, a == outside ? 1 : 4, a == outside ? 3 : 6))
+                                            : std::to_string(outside)) +
+                     ", outside 1.." + std::to_string(atoms) + ": the bond is left out";
+  if (LooksLikeAtomLine(line)) text += " (the line looks like an atom line: the counts line may announce too few atoms)";
+  notes.Add(lineNumber, text);
+}
+
+/// Notes a bond line for a bond listed before with code First.
+[[gnu::cold, gnu::noinline]] void NoteBondListedTwice(int a, int b, TBondCode code, TBondCode first,
+                                                      std::int32_t lineNumber, TReaderNotes& notes) {
+  notes.Add(lineNumber, "the bond " + std::to_string(a) + "-" + std::to_string(b) +
+                            " is listed a second time: this line is left out" +
+                            (first == code ? std::string()
+                                           : " (it gives " + BondCodeText(code) + ", the first " + BondCodeText(first) + ")"));
+}
+
 /// Stores the bond of one bond line, or notes why it is not stored. False when it would give an
 /// atom a twelfth neighbour (the record is refused).
-bool AddBondLine(TStructure& structure, int a, int b, TBondCode code, std::string_view line, std::int32_t lineNumber,
-                 TReaderNotes* notes) {
+[[gnu::always_inline]] inline bool AddBondLine(TStructure& structure, int a, int b, TBondCode code,
+                                               std::string_view line, std::int32_t lineNumber, TReaderNotes* notes) {
   const int atoms = structure.AtomCount;
   if (a < 1 || a > atoms || b < 1 || b > atoms) {
-    if (notes) {
-      const int outside = (a < 1 || a > atoms) ? a : b;
-      std::string text = "the bond line names atom " +
-                         (outside == NoIntValue ? QuotedLine(Columns(line, a == outside ? 1 : 4, a == outside ? 3 : 6))
-                                                : std::to_string(outside)) +
-                         ", outside 1.." + std::to_string(atoms) + ": the bond is left out";
-      if (LooksLikeAtomLine(line)) text += " (the line looks like an atom line: the counts line may announce too few atoms)";
-      notes->Add(lineNumber, text);
-    }
-    return true;
-  }
-  if (const int slot = structure.FindNeighbour(a, b); slot != 0) {
-    if (notes) {
-      const TBondCode first = structure.Atom(a).Bond(slot);
-      notes->Add(lineNumber, "the bond " + std::to_string(a) + "-" + std::to_string(b) +
-                                 " is listed a second time: this line is left out" +
-                                 (first == code ? std::string()
-                                                : " (it gives " + BondCodeText(code) + ", the first " + BondCodeText(first) + ")"));
-    }
+    if (notes) NoteBondOutside(a, b, atoms, line, lineNumber, *notes);
     return true;
   }
   TAtom& first = structure.Atom(a);
+  // As TStructure::FindNeighbour and TStructure::AddBond, written out: this runs for every bond.
+  for (int k = 0; k < first.NeighbourCount; ++k) {
+    if (first.Neighbours[k] == b) {
+      if (notes) NoteBondListedTwice(a, b, code, first.Bonds[k], lineNumber, *notes);
+      return true;
+    }
+  }
   TAtom& second = structure.Atom(b);
   // A bond from an atom to itself takes two slots of that atom.
   const int slotsOfA = (a == b) ? 2 : 1;
   // The record is refused: its callers name it.
   if (first.NeighbourCount + slotsOfA > MaxNeighbours || second.NeighbourCount >= MaxNeighbours) return false;
-  structure.AddBond(a, b, code);
+  first.Neighbours[first.NeighbourCount] = static_cast<std::uint8_t>(b);
+  first.Bonds[first.NeighbourCount] = code;
+  ++first.NeighbourCount;
+  second.Neighbours[second.NeighbourCount] = static_cast<std::uint8_t>(a);
+  second.Bonds[second.NeighbourCount] = code;
+  ++second.NeighbourCount;
   return true;
 }
 

@@ -3,9 +3,32 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "formats/line_text.h"
 
 namespace kelsor {
+namespace {
+
+/// The line feed that ends the line at Held, among the first MaxLineLength + 2 of the bytes held
+/// (up to HeldEnd); nullptr when there is none. A short line (a bond line, a header line) ends
+/// within its first sixteen bytes, which are looked at in place.
+[[gnu::always_inline]] inline const void* FindLineFeed(const char* held, const char* heldEnd) {
+  if (held >= heldEnd) return nullptr;
+  const auto size = static_cast<std::size_t>(heldEnd - held);
+#ifdef __SSE2__
+  if (size >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(held));
+    const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+    if (feeds != 0) return held + __builtin_ctz(feeds);
+  }
+#endif
+  return std::memchr(held, '\n', std::min<std::size_t>(size, MaxLineLength + 2));
+}
+
+}  // namespace
 
 bool TSdRecordScanner::LineAt(std::int64_t offset, std::int64_t lineNumber, std::string_view& line,
                               std::int64_t& next) {
@@ -74,10 +97,9 @@ bool TSdRecordScanner::Collect(TMolfileRecordText& record) {
   lookUpHeld();
   std::int64_t count = 0;
   std::string_view line;
-  auto next = [&]() -> bool {
+  auto next = [&]() __attribute__((always_inline)) -> bool {
     const std::int64_t lineStart = offset_;
-    const void* end = held < heldEnd ? std::memchr(held, '\n', std::min<std::size_t>(heldEnd - held, MaxLineLength + 2))
-                                     : nullptr;
+    const void* end = FindLineFeed(held, heldEnd);
     if (end != nullptr) {
       const char* lineEnd = static_cast<const char*>(end);
       line = std::string_view(held, static_cast<std::size_t>(lineEnd - held));

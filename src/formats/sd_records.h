@@ -47,7 +47,7 @@ class TRecordLines {
   /// Takes Text as the record's text, whose lines AddLine names.
   void AssignText(std::string_view text) { text_.assign(text); }
   /// A line of Length characters from Start of the text.
-  void AddLine(std::size_t start, std::size_t length) {
+  [[gnu::always_inline]] void AddLine(std::size_t start, std::size_t length) {
     spans_.push_back({start, length});
     bytes_ += length;
   }

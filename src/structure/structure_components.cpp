@@ -1,5 +1,7 @@
 // Renumbering a structure component by component.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <iterator>
 
 #include "structure/structure.h"
@@ -18,6 +20,36 @@ bool NeighboursInRange(const TStructure& structure) {
   return true;
 }
 
+/// The atoms form one component, counting a bond where the atom of the lower number lists it (as
+/// the labelling below does), and every neighbour is an atom of the structure: found with bit sets,
+/// spreading from atom 1.
+bool OneComponentInRange(const TStructure& structure) {
+  const int count = structure.AtomCount;
+  if (count > MaxAtoms) return false;
+  std::uint32_t adjacent[MaxAtoms + 1] = {};
+  for (int i = 1; i <= count; ++i) {
+    const TAtom& a = structure.Atom(i);
+    if (a.NeighbourCount < 0 || a.NeighbourCount > MaxNeighbours) return false;
+    for (int k = 0; k < a.NeighbourCount; ++k) {
+      const int n = a.Neighbours[k];
+      if (n < 1 || n > count) return false;
+      if (n > i) {
+        adjacent[i] |= 1u << n;
+        adjacent[n] |= 1u << i;
+      }
+    }
+  }
+  std::uint32_t reached = 1u << 1;
+  std::uint32_t frontier = reached;
+  while (frontier != 0) {
+    std::uint32_t next = 0;
+    for (std::uint32_t bits = frontier; bits != 0; bits &= bits - 1) next |= adjacent[std::countr_zero(bits)];
+    frontier = next & ~reached;
+    reached |= next;
+  }
+  return reached == (((1u << count) - 1) << 1);
+}
+
 }  // namespace
 
 void TStructure::SortComponents(std::uint8_t& componentCount, std::uint8_t orderInComponent[MaxAtoms],
@@ -25,6 +57,18 @@ void TStructure::SortComponents(std::uint8_t& componentCount, std::uint8_t order
   componentCount = 0;
   if (AtomCount == 0) return;
   const int count = AtomCount;
+
+  // Nearly every structure is one component whose atoms keep their numbers; the places after
+  // the last atom are cleared, as the renumbering below would leave them.
+  if (OneComponentInRange(*this)) {
+    componentCount = 1;
+    for (int i = 1; i <= count; ++i) {
+      orderInComponent[i - 1] = static_cast<std::uint8_t>(i);
+      newNumber[i - 1] = static_cast<std::uint8_t>(i);
+    }
+    std::fill(std::begin(Atoms) + count, std::end(Atoms), TAtom{});
+    return;
+  }
 
   // Labelling: every atom ends with the label of its connected component.
   std::uint8_t label[MaxAtoms + 1] = {};

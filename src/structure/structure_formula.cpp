@@ -13,14 +13,20 @@ TFormula StructureFormula(const TStructure& structure) {
   int amount[128] = {};
   std::uint64_t present[2] = {};  // bit e % 64 of word e / 64: element e occurs
   const int count = std::min<int>(structure.AtomCount, MaxAtoms);
+  const TValenceTable& valences = TValenceTable::Get();
   for (int i = 1; i <= count; ++i) {
     const TAtom& a = structure.Atom(i);
     if (a.Element == 0 || a.Element >= 120) continue;
     ++amount[a.Element];
     present[a.Element / 64] |= std::uint64_t{1} << (a.Element % 64);
-    const int hydrogens = HydrogensFromValence(a.Element)
-                              ? ImplicitHydrogens(a.Element, a.Charge, structure.BondOrderSum(i)) & HCountMask
-                              : a.HCount();
+    int hydrogens = a.HCount();
+    if (HydrogensFromValence(a.Element)) {
+      // The table holds the sums a consistent table reaches; a larger one is worked out.
+      const int sum = structure.BondOrderSum(i);
+      hydrogens = (sum < TValenceTable::OrderSums ? valences.Hydrogens(a.Element, a.Charge, sum)
+                                                  : ImplicitHydrogens(a.Element, a.Charge, sum)) &
+                  HCountMask;
+    }
     amount[1] += hydrogens;
   }
   TFormula formula;

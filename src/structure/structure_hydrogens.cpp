@@ -58,29 +58,26 @@ TPeriodicPosition PeriodicPosition(std::uint8_t element) {
 }
 
 std::uint8_t TStructure::BondOrderSum(int atom) const {
+  // What each bond code adds: its order for a single, double or triple bond, 1 for a stereo down
+  // bond, 1 for an aromatic bond and one more for the first of them (two aromatic bonds make 3,
+  // three make 4: the ring's alternating order), nothing for any other code.
+  static constexpr auto weights = [] {
+    std::array<std::uint8_t, 256> table{};
+    table[BondSingle] = 1;
+    table[BondDouble] = 2;
+    table[BondTriple] = 3;
+    table[BondAromatic] = 1;
+    table[BondStereoDown] = 1;
+    return table;
+  }();
   const TAtom& a = Atom(atom);
   int sum = 0;
   bool aromaticSeen = false;
-  for (int k = 1; k <= a.NeighbourCount; ++k) {
-    switch (a.Bond(k)) {
-      case BondSingle:
-      case BondDouble:
-      case BondTriple:
-        sum += a.Bond(k);
-        break;
-      case BondAromatic:
-        // Two aromatic bonds make 3, three make 4: the ring's alternating order.
-        sum += aromaticSeen ? 1 : 2;
-        aromaticSeen = true;
-        break;
-      case BondStereoDown:
-        sum += 1;
-        break;
-      default:
-        break;
-    }
+  for (int k = 0; k < a.NeighbourCount; ++k) {
+    sum += weights[a.Bonds[k]];
+    aromaticSeen |= a.Bonds[k] == BondAromatic;
   }
-  return static_cast<std::uint8_t>(sum);
+  return static_cast<std::uint8_t>(sum + (aromaticSeen ? 1 : 0));
 }
 
 int ImplicitHydrogens(std::uint8_t element, int charge, int bondOrderSum) {

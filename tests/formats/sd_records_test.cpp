@@ -51,6 +51,23 @@ TEST(SdRecordCollector, EndsRecordsAsBothReadersDid) {
   }
 }
 
+TEST(BlankLines, OnlyBlanksAndTabsAtEveryLengthAndPosition) {
+  // Lengths around the eight and sixteen characters looked at at once, and an atom line's; a
+  // character that is no blank at every position, also where the looks overlap.
+  for (std::size_t length = 0; length <= 70; length += length < 40 ? 1 : 29) {
+    std::string blank(length, ' ');
+    for (std::size_t i = 0; i < length; i += 3) blank[i] = '\t';
+    EXPECT_TRUE(IsBlankText(blank)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char c : {'x', '\n', '\r', '\0', '\x89', '\xA0'}) {
+        std::string line = blank;
+        line[at] = c;
+        EXPECT_FALSE(IsBlankText(line)) << length << " " << at << " " << int{c};
+      }
+    }
+  }
+}
+
 TEST(ControlCharacters, FoundAtEveryPositionAndOnlyThere) {
   // Every position of a line of 24 characters, for characters on both sides of the limits.
   const unsigned char characters[] = {0x00, 0x09, 0x1F, 0x7F, 0x20, 0x21, 0x7E, 0x80, 0xFF};

@@ -65,6 +65,29 @@ TEST(SortComponents, MergesGroupsJoinedLateAndKeepsConnectedOrder) {
   EXPECT_EQ(std::memcmp(chain.Atoms, before.Atoms, sizeof(chain.Atoms)), 0);
 }
 
+TEST(SortComponents, ABondListedOnlyByTheHigherAtomJoinsNothing) {
+  // Atom 3 lists atom 1, atom 1 does not list 3: the lower atom's list decides, so 1-2 and 3 stay
+  // apart. Listed by atom 1 alone, the bond joins them.
+  TStructure s = MakeStructure({6, 7, 8}, {{1, 2, 1}});
+  s.Atom(3).NeighbourCount = 1;
+  s.Atom(3).Neighbours[0] = 1;
+  s.Atom(3).Bonds[0] = BondSingle;
+  std::uint8_t count = 0;
+  std::uint8_t order[MaxAtoms] = {};
+  std::uint8_t newNumber[MaxAtoms] = {};
+  TStructure higher = s;
+  higher.SortComponents(count, order, newNumber);
+  EXPECT_EQ(count, 2);
+
+  TStructure lower = MakeStructure({6, 7, 8}, {{1, 2, 1}});
+  lower.Atom(1).Neighbours[1] = 3;
+  lower.Atom(1).Bonds[1] = BondSingle;
+  lower.Atom(1).NeighbourCount = 2;
+  lower.SortComponents(count, order, newNumber);
+  EXPECT_EQ(count, 1);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(newNumber[i - 1], i);
+}
+
 TEST(SortComponents, OneComponentKeepsItsNumbersAndClearsThePlacesAfterItsAtoms) {
   // A chain 1-2-3 cut from 1-2-3-4: atom 4 stays behind the count, and atom 3 still names it.
   TStructure s = MakeStructure({6, 7, 8, 9}, {{1, 2, 1}, {2, 3, 2}, {3, 4, 1}});

@@ -55,5 +55,16 @@ TEST(StructureFormula, KeepsTheCountsOfAtomsWithoutValenceRuleAndLeavesQueryAtom
   EXPECT_EQ(Entries(StructureFormula(s)), expected);
 }
 
+TEST(StructureFormula, BondOrderSumBeyondTheValenceTableIsWorkedOut) {
+  // Tin with eleven triple bonds (two carbons listed twice: no consistent table, but one a
+  // formula is still asked of) reaches a bond order sum of 33: its valence steps by two from 2
+  // to 34, one hydrogen. The carbons of one triple bond get one, those of two none.
+  TStructure s = MakeStructure({50, 6, 6, 6, 6, 6, 6, 6, 6, 6}, {});
+  for (const int carbon : {2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 3}) testing::AddBond(s, 1, carbon, BondTriple);
+  ASSERT_EQ(s.BondOrderSum(1), 33);
+  const std::vector<std::pair<int, int>> expected = {{6, 9}, {1, 1 + 7}, {50, 1}};
+  EXPECT_EQ(Entries(StructureFormula(s)), expected);
+}
+
 }  // namespace
 }  // namespace kelsor
