@@ -40,7 +40,8 @@ class TResultFile {
   /// Creates the temporary file for Path; false when that is impossible (the folder cannot take
   /// a new file, or an existing Path may not be written).
   bool Create(const std::string& path);
-  void Write(const std::string& text);
+  void Write(const std::string& text) { Write(text.data(), text.size()); }
+  void Write(const char* data, std::size_t size);
   void EndLine() { Write("\r\n"); }
   void WriteLine(const std::string& text) { Write(text); EndLine(); }
   /// Writes what is left and renames the file onto Path; true when it was created and everything
@@ -55,6 +56,8 @@ class TResultFile {
 
  private:
   static constexpr std::size_t BufferSize = std::size_t{1} << 20;
+  /// Pieces from this size on are not copied into the buffer but written as they are.
+  static constexpr std::size_t DirectSize = std::size_t{1} << 16;
   void Flush();
   std::string buffer_;  ///< large writes: a matrix of a million lines goes out in few system calls
   TReplacementFile file_;
