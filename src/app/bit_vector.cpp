@@ -29,6 +29,22 @@ bool TBitVector::ChangeBit(std::int32_t index, std::uint8_t mode) {
 
 static_assert(std::endian::native == std::endian::little, "SetBits reads the bytes as little-endian words");
 
+namespace {
+
+/// The set bits of X; without the popcnt instruction std::popcount is a call into the runtime.
+int CountBits(std::uint64_t x) {
+#if defined(__POPCNT__)
+  return std::popcount(x);
+#else
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+#endif
+}
+
+}  // namespace
+
 void TBitVector::SetBits(const std::uint64_t* words, std::int32_t count) {
   if (count <= 0) return;
   // Whole words of 64 bits first (read as the bytes lie: bit j of byte i is bit 8i+j of the word
@@ -40,7 +56,7 @@ void TBitVector::SetBits(const std::uint64_t* words, std::int32_t count) {
     const std::uint64_t added = words[w] & ~old;
     old |= added;
     std::memcpy(bits_.get() + 8 * w, &old, 8);
-    setCount_ += std::popcount(added);
+    setCount_ += CountBits(added);
   }
   const std::uint32_t bytes = std::min(byteCount_, static_cast<std::uint32_t>((static_cast<std::int64_t>(count) + 7) / 8));
   for (std::uint32_t i = wholeWords * 8; i < bytes; ++i) {
@@ -50,7 +66,7 @@ void TBitVector::SetBits(const std::uint64_t* words, std::int32_t count) {
       wanted = static_cast<std::uint8_t>(wanted & ((1u << (count - static_cast<std::int32_t>(i) * 8)) - 1));
     const auto added = static_cast<std::uint8_t>(wanted & ~bits_[i]);
     bits_[i] = static_cast<std::uint8_t>(bits_[i] | added);
-    setCount_ += std::popcount(added);
+    setCount_ += CountBits(added);
   }
 }
 
