@@ -14,6 +14,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 
+#include "app/lane_hits.h"
 #include "database/compact_decoding.h"
 #include "database/database.h"
 #include "platform/run_reporter.h"
@@ -34,6 +35,7 @@ constexpr std::int32_t LoadPoll = 4096;
 /// Entries one thread decodes as one piece of a threaded load; LoadPoll is a multiple of it.
 constexpr std::int32_t LoadPiece = 1024;
 static_assert(LoadPoll % LoadPiece == 0);
+static_assert(TLaneHits::Lanes == TPlanGroup::Width);
 
 /// The answer of Plan (or, for a structure held apart, of Query) for structure J of Form.
 bool Answer(const TQueryPlan& plan, TSubStructure& query, const TMolecularBlock::TForm& form, std::int32_t j) {
@@ -141,53 +143,90 @@ std::int32_t ComputeRange(const TGroupSearch& search, TSubStructure* const* quer
     return last - first;
   }
   const TMolecularBlock::TForm& shared = group[0].Form;
+  // What each plan group's lanes test with, looked up once for the range.
+  struct TLaneSet {
+    const TPlanGroup* Plans;
+    std::size_t Base;          ///< the group's first query
+    unsigned All;              ///< a bit for each of its queries
+    unsigned Searched;         ///< the lanes its plans search together
+    const TReadyScreen::TNeed* ReadyNeeds;
+    const TMatchScreen* Needs;
+    const TMatchScreen* const* Screens;
+    TGroupSearch::TGroupScreens GroupScreens;
+    std::uint64_t* const* Hits;
+    int Width;
+  };
+  std::vector<TLaneSet> laneSets;
+  for (std::size_t base = 0; base < n; base += TPlanGroup::Width) {
+    const std::size_t width = std::min<std::size_t>(TPlanGroup::Width, n - base);
+    const TPlanGroup& plans = search.PlanGroups[base / TPlanGroup::Width];
+    laneSets.push_back({&plans, base, (1u << width) - 1, plans.Searched(), search.ReadyNeeds.data() + base,
+                        search.Needs.data() + base, search.Screens.data() + base, search.GroupScreens[base / TPlanGroup::Width],
+                        search.Hits.data() + base, static_cast<int>(width)});
+  }
+  // The answers go into the rows 64 structures at a time (and when the loop ends).
+  std::vector<TLaneHits> gathered(laneSets.size());
+  const auto putGathered = [&](std::int32_t j) {
+    for (std::size_t b = 0; b < laneSets.size(); ++b)
+      gathered[b].Flush(laneSets[b].Hits, laneSets[b].Width, static_cast<std::size_t>(j) / 64);
+  };
+  const TLaneSet* const sets = laneSets.data();
+  const std::size_t setCount = laneSets.size();
+  const std::uint32_t* const starts = shared.Start;
+  const TCompactAtom* const atoms = shared.Atoms;
+  const std::uint8_t* const allHCounts = search.HCounts;
   for (std::int32_t j = first; j < last; ++j) {
-    const std::uint32_t start = shared.Start[j];
-    const TCompactTarget target{shared.Atoms + start, static_cast<std::uint8_t>(shared.Start[j + 1] - start)};
+    const std::uint32_t start = starts[j];
+    const TCompactTarget target{atoms + start, static_cast<std::uint8_t>(starts[j + 1] - start)};
     // A regular target is searched by the plans of a group together; any other by each query alone.
     const bool together = target.Regular();
-    const std::uint8_t* hCounts = search.HCounts != nullptr ? search.HCounts + start : nullptr;
-    for (std::size_t base = 0; base < n; base += TPlanGroup::Width) {
-      const std::size_t width = std::min<std::size_t>(TPlanGroup::Width, n - base);
-      const TPlanGroup& plans = search.PlanGroups[base / TPlanGroup::Width];
+    const std::uint8_t* hCounts = allHCounts != nullptr ? allHCounts + start : nullptr;
+    for (std::size_t b = 0; b < setCount; ++b) {
+      const TLaneSet& set = sets[b];
       // The group's lookup first, as it rules out more than the screens for less; then the screens
       // of the plans it leaves and of the queries searched alone.
-      const unsigned own = together ? plans.Searched() : 0;
+      const unsigned own = together ? set.Searched : 0;
       TPlanGroup::TLookup lookup;
-      unsigned which = own != 0 ? plans.Look(target, hCounts, own, lookup) : 0;
-      which |= ((1u << width) - 1) & ~own;
-      const TMatchScreen* needs = search.Needs.data() + base;
-      const TReadyScreen::TNeed* readyNeeds = search.ReadyNeeds.data() + base;
+      unsigned which = own != 0 ? set.Plans->Look(target, hCounts, own, lookup) : 0;
+      which |= set.All & ~own;
+      if (which == 0) continue;
       // A target's screen is readied once for all the lanes that test on it.
       const auto screenOut = [&](unsigned lanes, const TMatchScreen& have) {
         const TReadyScreen ready(have);
-        for (; lanes != 0; lanes &= lanes - 1) {
-          const int q = std::countr_zero(lanes);
-          if (!ready.Admits(readyNeeds[q])) which &= ~(1u << q);
+        unsigned kept = 0;
+        for (unsigned left = lanes; left != 0; left &= left - 1) {
+          const int q = std::countr_zero(left);
+          kept |= static_cast<unsigned>(ready.Admits(set.ReadyNeeds[q])) << q;
         }
+        which = (which & ~lanes) | kept;
       };
-      const TGroupSearch::TGroupScreens& groupScreens = search.GroupScreens[base / TPlanGroup::Width];
-      if (groupScreens.First != nullptr) {
-        if (const unsigned lanes = which & ~groupScreens.SecondLanes; lanes != 0) screenOut(lanes, groupScreens.First[j]);
-        if (const unsigned lanes = which & groupScreens.SecondLanes; lanes != 0) screenOut(lanes, groupScreens.Second[j]);
+      if (set.GroupScreens.First != nullptr) {
+        if (const unsigned lanes = which & ~set.GroupScreens.SecondLanes; lanes != 0)
+          screenOut(lanes, set.GroupScreens.First[j]);
+        if (const unsigned lanes = which & set.GroupScreens.SecondLanes; lanes != 0)
+          screenOut(lanes, set.GroupScreens.Second[j]);
       } else {
-        const TMatchScreen* const* screens = search.Screens.data() + base;
         for (unsigned lanes = which; lanes != 0; lanes &= lanes - 1) {
           const int q = std::countr_zero(lanes);
-          if (!MayMatch(needs[q], screens[q][j])) which &= ~(1u << q);
+          if (!MayMatch(set.Needs[q], set.Screens[q][j])) which &= ~(1u << q);
         }
       }
       if (which == 0) continue;
       const unsigned searched = which & own;
-      unsigned hits = searched != 0 ? plans.Search(target, lookup, searched) : 0;
+      unsigned hits = searched != 0 ? set.Plans->Search(target, lookup, searched) : 0;
       for (unsigned alone = which & ~own; alone != 0; alone &= alone - 1) {
-        const std::size_t q = base + static_cast<std::size_t>(std::countr_zero(alone));
-        if (Answer(search.Plans[q], *queries[q], group[q].Form, j)) hits |= 1u << (q - base);
+        const std::size_t q = set.Base + static_cast<std::size_t>(std::countr_zero(alone));
+        if (Answer(search.Plans[q], *queries[q], group[q].Form, j)) hits |= 1u << (q - set.Base);
       }
-      for (; hits != 0; hits &= hits - 1) SetHit(search.Hits[base + static_cast<std::size_t>(std::countr_zero(hits))], j);
+      if (hits != 0) gathered[b].Set(j, hits);
     }
-    if (!goOn(j)) return j + 1 - first;
+    if (j % 64 == 63) putGathered(j);
+    if (!goOn(j)) {
+      putGathered(j);
+      return j + 1 - first;
+    }
   }
+  if (last > first) putGathered(last - 1);
   return last - first;
 }
 
