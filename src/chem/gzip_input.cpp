@@ -17,11 +17,11 @@ namespace kelsor {
 namespace {
 
 /// zlib's message without the file name it puts in front.
-std::string ZlibMessage(gzFile file, const std::string& path) {
+std::string ZlibMessage(gzFile file, const std::string& name) {
   int code = 0;
   const char* text = gzerror(file, &code);
   std::string message = text != nullptr && *text != '\0' ? text : "input error";
-  if (message.rfind(path + ": ", 0) == 0) message.erase(0, path.size() + 2);
+  if (message.rfind(name + ": ", 0) == 0) message.erase(0, name.size() + 2);
   return message;
 }
 
@@ -54,9 +54,20 @@ bool TGzipBuffer::Open(const std::string& path) {
     plainFile_ = descriptor;
     return true;
   }
-  // Opened again by name, so that zlib's messages name the file as it always did.
-  ::close(descriptor);
-  gzFile file = gzopen(path.c_str(), "rb");
+  gzFile file = nullptr;
+  if (got >= 0) {
+    // A regular file is opened again by name, so that zlib's messages name the file as they
+    // always did.
+    ::close(descriptor);
+    file = gzopen(path.c_str(), "rb");
+  } else {
+    // A pipe is read through the descriptor already open: opened a second time, what its
+    // writer wrote in between would be lost, or the second open would wait for a writer that
+    // has gone. zlib then names the descriptor in its messages, which ZlibMessage takes off.
+    zlibName_ = "<fd:" + std::to_string(descriptor) + ">";
+    file = gzdopen(descriptor, "rb");
+    if (file == nullptr) ::close(descriptor);
+  }
   if (file == nullptr) return false;
   gzbuffer(file, 1 << 17);
   file_ = file;
@@ -105,7 +116,7 @@ std::size_t TGzipBuffer::ReadChunk(char* target) {
   gzFile file = static_cast<gzFile>(file_);
   const int n = gzread(file, target, static_cast<unsigned>(ChunkBytes));
   if (n < 0) {
-    readError_ = ZlibMessage(file, path_);
+    readError_ = ZlibMessage(file, zlibName_.empty() ? path_ : zlibName_);
     return 0;
   }
   if (n == 0) {
@@ -113,7 +124,7 @@ std::size_t TGzipBuffer::ReadChunk(char* target) {
     // ("unexpected end of file"), also for a cut in the trailer or in a later member.
     int code = 0;
     gzerror(file, &code);
-    if (code != Z_OK && code != Z_STREAM_END) readError_ = ZlibMessage(file, path_);
+    if (code != Z_OK && code != Z_STREAM_END) readError_ = ZlibMessage(file, zlibName_.empty() ? path_ : zlibName_);
     return 0;
   }
   return static_cast<std::size_t>(n);

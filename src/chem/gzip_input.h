@@ -60,6 +60,7 @@ class TGzipBuffer final : public std::streambuf {
   char buffer_[ChunkBytes];
   std::string readError_;
   std::string path_;
+  std::string zlibName_;  ///< the name zlib gives the file in its messages when it is not path_
 };
 
 /// An input stream over a TGzipBuffer, with the size of the file for a progress display.
