@@ -62,6 +62,46 @@ struct TAtomBits {
 };
 constexpr TAtomBits AtomBit;
 
+/// The unpacks of one width: Lo and Hi interleave the low and the high halves of two registers.
+struct TUnpack8 {
+  static __m128i Lo(__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); }
+  static __m128i Hi(__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); }
+};
+struct TUnpack16 {
+  static __m128i Lo(__m128i a, __m128i b) { return _mm_unpacklo_epi16(a, b); }
+  static __m128i Hi(__m128i a, __m128i b) { return _mm_unpackhi_epi16(a, b); }
+};
+struct TUnpack32 {
+  static __m128i Lo(__m128i a, __m128i b) { return _mm_unpacklo_epi32(a, b); }
+  static __m128i Hi(__m128i a, __m128i b) { return _mm_unpackhi_epi32(a, b); }
+};
+struct TUnpack64 {
+  static __m128i Lo(__m128i a, __m128i b) { return _mm_unpacklo_epi64(a, b); }
+  static __m128i Hi(__m128i a, __m128i b) { return _mm_unpackhi_epi64(a, b); }
+};
+
+/// Eight registers of rows turned into columns in three rounds of unpacks, each of twice the width
+/// of the one before (TFirst is the width of one lane).
+template <class TFirst, class TSecond, class TThird>
+[[gnu::always_inline]] inline void TurnEight(const __m128i* r, __m128i* column) {
+  const __m128i b0 = TFirst::Lo(r[0], r[1]), b1 = TFirst::Hi(r[0], r[1]);
+  const __m128i b2 = TFirst::Lo(r[2], r[3]), b3 = TFirst::Hi(r[2], r[3]);
+  const __m128i b4 = TFirst::Lo(r[4], r[5]), b5 = TFirst::Hi(r[4], r[5]);
+  const __m128i b6 = TFirst::Lo(r[6], r[7]), b7 = TFirst::Hi(r[6], r[7]);
+  const __m128i c0 = TSecond::Lo(b0, b2), c1 = TSecond::Hi(b0, b2);
+  const __m128i c2 = TSecond::Lo(b1, b3), c3 = TSecond::Hi(b1, b3);
+  const __m128i c4 = TSecond::Lo(b4, b6), c5 = TSecond::Hi(b4, b6);
+  const __m128i c6 = TSecond::Lo(b5, b7), c7 = TSecond::Hi(b5, b7);
+  column[0] = TThird::Lo(c0, c4);
+  column[1] = TThird::Hi(c0, c4);
+  column[2] = TThird::Lo(c1, c5);
+  column[3] = TThird::Hi(c1, c5);
+  column[4] = TThird::Lo(c2, c6);
+  column[5] = TThird::Hi(c2, c6);
+  column[6] = TThird::Lo(c3, c7);
+  column[7] = TThird::Hi(c3, c7);
+}
+
 /// Lanes Lane..Lane+7 of eight rows turned into eight columns: Column[q] holds lane Lane + q of
 /// rows 0..7.
 template <class TRow>
@@ -69,22 +109,7 @@ template <class TRow>
   __m128i r[8];
 #pragma GCC unroll 8
   for (int t = 0; t < 8; ++t) r[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[t] + lane));
-  const __m128i b0 = _mm_unpacklo_epi16(r[0], r[1]), b1 = _mm_unpackhi_epi16(r[0], r[1]);
-  const __m128i b2 = _mm_unpacklo_epi16(r[2], r[3]), b3 = _mm_unpackhi_epi16(r[2], r[3]);
-  const __m128i b4 = _mm_unpacklo_epi16(r[4], r[5]), b5 = _mm_unpackhi_epi16(r[4], r[5]);
-  const __m128i b6 = _mm_unpacklo_epi16(r[6], r[7]), b7 = _mm_unpackhi_epi16(r[6], r[7]);
-  const __m128i c0 = _mm_unpacklo_epi32(b0, b2), c1 = _mm_unpackhi_epi32(b0, b2);
-  const __m128i c2 = _mm_unpacklo_epi32(b1, b3), c3 = _mm_unpackhi_epi32(b1, b3);
-  const __m128i c4 = _mm_unpacklo_epi32(b4, b6), c5 = _mm_unpackhi_epi32(b4, b6);
-  const __m128i c6 = _mm_unpacklo_epi32(b5, b7), c7 = _mm_unpackhi_epi32(b5, b7);
-  column[0] = _mm_unpacklo_epi64(c0, c4);
-  column[1] = _mm_unpackhi_epi64(c0, c4);
-  column[2] = _mm_unpacklo_epi64(c1, c5);
-  column[3] = _mm_unpackhi_epi64(c1, c5);
-  column[4] = _mm_unpacklo_epi64(c2, c6);
-  column[5] = _mm_unpackhi_epi64(c2, c6);
-  column[6] = _mm_unpacklo_epi64(c3, c7);
-  column[7] = _mm_unpackhi_epi64(c3, c7);
+  TurnEight<TUnpack16, TUnpack32, TUnpack64>(r, column);
 }
 
 /// Eight rows of sixteen 8-bit lanes turned into columns: Column[k] holds lane 2k of rows 0..7 in
@@ -94,22 +119,7 @@ template <class TRow>
   __m128i r[8];
 #pragma GCC unroll 8
   for (int t = 0; t < 8; ++t) r[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[t]));
-  const __m128i b0 = _mm_unpacklo_epi8(r[0], r[1]), b1 = _mm_unpackhi_epi8(r[0], r[1]);
-  const __m128i b2 = _mm_unpacklo_epi8(r[2], r[3]), b3 = _mm_unpackhi_epi8(r[2], r[3]);
-  const __m128i b4 = _mm_unpacklo_epi8(r[4], r[5]), b5 = _mm_unpackhi_epi8(r[4], r[5]);
-  const __m128i b6 = _mm_unpacklo_epi8(r[6], r[7]), b7 = _mm_unpackhi_epi8(r[6], r[7]);
-  const __m128i c0 = _mm_unpacklo_epi16(b0, b2), c1 = _mm_unpackhi_epi16(b0, b2);
-  const __m128i c2 = _mm_unpacklo_epi16(b1, b3), c3 = _mm_unpackhi_epi16(b1, b3);
-  const __m128i c4 = _mm_unpacklo_epi16(b4, b6), c5 = _mm_unpackhi_epi16(b4, b6);
-  const __m128i c6 = _mm_unpacklo_epi16(b5, b7), c7 = _mm_unpackhi_epi16(b5, b7);
-  column[0] = _mm_unpacklo_epi32(c0, c4);
-  column[1] = _mm_unpackhi_epi32(c0, c4);
-  column[2] = _mm_unpacklo_epi32(c1, c5);
-  column[3] = _mm_unpackhi_epi32(c1, c5);
-  column[4] = _mm_unpacklo_epi32(c2, c6);
-  column[5] = _mm_unpackhi_epi32(c2, c6);
-  column[6] = _mm_unpacklo_epi32(c3, c7);
-  column[7] = _mm_unpackhi_epi32(c3, c7);
+  TurnEight<TUnpack8, TUnpack16, TUnpack32>(r, column);
 }
 #endif
 
