@@ -81,7 +81,7 @@ template <class TParts>
   // where the codes end: a group cut off reads on into the zeros, which end any chain, and is
   // found at the end because the reading went past the last byte.
   alignas(16) std::uint8_t copy[MaxStraightCodes + compact_decoding::Padding];
-  std::memcpy(copy, codes.data(), codes.size());
+  if (!codes.empty()) std::memcpy(copy, codes.data(), codes.size());  // an empty span may hold no pointer
   std::memset(copy + codes.size(), 0, compact_decoding::Padding);
   const std::uint8_t* p = copy;
   const std::uint8_t* const end = p + codes.size();
