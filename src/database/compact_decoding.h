@@ -53,12 +53,6 @@ inline constexpr std::size_t MaxStraightCodes = 240;
 
 namespace compact_decoding {
 
-/// What a bond code adds to the bond order sum as TStructure::BondOrderSum counts it in the low
-/// byte, an aromatic bond 1 there (its count plus one when there is any), and one aromatic bond
-/// in the second byte: the sum over an atom's bonds gives both at once.
-inline constexpr std::uint16_t WeightOfCode[16] = {0, 1, 2, 3, 0x101, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-static_assert(BondSingle == 1 && BondDouble == 2 && BondTriple == 3 && BondAromatic == 4 && BondStereoDown == 6);
-
 /// Zero bytes behind the codes copied for reading: an atom begun at the last byte reads four
 /// bytes past it (isotope, coordinates, an empty chain), a chain two (its nibble byte and one
 /// neighbour byte) before a zero byte ends it.
@@ -133,7 +127,7 @@ template <class TParts>
       slotNibble <<= 4;
       codesByNeighbour |= bond * compact_decoding::NibbleOf[other];
       listedBy[other] |= bond * ownNibble + listingBit;
-      weights += compact_decoding::WeightOfCode[bond];
+      weights += BondOrderWeight[bond];
       parts.Neighbour(count, other, bond);
       return true;
     };
@@ -181,9 +175,8 @@ template <class TParts>
     }
     if (valence != nullptr) {
       if (element == 1 && degree == 1) return -1;
-      // Two aromatic bonds make 3, three make 4, as TStructure::BondOrderSum counts them; nine
-      // neighbours make at most 27.
-      const unsigned sum = (weights & 0xFF) + (weights > 0xFF ? 1 : 0);
+      // Nine neighbours make at most 27.
+      const unsigned sum = BondOrderSumOfWeights(weights);
       const std::uint8_t* row = charge == 0 ? neutral : valence->Row(charge);
       computedHCounts[count] = static_cast<std::uint8_t>(TValenceTable::InRow(row, element, sum) & HCountMask);
     }

@@ -21,6 +21,16 @@ inline constexpr TBondCode BondAromatic = 4;
 inline constexpr TBondCode BondStereoDown = 6;
 inline constexpr TBondCode BondAny = 8;
 
+/// What a bond code below 16 adds to its atom's bond order sum, in the low byte: its order for a
+/// single, double or triple bond, 1 for a stereo down and for an aromatic bond, nothing for any
+/// other code; an aromatic bond also counts 1 in the second byte, so that the sum of an atom's
+/// weights tells whether it has one (BondOrderSumOfWeights).
+inline constexpr std::uint16_t BondOrderWeight[16] = {0, 1, 2, 3, 0x101, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+static_assert(BondSingle == 1 && BondDouble == 2 && BondTriple == 3 && BondAromatic == 4 && BondStereoDown == 6);
+/// The bond order sum of an atom from the sum of its bonds' BondOrderWeight: the first aromatic
+/// bond adds one more (two aromatic bonds make 3, three make 4: the ring's alternating order).
+inline unsigned BondOrderSumOfWeights(unsigned weights) { return (weights & 0xFFu) + (weights > 0xFFu ? 1u : 0u); }
+
 /// Charge value that marks an uncharged doublet radical.
 inline constexpr std::int8_t RadicalCharge = 7;
 

@@ -58,26 +58,10 @@ TPeriodicPosition PeriodicPosition(std::uint8_t element) {
 }
 
 std::uint8_t TStructure::BondOrderSum(int atom) const {
-  // What each bond code adds: its order for a single, double or triple bond, 1 for a stereo down
-  // bond, 1 for an aromatic bond and one more for the first of them (two aromatic bonds make 3,
-  // three make 4: the ring's alternating order), nothing for any other code.
-  static constexpr auto weights = [] {
-    std::array<std::uint8_t, 256> table{};
-    table[BondSingle] = 1;
-    table[BondDouble] = 2;
-    table[BondTriple] = 3;
-    table[BondAromatic] = 1;
-    table[BondStereoDown] = 1;
-    return table;
-  }();
   const TAtom& a = Atom(atom);
-  int sum = 0;
-  bool aromaticSeen = false;
-  for (int k = 0; k < a.NeighbourCount; ++k) {
-    sum += weights[a.Bonds[k]];
-    aromaticSeen |= a.Bonds[k] == BondAromatic;
-  }
-  return static_cast<std::uint8_t>(sum + (aromaticSeen ? 1 : 0));
+  unsigned weights = 0;
+  for (int k = 0; k < a.NeighbourCount; ++k) weights += a.Bonds[k] < 16 ? BondOrderWeight[a.Bonds[k]] : 0u;
+  return static_cast<std::uint8_t>(BondOrderSumOfWeights(weights));
 }
 
 int ImplicitHydrogens(std::uint8_t element, int charge, int bondOrderSum) {
